@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Quintor need.
+# Idempotent: only packages that are not installed yet are fetched.
+set -euo pipefail
+
+PACKAGES=(
+    # build
+    cmake ninja-build g++ make pkg-config qt6-base-dev libcurl4-openssl-dev
+    libbenchmark-dev qtkeychain-qt6-dev
+    # desktop tests and screenshots
+    xvfb xauth x11-utils x11-apps imagemagick
+    # test servers
+    nginx dnsmasq-base python3-aiosmtpd
+    # keyring
+    dbus gnome-keyring libsecret-tools
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}" >&2
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

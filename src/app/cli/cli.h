@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace quintor::cli {
+
+enum ExitCode { Success = 0, BadInput = 1, QueryFailed = 2 };
+
+// The words of one command after the global options, with its flags picked out.
+class Args
+{
+public:
+    explicit Args(QStringList words) : m_words(std::move(words)) {}
+
+    // Removes "--name" and returns whether it was there.
+    bool takeFlag(const QString &name);
+    // Removes "--name VALUE" (or "--name=VALUE"); false with an error when VALUE is missing.
+    bool takeOption(const QString &name, QString &value, QString &error);
+    // An unknown "--flag" left after the known ones were taken, or empty.
+    QString unknownOption() const;
+    const QStringList &positional() const { return m_words; }
+
+private:
+    QStringList m_words;
+};
+
+void printOut(const QString &text); // stdout, as UTF-8, no newline added
+void printErr(const QString &text); // stderr, one line
+int fail(ExitCode code, const QString &message);
+QString toJsonLine(const QJsonObject &object);
+
+int runWhois(Args args);
+int runServer(Args args);
+int runParse(Args args);
+int runWhoisConfig(Args args);
+
+} // namespace quintor::cli

@@ -1,0 +1,70 @@
+#include "app/cli/cli.h"
+
+#include <QJsonDocument>
+
+#include <cstdio>
+
+namespace quintor::cli {
+
+bool Args::takeFlag(const QString &name)
+{
+    return m_words.removeAll(name) > 0;
+}
+
+bool Args::takeOption(const QString &name, QString &value, QString &error)
+{
+    for (qsizetype i = 0; i < m_words.size(); ++i) {
+        const QString &w = m_words.at(i);
+        if (w == name) {
+            if (i + 1 >= m_words.size()) {
+                error = QStringLiteral("%1 needs a value").arg(name);
+                return false;
+            }
+            value = m_words.at(i + 1);
+            m_words.remove(i, 2);
+            return true;
+        }
+        if (w.startsWith(name + QLatin1Char('='))) {
+            value = w.mid(name.size() + 1);
+            m_words.remove(i);
+            return true;
+        }
+    }
+    return true;
+}
+
+QString Args::unknownOption() const
+{
+    for (const QString &w : m_words) {
+        if (w.startsWith(QStringLiteral("--")) && w.size() > 2)
+            return w;
+    }
+    return {};
+}
+
+void printOut(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+void printErr(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+}
+
+int fail(ExitCode code, const QString &message)
+{
+    QString line = message;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    printErr(QStringLiteral("quintor-cli: ") + line);
+    return code;
+}
+
+QString toJsonLine(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
+}
+
+} // namespace quintor::cli

@@ -1,0 +1,339 @@
+// The whois commands of quintor-cli: query, server, parse and the settings store.
+
+#include "app/cli/cli.h"
+#include "platform/code_page.h"
+#include "whois/whois_client.h"
+#include "whois/whois_date.h"
+#include "whois/whois_parser.h"
+#include "whois/whois_settings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace quintor::cli {
+
+namespace {
+
+// Shows CR and LF of a protocol line the way they are written in the code.
+QString visibleLine(const QString &line)
+{
+    QString out = line;
+    out.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    out.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return out;
+}
+
+bool parseHostPort(const QString &text, QString &host, int &port, QString &error)
+{
+    host = text;
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return true;
+    bool ok = false;
+    const int p = text.mid(colon + 1).toInt(&ok);
+    if (!ok || p <= 0 || p > 65535 || colon == 0) {
+        error = QStringLiteral("bad server \"%1\": expected HOST or HOST:PORT").arg(text);
+        return false;
+    }
+    host = text.left(colon);
+    port = p;
+    return true;
+}
+
+QString isoDate(const OleDateTime &d)
+{
+    return d.isValid() ? d.date().toString(Qt::ISODate) : QString();
+}
+
+QJsonValue jsonDate(const OleDateTime &d)
+{
+    return d.isValid() ? QJsonValue(d.date().toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
+}
+
+bool isNumberValue(const QString &name)
+{
+    return name.compare(WhoisValue::Port, Qt::CaseInsensitive) == 0 ||
+           name.compare(WhoisValue::MaxConnections, Qt::CaseInsensitive) == 0 ||
+           name.compare(WhoisValue::IntervalSecs, Qt::CaseInsensitive) == 0;
+}
+
+// The canonical spelling of a server record value name, or empty when it is not one.
+QString canonicalValueName(const QString &name)
+{
+    QStringList names = WhoisEditorValueNames();
+    names << WhoisValue::WhoisServerToken;
+    for (const QString &n : std::as_const(names)) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    }
+    return {};
+}
+
+// Reads a value as the engine does, built-in defaults included.
+QString readValueAsEngine(const QString &server, const QString &name)
+{
+    if (name == WhoisValue::Port)
+        return QString::number(GetWhoisPort(server));
+    if (name == WhoisValue::MaxConnections)
+        return QString::number(GetMaxConnections(server));
+    if (name == WhoisValue::IntervalSecs)
+        return QString::number(GetIntervalSecs(server));
+    if (name == WhoisValue::CommandLine)
+        return GetWhoisCommandLine(server);
+    if (name == WhoisValue::SearchToken)
+        return GetSearchToken(server);
+    if (name == WhoisValue::WhoisServerToken)
+        return GetReferralToken(server);
+    if (name == WhoisValue::CleanupToken1)
+        return GetCleanupToken(server, 0);
+    if (name == WhoisValue::CleanupToken2)
+        return GetCleanupToken(server, 1);
+    if (name == WhoisValue::DateFormat)
+        return GetDateFormat(server);
+    if (name == WhoisValue::HttpProxy)
+        return GetHttpProxy(server);
+    return GetExtractionTokens(server, name, BuiltInListForTokenName(name));
+}
+
+} // namespace
+
+int runWhois(Args args)
+{
+    QString serverText, timeoutText, error;
+    if (!args.takeOption(QStringLiteral("--server"), serverText, error) ||
+        !args.takeOption(QStringLiteral("--timeout"), timeoutText, error))
+        return fail(BadInput, error);
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    if (args.positional().size() != 1)
+        return fail(BadInput, QStringLiteral("usage: whois DOMAIN [--server HOST[:PORT]] [--timeout MS]"));
+    const QString domain = args.positional().first().trimmed();
+    if (domain.isEmpty())
+        return fail(BadInput, QStringLiteral("empty domain"));
+
+    int timeoutMs = kWhoisLookupTimeoutMs;
+    if (!timeoutText.isEmpty()) {
+        bool ok = false;
+        timeoutMs = timeoutText.toInt(&ok);
+        if (!ok || timeoutMs <= 0)
+            return fail(BadInput, QStringLiteral("bad --timeout \"%1\": expected milliseconds").arg(timeoutText));
+    }
+
+    QString server;
+    int port = -1;
+    if (!serverText.isEmpty()) {
+        if (!parseHostPort(serverText, server, port, error))
+            return fail(BadInput, error);
+    } else {
+        server = GetWhoisServerForDomain(domain);
+        if (server.isEmpty() || server == QStringLiteral("unknown"))
+            return fail(QueryFailed, QStringLiteral("no whois server is known for %1").arg(domain));
+    }
+    if (port < 0)
+        port = GetWhoisPort(server);
+    const QString commandLine = GetWhoisCommandLine(server);
+    const WhoisRequest req = PrepareWhoisRequest(domain, server, commandLine, port);
+
+    printOut(QStringLiteral("%% server: %1:%2\n").arg(req.server).arg(req.port));
+    printOut(QStringLiteral("%% query: %1\n\n").arg(visibleLine(req.line)));
+    std::fflush(stdout);
+
+    QString answer;
+    WhoisQueryStats stats;
+    if (!WhoisQuery(domain, server, commandLine, answer, port, timeoutMs, &stats))
+        return fail(QueryFailed, QStringLiteral("whois query to %1:%2 failed: %3").arg(req.server).arg(req.port).arg(stats.error));
+    printOut(answer);
+    if (!answer.endsWith(QLatin1Char('\n')))
+        printOut(QStringLiteral("\n"));
+    if (stats.truncated)
+        printErr(QStringLiteral("quintor-cli: the answer was cut at %1 bytes").arg(kMaxWhoisAnswerBytes));
+    else if (stats.timedOut && answer.isEmpty())
+        printErr(QStringLiteral("quintor-cli: the server sent nothing before the time-out"));
+    return Success;
+}
+
+int runServer(Args args)
+{
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    if (args.positional().size() != 1 || args.positional().first().trimmed().isEmpty())
+        return fail(BadInput, QStringLiteral("usage: server DOMAIN [--json]"));
+    const QString domain = args.positional().first().trimmed();
+    const QString server = GetWhoisServerForDomain(domain);
+    const int port = GetWhoisPort(server);
+    const QString commandLine = GetWhoisCommandLine(server);
+    const WhoisRequest req = PrepareWhoisRequest(domain, server, commandLine, port);
+    const bool viaScript = req.httpMode && (req.server != server || req.port != port);
+
+    if (json) {
+        QJsonObject o{{QStringLiteral("server"), server},
+                      {QStringLiteral("port"), port},
+                      {QStringLiteral("command_line"), commandLine},
+                      {QStringLiteral("query_line"), req.line}};
+        if (viaScript) {
+            o.insert(QStringLiteral("web_script_host"), req.server);
+            o.insert(QStringLiteral("web_script_port"), req.port);
+        }
+        printOut(toJsonLine(o));
+        return Success;
+    }
+    QString text = QStringLiteral("server: %1\nport: %2\ncommand line: %3\nquery line: %4\n")
+                       .arg(server)
+                       .arg(port)
+                       .arg(commandLine, visibleLine(req.line));
+    if (viaScript)
+        text += QStringLiteral("web script: %1:%2\n").arg(req.server).arg(req.port);
+    printOut(text);
+    return Success;
+}
+
+int runParse(Args args)
+{
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    QString server, error;
+    if (!args.takeOption(QStringLiteral("--server"), server, error))
+        return fail(BadInput, error);
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    if (server.isEmpty() || args.positional().size() > 1)
+        return fail(BadInput, QStringLiteral("usage: parse --server HOST [FILE|-] [--json]"));
+    const QString path = args.positional().isEmpty() ? QStringLiteral("-") : args.positional().first();
+
+    QFile file;
+    bool opened = false;
+    if (path == QStringLiteral("-"))
+        opened = file.open(stdin, QIODevice::ReadOnly);
+    else {
+        file.setFileName(path);
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (!opened)
+        return fail(BadInput, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.read(kMaxWhoisAnswerBytes + 1);
+    if (bytes.size() > kMaxWhoisAnswerBytes)
+        return fail(BadInput, QStringLiteral("%1 is larger than a whois answer can be (%2 bytes)").arg(path).arg(kMaxWhoisAnswerBytes));
+    // Answers are UTF-8; a saved answer from elsewhere may not be.
+    const QString answer = decodeImportedText(bytes);
+
+    QString address;
+    const QString status = DecideAvailability(answer, server, address);
+    const QString registrar = ExtractField(answer, server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
+    QString format = GetDateFormat(server);
+    OleDateTime expiry, created, updated;
+    ParseWhoisDate(ExtractField(answer, server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry), expiry, format);
+    ParseWhoisDate(ExtractField(answer, server, WhoisValue::CreatedDateToken, BuiltInList::Created), created, format);
+    ParseWhoisDate(ExtractField(answer, server, WhoisValue::UpdatedDateToken, BuiltInList::Updated), updated, format);
+    QStringList nameServers;
+    ExtractNameServers(answer, server, nameServers);
+    const QString referral = ExtractReferralServer(answer, server);
+    const QString cleaned = CleanupWhoisText(answer, server);
+    const QString formatShown =
+        (format.compare(QStringLiteral("ddmm"), Qt::CaseInsensitive) == 0 ||
+         format.compare(QStringLiteral("mmdd"), Qt::CaseInsensitive) == 0)
+            ? format.toLower()
+            : QStringLiteral("auto");
+
+    if (json) {
+        QJsonObject o{{QStringLiteral("status"), status},
+                      {QStringLiteral("registrar"), registrar},
+                      {QStringLiteral("registrar_alias"), GetRegistrarAlias(registrar)},
+                      {QStringLiteral("expiry"), jsonDate(expiry)},
+                      {QStringLiteral("created"), jsonDate(created)},
+                      {QStringLiteral("updated"), jsonDate(updated)},
+                      {QStringLiteral("date_format"), formatShown},
+                      {QStringLiteral("nameservers"), QJsonArray::fromStringList(nameServers)},
+                      {QStringLiteral("referral"), referral},
+                      {QStringLiteral("cleaned"), cleaned}};
+        if (address != QStringLiteral("-") && !address.isEmpty())
+            o.insert(QStringLiteral("address"), address);
+        printOut(toJsonLine(o));
+        return Success;
+    }
+    auto orDash = [](const QString &s) { return s.isEmpty() ? QStringLiteral("-") : s; };
+    QString text;
+    text += QStringLiteral("Status: %1\n").arg(status);
+    if (address != QStringLiteral("-") && !address.isEmpty())
+        text += QStringLiteral("Address: %1\n").arg(address);
+    text += QStringLiteral("Registrar: %1\n").arg(orDash(registrar));
+    text += QStringLiteral("Registrar alias: %1\n").arg(orDash(GetRegistrarAlias(registrar)));
+    text += QStringLiteral("Expiry date: %1\n").arg(orDash(isoDate(expiry)));
+    text += QStringLiteral("Created date: %1\n").arg(orDash(isoDate(created)));
+    text += QStringLiteral("Updated date: %1\n").arg(orDash(isoDate(updated)));
+    text += QStringLiteral("Date format: %1\n").arg(formatShown);
+    text += QStringLiteral("Name servers: %1\n").arg(orDash(nameServers.join(QStringLiteral(", "))));
+    text += QStringLiteral("Referral: %1\n").arg(orDash(referral));
+    text += QStringLiteral("Cleaned:\n%1\n").arg(cleaned);
+    printOut(text);
+    return Success;
+}
+
+int runWhoisConfig(Args args)
+{
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    const QStringList &p = args.positional();
+    const QString sub = p.value(0);
+
+    if (sub == QStringLiteral("tlds") && p.size() == 1) {
+        QStringList tlds, servers;
+        LoadTldServerList(tlds, servers);
+        if (json) {
+            QJsonArray rows;
+            for (qsizetype i = 0; i < tlds.size(); ++i)
+                rows.append(QJsonObject{{QStringLiteral("tld"), tlds.at(i)}, {QStringLiteral("server"), servers.at(i)}});
+            printOut(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+            return Success;
+        }
+        QString text;
+        for (qsizetype i = 0; i < tlds.size(); ++i)
+            text += tlds.at(i) + QLatin1Char('\t') + servers.at(i) + QLatin1Char('\n');
+        printOut(text);
+        return Success;
+    }
+    if (sub == QStringLiteral("set-tld") && p.size() == 3) {
+        const QString tld = p.at(1).trimmed();
+        if (tld.isEmpty() || tld.startsWith(QLatin1Char('.')) || tld.contains(QLatin1Char(' ')))
+            return fail(BadInput, QStringLiteral("bad TLD \"%1\": write it without a leading dot, e.g. co.uk").arg(p.at(1)));
+        if (!SetTldWhoisServer(tld, p.at(2).trimmed()))
+            return fail(BadInput, QStringLiteral("could not set the server of %1").arg(tld));
+        return Success;
+    }
+    if (sub == QStringLiteral("set") && p.size() == 4) {
+        const QString server = p.at(1).trimmed();
+        const QString name = canonicalValueName(p.at(2));
+        if (server.isEmpty())
+            return fail(BadInput, QStringLiteral("empty server name"));
+        if (name.isEmpty())
+            return fail(BadInput, QStringLiteral("unknown value name \"%1\"").arg(p.at(2)));
+        if (isNumberValue(name)) {
+            bool ok = false;
+            const int number = p.at(3).trimmed().toInt(&ok);
+            if (!ok)
+                return fail(BadInput, QStringLiteral("%1 takes a whole number, not \"%2\"").arg(name, p.at(3)));
+            WriteWhoisNumber(server, name, number);
+        } else {
+            // Token lists are one token per line; "\n" typed on a command line stands for a line end.
+            QString value = p.at(3);
+            value.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+            WriteWhoisString(server, name, value);
+        }
+        return Success;
+    }
+    if (sub == QStringLiteral("get") && p.size() == 3) {
+        const QString server = p.at(1).trimmed();
+        const QString name = canonicalValueName(p.at(2));
+        if (name.isEmpty())
+            return fail(BadInput, QStringLiteral("unknown value name \"%1\"").arg(p.at(2)));
+        printOut(readValueAsEngine(server, name) + QLatin1Char('\n'));
+        return Success;
+    }
+    return fail(BadInput, QStringLiteral("usage: whois-config tlds | set-tld TLD SERVER | set SERVER NAME VALUE | get SERVER NAME"));
+}
+
+} // namespace quintor::cli

@@ -1,0 +1,80 @@
+// quintor-cli: the headless front end over the same core as the desktop program.
+
+#include "app/cli/cli.h"
+#include "platform/paths.h"
+#include "platform/settings_tree.h"
+
+#include <QCoreApplication>
+
+using namespace quintor;
+using namespace quintor::cli;
+
+namespace {
+
+const char *const kUsage =
+    "Usage: quintor-cli [--config DIR] [--data DIR] COMMAND ...\n"
+    "\n"
+    "Global options:\n"
+    "  --config DIR   settings root (also $QUINTOR_CONFIG_HOME); settings live in DIR/Tolvane Technologies/\n"
+    "  --data DIR     data store path, where projects live (also $QUINTOR_DATA_HOME)\n"
+    "\n"
+    "Commands:\n"
+    "  whois DOMAIN [--server HOST[:PORT]] [--timeout MS]\n"
+    "        query the whois server of DOMAIN (or the one given); prints server, query and raw answer\n"
+    "  server DOMAIN [--json]\n"
+    "        the server, port, command line and query line a lookup of DOMAIN would use\n"
+    "  parse --server HOST [FILE|-] [--json]\n"
+    "        read a whois answer as the engine does: status, registrar, dates, name servers, referral, cleaned text\n"
+    "  whois-config tlds [--json]                the TLD list with servers\n"
+    "  whois-config set-tld TLD SERVER           set (or add) the whois server of a TLD\n"
+    "  whois-config set SERVER NAME VALUE        write one value of a server record\n"
+    "  whois-config get SERVER NAME              read one value (built-in defaults fill missing ones)\n";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quintor-cli"));
+    QCoreApplication::setOrganizationName(QLatin1String(kCompanyKey));
+
+    QStringList words = app.arguments().mid(1);
+    // Global options come before the command.
+    while (!words.isEmpty() && words.first().startsWith(QStringLiteral("--"))) {
+        const QString opt = words.takeFirst();
+        if (opt == QStringLiteral("--help") || opt == QStringLiteral("-h")) {
+            printOut(QString::fromLatin1(kUsage));
+            return Success;
+        }
+        if (opt != QStringLiteral("--config") && opt != QStringLiteral("--data"))
+            return fail(BadInput, QStringLiteral("unknown option %1 (see --help)").arg(opt));
+        if (words.isEmpty() || words.first().isEmpty())
+            return fail(BadInput, QStringLiteral("%1 needs a directory").arg(opt));
+        const QString dir = words.takeFirst();
+        if (opt == QStringLiteral("--config")) {
+            qputenv("QUINTOR_CONFIG_HOME", dir.toLocal8Bit());
+            setConfigRoot(dir);
+        } else {
+            setDataStoreOverride(dir);
+        }
+    }
+    if (words.isEmpty()) {
+        printErr(QString::fromLatin1(kUsage).trimmed());
+        return BadInput;
+    }
+    const QString command = words.takeFirst();
+    Args args(words);
+    if (command == QStringLiteral("whois"))
+        return runWhois(std::move(args));
+    if (command == QStringLiteral("server"))
+        return runServer(std::move(args));
+    if (command == QStringLiteral("parse"))
+        return runParse(std::move(args));
+    if (command == QStringLiteral("whois-config"))
+        return runWhoisConfig(std::move(args));
+    if (command == QStringLiteral("help")) {
+        printOut(QString::fromLatin1(kUsage));
+        return Success;
+    }
+    return fail(BadInput, QStringLiteral("unknown command \"%1\" (see --help)").arg(command));
+}

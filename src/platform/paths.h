@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace quintor {
+
+// The data store path, where projects live: `--data DIR`, else $QUINTOR_DATA_HOME, else
+// the "Data Store Path" the user chose, else the documents folder + "Quintor Projects/".
+// Always ends with a separator.
+QString dataStorePath();
+void setDataStoreOverride(const QString &dir);
+
+} // namespace quintor

@@ -1,0 +1,54 @@
+#include "platform/prompt.h"
+
+#include <QMutex>
+
+namespace quintor {
+
+namespace {
+QMutex g_mutex;
+Prompt *g_prompt = nullptr;
+UrlOpener g_opener;
+} // namespace
+
+Prompt *prompt()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_prompt;
+}
+
+void setPrompt(Prompt *p)
+{
+    QMutexLocker lock(&g_mutex);
+    g_prompt = p;
+}
+
+void showMessage(const QString &text)
+{
+    if (Prompt *p = prompt())
+        p->message(text);
+}
+
+Prompt::Answer askQuestion(const QString &text, Prompt::Buttons buttons)
+{
+    if (Prompt *p = prompt())
+        return p->question(text, buttons);
+    return buttons == Prompt::OkOnly ? Prompt::Ok : (buttons == Prompt::OkCancel ? Prompt::Cancel : Prompt::No);
+}
+
+void setUrlOpener(UrlOpener opener)
+{
+    QMutexLocker lock(&g_mutex);
+    g_opener = std::move(opener);
+}
+
+bool openWithDesktop(const QString &url)
+{
+    UrlOpener opener;
+    {
+        QMutexLocker lock(&g_mutex);
+        opener = g_opener;
+    }
+    return opener ? opener(url) : false;
+}
+
+} // namespace quintor

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quintor {
+
+// How the core talks to the person in front of it: the desktop answers with dialogs, the
+// command line with stderr and flags, tests with scripted answers. The texts live in the
+// core; only their presentation differs.
+class Prompt
+{
+public:
+    enum Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+    enum Buttons { OkOnly, OkCancel, YesNo, YesNoCancel };
+
+    virtual ~Prompt() = default;
+    virtual void message(const QString &text) = 0;
+    virtual Answer question(const QString &text, Buttons buttons) = 0;
+};
+
+// The process-wide prompt (nullptr: messages are dropped, questions answer No/Cancel).
+Prompt *prompt();
+void setPrompt(Prompt *p);
+void showMessage(const QString &text);
+Prompt::Answer askQuestion(const QString &text, Prompt::Buttons buttons);
+
+// Opens a web address, folder or file with the desktop's default handler. The desktop
+// program installs one; without it nothing opens and false is returned.
+using UrlOpener = std::function<bool(const QString &url)>;
+void setUrlOpener(UrlOpener opener);
+bool openWithDesktop(const QString &url);
+
+} // namespace quintor

@@ -1,0 +1,181 @@
+#include "platform/tcp_client.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace quintor {
+
+TcpSocket::~TcpSocket()
+{
+    close();
+}
+
+TcpSocket::TcpSocket(TcpSocket &&other) noexcept : m_fd(other.m_fd), m_error(other.m_error)
+{
+    other.m_fd = -1;
+}
+
+TcpSocket &TcpSocket::operator=(TcpSocket &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_error = other.m_error;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool resolveIPv4(const QByteArray &host, quint32 *address, int *error)
+{
+    if (host.isEmpty() || host.contains('\0')) {
+        if (error)
+            *error = EAI_NONAME;
+        return false;
+    }
+    in_addr numeric{};
+    if (inet_pton(AF_INET, host.constData(), &numeric) == 1) {
+        *address = numeric.s_addr;
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *result = nullptr;
+    const int rc = getaddrinfo(host.constData(), nullptr, &hints, &result);
+    if (rc != 0 || !result) {
+        if (error)
+            *error = rc;
+        return false;
+    }
+    *address = reinterpret_cast<sockaddr_in *>(result->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(result);
+    return true;
+}
+
+QString ipv4ToText(quint32 address)
+{
+    char buf[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = address;
+    inet_ntop(AF_INET, &a, buf, sizeof buf);
+    return QString::fromLatin1(buf);
+}
+
+bool TcpSocket::connectTo(const QByteArray &host, quint16 port, int timeoutMs)
+{
+    close();
+    m_error = 0;
+    quint32 addr = 0;
+    int gai = 0;
+    if (!resolveIPv4(host, &addr, &gai)) {
+        m_error = EHOSTUNREACH;
+        return false;
+    }
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) {
+        m_error = errno;
+        return false;
+    }
+    if (timeoutMs > 0) {
+        timeval tv{};
+        tv.tv_sec = timeoutMs / 1000;
+        tv.tv_usec = (timeoutMs % 1000) * 1000;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = addr;
+
+    const int flags = ::fcntl(m_fd, F_GETFL, 0);
+    if (timeoutMs > 0)
+        ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
+    int rc = ::connect(m_fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
+    if (rc != 0 && errno == EINPROGRESS && timeoutMs > 0) {
+        pollfd p{m_fd, POLLOUT, 0};
+        do {
+            rc = ::poll(&p, 1, timeoutMs);
+        } while (rc < 0 && errno == EINTR);
+        if (rc == 0) {
+            m_error = ETIMEDOUT;
+            close();
+            return false;
+        }
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+        rc = soError == 0 ? 0 : -1;
+        errno = soError;
+    }
+    if (rc != 0) {
+        m_error = errno;
+        close();
+        return false;
+    }
+    if (timeoutMs > 0)
+        ::fcntl(m_fd, F_SETFL, flags);
+    return true;
+}
+
+bool TcpSocket::sendAll(const QByteArray &bytes)
+{
+    if (m_fd < 0)
+        return false;
+    ssize_t n;
+    do {
+        n = ::send(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        m_error = errno;
+        return false;
+    }
+    return true;
+}
+
+qint64 TcpSocket::receive(char *buffer, qint64 maxBytes)
+{
+    if (m_fd < 0)
+        return -1;
+    ssize_t n;
+    do {
+        n = ::recv(m_fd, buffer, static_cast<size_t>(maxBytes), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        m_error = errno;
+        return -1;
+    }
+    return n;
+}
+
+void TcpSocket::shutdownReceive()
+{
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RD);
+}
+
+void TcpSocket::close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+QString TcpSocket::errorString() const
+{
+    if (m_error == EHOSTUNREACH)
+        return QStringLiteral("host not found or unreachable");
+    return QString::fromLocal8Bit(std::strerror(m_error));
+}
+
+} // namespace quintor

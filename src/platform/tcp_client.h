@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace quintor {
+
+// A blocking IPv4 TCP connection with a receive time-out. The connect is bounded by the
+// same time-out (Linux would otherwise wait minutes for an unreachable host).
+class TcpSocket
+{
+public:
+    TcpSocket() = default;
+    ~TcpSocket();
+    TcpSocket(const TcpSocket &) = delete;
+    TcpSocket &operator=(const TcpSocket &) = delete;
+    TcpSocket(TcpSocket &&other) noexcept;
+    TcpSocket &operator=(TcpSocket &&other) noexcept;
+
+    // host: a name (resolved through the system resolver) or a dotted address.
+    // timeoutMs 0 means no receive time-out and a connect bounded only by the system.
+    bool connectTo(const QByteArray &host, quint16 port, int timeoutMs);
+    // One send call; false on a socket error (a partial send is not retried).
+    bool sendAll(const QByteArray &bytes);
+    // One receive of at most maxBytes: the count, 0 when the peer closed, -1 on an error
+    // or when the receive time-out expired.
+    qint64 receive(char *buffer, qint64 maxBytes);
+    void shutdownReceive();
+    void close();
+
+    bool isOpen() const { return m_fd >= 0; }
+    int lastError() const { return m_error; } // errno of the last failure
+    QString errorString() const;
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// The first IPv4 address of a host name (or a dotted address), in network byte order.
+bool resolveIPv4(const QByteArray &host, quint32 *addressNetworkOrder, int *error = nullptr);
+// Dotted text of an address in network byte order.
+QString ipv4ToText(quint32 addressNetworkOrder);
+
+} // namespace quintor
