@@ -1,0 +1,203 @@
+#include "test_main.h"
+#include "whois_test_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using quintor::test::WhoisTestServer;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs quintor-cli with its own settings root; nothing touches the user's settings.
+Run cli(const QString &configDir, const QStringList &args, const QByteArray &input = QByteArray())
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(QUINTOR_BIN_DIR "/quintor-cli"));
+    p.setArguments(QStringList{QStringLiteral("--config"), configDir} + args);
+    p.start();
+    p.waitForStarted();
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class TestCliWhois : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void whoisPrintsServerQueryAndAnswer()
+    {
+        QTemporaryDir config;
+        WhoisTestServer server;
+        QVERIFY(server.start());
+        server.setAnswer("Domain Name: EXAMPLE.TEST\r\nStatus: active\r\n");
+        const QString at = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        const Run r = cli(config.path(), {QStringLiteral("whois"), QStringLiteral("example.test"),
+                                          QStringLiteral("--server"), at});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("%% server: %1\n%% query: example.test\\r\\n\n\n").arg(at)),
+                 qPrintable(r.out));
+        QVERIFY(r.out.endsWith(QStringLiteral("Domain Name: EXAMPLE.TEST\r\nStatus: active\r\n")));
+        QCOMPARE(server.receivedQueries(), QList<QByteArray>{"example.test\r\n"});
+    }
+
+    void whoisUsesTheConfiguredServerOfTheTld()
+    {
+        QTemporaryDir config;
+        WhoisTestServer server;
+        QVERIFY(server.start());
+        server.setAnswer("answer");
+        QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set-tld"), QStringLiteral("test"),
+                                     QStringLiteral("127.0.0.1")})
+                     .exitCode,
+                 0);
+        QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("127.0.0.1"),
+                                     QStringLiteral("Port"), QString::number(server.port())})
+                     .exitCode,
+                 0);
+        QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("127.0.0.1"),
+                                     QStringLiteral("Command Line"), QStringLiteral("find {d}")})
+                     .exitCode,
+                 0);
+        const Run r = cli(config.path(), {QStringLiteral("whois"), QStringLiteral("shop.test")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(server.receivedQueries(), QList<QByteArray>{"find shop\r\n"});
+
+        const Run s = cli(config.path(), {QStringLiteral("server"), QStringLiteral("shop.test"), QStringLiteral("--json")});
+        QCOMPARE(s.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(s.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("server")).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(o.value(QStringLiteral("port")).toInt(), int(server.port()));
+        QCOMPARE(o.value(QStringLiteral("command_line")).toString(), QStringLiteral("find {d}"));
+        QCOMPARE(o.value(QStringLiteral("query_line")).toString(), QStringLiteral("find shop\r\n"));
+    }
+
+    void whoisFailureIsExitTwoWithOneLine()
+    {
+        QTemporaryDir config;
+        WhoisTestServer probe;
+        QVERIFY(probe.start());
+        const quint16 port = probe.port();
+        probe.stop();
+        const Run r = cli(config.path(), {QStringLiteral("whois"), QStringLiteral("x.com"), QStringLiteral("--server"),
+                                          QStringLiteral("127.0.0.1:%1").arg(port)});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY(r.err.contains(QStringLiteral("failed")));
+    }
+
+    void serverOfTheDefaultList()
+    {
+        QTemporaryDir config;
+        const Run r = cli(config.path(), {QStringLiteral("server"), QStringLiteral("example.com"), QStringLiteral("--json")});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("server")).toString(), QStringLiteral("whois.internic.net"));
+        QCOMPARE(o.value(QStringLiteral("port")).toInt(), 43);
+        QCOMPARE(o.value(QStringLiteral("command_line")).toString(), QStringLiteral("domain"));
+        QCOMPARE(o.value(QStringLiteral("query_line")).toString(), QStringLiteral("domain example.com\r\n"));
+    }
+
+    void parseReadsAnAnswer()
+    {
+        QTemporaryDir config;
+        const QByteArray answer = "   Domain Name: EXAMPLE.COM\r\n"
+                                  "   Registrar WHOIS Server: whois.registrar.test\r\n"
+                                  "   Updated Date: 2024-08-14T07:01:34Z\r\n"
+                                  "   Creation Date: 1995-08-14T04:00:00Z\r\n"
+                                  "   Registry Expiry Date: 2025-08-13T04:00:00Z\r\n"
+                                  "   Registrar: Example Registrar, Inc.\r\n"
+                                  "   Name Server: NS1.EXAMPLE.COM\r\n"
+                                  "   Name Server: NS2.EXAMPLE.COM\r\n"
+                                  "   Whois Server: whois.registrar.test\r\n"
+                                  ">>> Last update of whois database: 2024-09-01T00:00:00Z <<<\r\n";
+        QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"),
+                                     QStringLiteral("whois.internic.net"), QStringLiteral("Registrar Token"),
+                                     QStringLiteral("Registrar:")})
+                     .exitCode,
+                 0);
+        const Run r = cli(config.path(),
+                          {QStringLiteral("parse"), QStringLiteral("--server"), QStringLiteral("whois.internic.net"),
+                           QStringLiteral("-"), QStringLiteral("--json")},
+                          answer);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("status")).toString(), QStringLiteral("NA"));
+        // A value loses dots, dashes and colons at its ends, as every extracted field does.
+        QCOMPARE(o.value(QStringLiteral("registrar")).toString(), QStringLiteral("Example Registrar, Inc"));
+        QCOMPARE(o.value(QStringLiteral("registrar_alias")).toString(), QStringLiteral("Example Registrar, Inc"));
+        QCOMPARE(o.value(QStringLiteral("expiry")).toString(), QStringLiteral("2025-08-13"));
+        QCOMPARE(o.value(QStringLiteral("created")).toString(), QStringLiteral("1995-08-14"));
+        QCOMPARE(o.value(QStringLiteral("updated")).toString(), QStringLiteral("2024-08-14"));
+        QCOMPARE(o.value(QStringLiteral("nameservers")).toArray(),
+                 (QJsonArray{QStringLiteral("NS1.EXAMPLE.COM"), QStringLiteral("NS2.EXAMPLE.COM")}));
+        QCOMPARE(o.value(QStringLiteral("referral")).toString(), QStringLiteral("whois.registrar.test"));
+        QVERIFY(o.contains(QStringLiteral("date_format")));
+        QVERIFY(o.value(QStringLiteral("cleaned")).toString().startsWith(QStringLiteral("Domain Name: EXAMPLE.COM")));
+
+        const Run free = cli(config.path(),
+                             {QStringLiteral("parse"), QStringLiteral("--server"), QStringLiteral("whois.internic.net"),
+                              QStringLiteral("--json")},
+                             "No match for \"FREE-NAME.COM\".\r\n");
+        const QJsonObject f = QJsonDocument::fromJson(free.out.toUtf8()).object();
+        QCOMPARE(f.value(QStringLiteral("status")).toString(), QStringLiteral("Available"));
+        QVERIFY(f.value(QStringLiteral("expiry")).isNull());
+        QCOMPARE(f.value(QStringLiteral("nameservers")).toArray(), QJsonArray());
+    }
+
+    void configRoundTripAndErrors()
+    {
+        QTemporaryDir config;
+        Run r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("get"), QStringLiteral("whois.denic.de"),
+                                    QStringLiteral("search token")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("not found in database|free\n"));
+
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.denic.de"),
+                                QStringLiteral("Max Connections"), QStringLiteral("many")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("whole number")));
+
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.denic.de"),
+                                QStringLiteral("No Such Value"), QStringLiteral("x")});
+        QCOMPARE(r.exitCode, 1);
+
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.denic.de"),
+                                QStringLiteral("Max Connections"), QStringLiteral("3")});
+        QCOMPARE(r.exitCode, 0);
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("get"), QStringLiteral("whois.denic.de"),
+                                QStringLiteral("Max Connections")});
+        QCOMPARE(r.out, QStringLiteral("3\n"));
+
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("tlds")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.count(QLatin1Char('\n')), 43);
+        QVERIFY(r.out.startsWith(QStringLiteral("com\twhois.internic.net\n")));
+
+        r = cli(config.path(), {QStringLiteral("no-such-command")});
+        QCOMPARE(r.exitCode, 1);
+        r = cli(config.path(), {QStringLiteral("parse"), QStringLiteral("--server"), QStringLiteral("x"),
+                                QStringLiteral("/no/such/file")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("cannot read")));
+    }
+};
+
+QUINTOR_TEST(TestCliWhois)
+#include "test_cli_whois.moc"
