@@ -7,6 +7,14 @@
 
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
 using namespace quintor;
 
 class TestCodePage : public QObject
@@ -135,6 +143,33 @@ private slots:
         char buf[16];
         QCOMPARE(s.receive(buf, sizeof buf), qint64(-1));
         QVERIFY(s.lastError() == EAGAIN || s.lastError() == EWOULDBLOCK);
+    }
+
+    void connectIsBoundedByTheTimeout()
+    {
+        // A listener that never accepts: once its queue is full the kernel drops further
+        // handshakes, like a host that does not answer.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        QCOMPARE(::listen(fd, 0), 0);
+        socklen_t len = sizeof sa;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len);
+        const quint16 port = ntohs(sa.sin_port);
+        std::vector<std::unique_ptr<TcpSocket>> fillers;
+        bool timedOut = false;
+        for (int i = 0; i < 8 && !timedOut; ++i) {
+            auto s = std::make_unique<TcpSocket>();
+            if (!s->connectTo("127.0.0.1", port, 300)) {
+                QCOMPARE(s->lastError(), ETIMEDOUT);
+                timedOut = true;
+            }
+            fillers.push_back(std::move(s));
+        }
+        ::close(fd);
+        QVERIFY(timedOut);
     }
 
     void failuresAreReported()
