@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     # build
     cmake ninja-build g++ make pkg-config qt6-base-dev libcurl4-openssl-dev
-    libbenchmark-dev qtkeychain-qt6-dev
+    libbenchmark-dev qtkeychain-qt6-dev libsqlite3-dev
     # desktop tests and screenshots
     xvfb xauth x11-utils x11-apps imagemagick
     # test servers

@@ -28,7 +28,12 @@ const char *const kUsage =
     "  whois-config tlds [--json]                the TLD list with servers\n"
     "  whois-config set-tld TLD SERVER           set (or add) the whois server of a TLD\n"
     "  whois-config set SERVER NAME VALUE        write one value of a server record\n"
-    "  whois-config get SERVER NAME              read one value (built-in defaults fill missing ones)\n";
+    "  whois-config get SERVER NAME              read one value (built-in defaults fill missing ones)\n"
+    "  project new NAME                          create an empty project in the data store path\n"
+    "  project list [--json]                     the projects of the data store path\n"
+    "  project info NAME [--json]                rows, headings, categories, finder records, next SID\n"
+    "  project import NAME FILE                  add the names of FILE (.zur portfolio or text) to the project\n"
+    "  project rows NAME [--columns \"#,Domain,...\"]  the rows as tab-separated text, in display order\n";
 
 } // namespace
 
@@ -72,6 +77,8 @@ int main(int argc, char **argv)
         return runParse(std::move(args));
     if (command == QStringLiteral("whois-config"))
         return runWhoisConfig(std::move(args));
+    if (command == QStringLiteral("project"))
+        return runProject(std::move(args));
     if (command == QStringLiteral("help")) {
         printOut(QString::fromLatin1(kUsage));
         return Success;

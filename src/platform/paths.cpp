@@ -36,7 +36,7 @@ QString dataStorePath()
     const QByteArray env = qgetenv("QUINTOR_DATA_HOME");
     if (!env.isEmpty())
         return withSeparator(QString::fromLocal8Bit(env));
-    const QString chosen = profileString(QStringLiteral("Settings"), QStringLiteral("Data Store Path"));
+    const QString chosen = profileString(QStringLiteral("Settings"), QStringLiteral("Data Directory"));
     if (!chosen.isEmpty())
         return withSeparator(chosen);
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -5,7 +5,7 @@
 namespace quintor {
 
 // The data store path, where projects live: `--data DIR`, else $QUINTOR_DATA_HOME, else
-// the "Data Store Path" the user chose, else the documents folder + "Quintor Projects/".
+// the directory the user chose ("Settings" / "Data Directory"), else the documents folder + "Quintor Projects/".
 // Always ends with a separator.
 QString dataStorePath();
 void setDataStoreOverride(const QString &dir);

@@ -35,6 +35,25 @@ Prompt::Answer askQuestion(const QString &text, Prompt::Buttons buttons)
     return buttons == Prompt::OkOnly ? Prompt::Ok : (buttons == Prompt::OkCancel ? Prompt::Cancel : Prompt::No);
 }
 
+namespace {
+class SilentProgress : public Progress
+{
+public:
+    void setRange(int, int) override {}
+    void setPosition(int) override {}
+    bool cancelled() const override { return false; }
+};
+} // namespace
+
+std::unique_ptr<Progress> beginProgress(const QString &title)
+{
+    if (Prompt *p = prompt()) {
+        if (auto progress = p->beginProgress(title))
+            return progress;
+    }
+    return std::make_unique<SilentProgress>();
+}
+
 void setUrlOpener(UrlOpener opener)
 {
     QMutexLocker lock(&g_mutex);

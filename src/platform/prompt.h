@@ -4,12 +4,24 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quintor {
 
 // How the core talks to the person in front of it: the desktop answers with dialogs, the
 // command line with stderr and flags, tests with scripted answers. The texts live in the
 // core; only their presentation differs.
+// A cancellable progress display for loops over many items. Cancel only sets a flag
+// that the loop polls between items.
+class Progress
+{
+public:
+    virtual ~Progress() = default;
+    virtual void setRange(int lower, int upper) = 0;
+    virtual void setPosition(int position) = 0;
+    virtual bool cancelled() const = 0;
+};
+
 class Prompt
 {
 public:
@@ -19,6 +31,12 @@ public:
     virtual ~Prompt() = default;
     virtual void message(const QString &text) = 0;
     virtual Answer question(const QString &text, Buttons buttons) = 0;
+    // A progress display with a title line; nullptr shows nothing.
+    virtual std::unique_ptr<Progress> beginProgress(const QString &title)
+    {
+        Q_UNUSED(title);
+        return nullptr;
+    }
 };
 
 // The process-wide prompt (nullptr: messages are dropped, questions answer No/Cancel).
@@ -26,6 +44,8 @@ Prompt *prompt();
 void setPrompt(Prompt *p);
 void showMessage(const QString &text);
 Prompt::Answer askQuestion(const QString &text, Prompt::Buttons buttons);
+// The prompt's progress display, or one that shows nothing and is never cancelled.
+std::unique_ptr<Progress> beginProgress(const QString &title);
 
 // Opens a web address, folder or file with the desktop's default handler. The desktop
 // program installs one; without it nothing opens and false is returned.

@@ -35,5 +35,6 @@ int runWhois(Args args);
 int runServer(Args args);
 int runParse(Args args);
 int runWhoisConfig(Args args);
+int runProject(Args args);
 
 } // namespace quintor::cli

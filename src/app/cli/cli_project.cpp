@@ -1,0 +1,175 @@
+// The project commands of quintor-cli.
+
+#include "app/cli/cli.h"
+#include "data/document.h"
+#include "data/project_store.h"
+#include "platform/code_page.h"
+#include "platform/prompt.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quintor::cli {
+
+namespace {
+
+// Messages of the core go to stderr; questions are answered so that nothing is lost.
+class CliPrompt : public Prompt
+{
+public:
+    void message(const QString &text) override { printErr(QStringLiteral("quintor-cli: ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))); }
+    Answer question(const QString &text, Buttons buttons) override
+    {
+        Q_UNUSED(text);
+        return buttons == YesNo || buttons == YesNoCancel ? No : Cancel;
+    }
+};
+
+bool openByName(CVelmarDoc &doc, const QString &name, QString &error)
+{
+    if (!IsValidProjectName(name)) {
+        error = QStringLiteral("\"%1\" is not a valid project name").arg(name);
+        return false;
+    }
+    const QString found = FindProjectName(name);
+    if (found.isEmpty()) {
+        error = QStringLiteral("no project named \"%1\" in %2").arg(name, GetDataDirectory());
+        return false;
+    }
+    const QString path = BuildProjectPath(found, QString(), false);
+    if (!doc.OpenProject(path)) {
+        error = QStringLiteral("cannot open project \"%1\"").arg(name);
+        return false;
+    }
+    return true;
+}
+
+// Names from a text file: one per line (or separated by tabs, commas, semicolons or blanks).
+QStringList namesFromText(const QByteArray &bytes)
+{
+    QString text = decodeImportedText(bytes);
+    QStringList out;
+    for (const QString &piece : SplitTextList(text.replace(QLatin1Char(' '), QLatin1Char('\n')))) {
+        const QString name = piece.trimmed();
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
+} // namespace
+
+int runProject(Args args)
+{
+    CliPrompt prompt;
+    setPrompt(&prompt);
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    QString columns, error;
+    if (!args.takeOption(QStringLiteral("--columns"), columns, error))
+        return fail(BadInput, error);
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    const QStringList &p = args.positional();
+    const QString sub = p.value(0);
+
+    if (sub == QStringLiteral("list") && p.size() == 1) {
+        const QStringList names = ListProjects(QString());
+        if (json)
+            printOut(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)) +
+                     QLatin1Char('\n'));
+        else
+            for (const QString &n : names)
+                printOut(n + QLatin1Char('\n'));
+        return Success;
+    }
+    if (sub == QStringLiteral("new") && p.size() == 2) {
+        const QString name = p.at(1);
+        if (!IsValidProjectName(name))
+            return fail(BadInput, QStringLiteral("\"%1\" is not a valid project name (no slashes, no \"..\")").arg(name));
+        if (!FindProjectName(name).isEmpty() || QFileInfo::exists(BuildProjectPath(name, QString(), false)))
+            return fail(BadInput, QStringLiteral("a project named \"%1\" exists already").arg(name));
+        CVelmarDoc doc;
+        if (!doc.NewProject(name))
+            return fail(BadInput, QStringLiteral("could not create project \"%1\"").arg(name));
+        printOut(doc.pathName() + QLatin1Char('\n'));
+        return Success;
+    }
+    if (sub == QStringLiteral("info") && p.size() == 2) {
+        CVelmarDoc doc;
+        if (!openByName(doc, p.at(1), error))
+            return fail(BadInput, error);
+        const CDomainManagerData &t = doc.domains;
+        if (json) {
+            QJsonObject o{{QStringLiteral("rows"), t.GetSize()},
+                          {QStringLiteral("headings"), QJsonArray::fromStringList(t.headings().names())},
+                          {QStringLiteral("categories"), QJsonArray::fromStringList(t.categories)},
+                          {QStringLiteral("finder_records"), static_cast<int>(doc.finderList.size())},
+                          {QStringLiteral("next_sid"), static_cast<qint64>(t.nextSid)},
+                          {QStringLiteral("pivot"), t.GetPivotText()}};
+            printOut(toJsonLine(o));
+        } else {
+            printOut(QStringLiteral("Project: %1\nFile: %2\nRows: %3\nHeadings: %4\nCategories: %5\nFinder records: "
+                                    "%6\nNext SID: %7\nSelected domain: %8\n")
+                         .arg(doc.GetProjectName(), doc.pathName())
+                         .arg(t.GetSize())
+                         .arg(t.headings().names().join(QStringLiteral(", ")), t.categories.join(QStringLiteral(", ")))
+                         .arg(doc.finderList.size())
+                         .arg(t.nextSid)
+                         .arg(t.GetPivotText()));
+        }
+        return doc.lastLoadErrors().isEmpty() ? Success : BadInput;
+    }
+    if (sub == QStringLiteral("import") && p.size() == 3) {
+        CVelmarDoc doc;
+        if (!openByName(doc, p.at(1), error))
+            return fail(BadInput, error);
+        const QString file = p.at(2);
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(BadInput, QStringLiteral("cannot read %1: %2").arg(file, f.errorString()));
+        int added = 0;
+        if (file.endsWith(QStringLiteral(".zur"), Qt::CaseInsensitive)) {
+            f.close();
+            added = doc.ImportLegacy(file);
+        } else {
+            const QStringList names = namesFromText(f.read(256LL * 1024 * 1024));
+            doc.domains.BeginAddDomains();
+            for (const QString &n : names)
+                added += doc.domains.AddDomain(n) ? 1 : 0;
+            doc.domains.EndAddDomains();
+            if (added > 0)
+                doc.setModified();
+        }
+        if (added > 0 && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
+            return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(p.at(1)));
+        printOut(QString::number(added) + QLatin1Char('\n'));
+        return Success;
+    }
+    if (sub == QStringLiteral("rows") && p.size() == 2) {
+        CVelmarDoc doc;
+        if (!openByName(doc, p.at(1), error))
+            return fail(BadInput, error);
+        const CDomainManagerData &t = doc.domains;
+        if (columns.isEmpty())
+            columns = t.headings().names().join(QLatin1Char(','));
+        QList<int> order;
+        order.reserve(static_cast<qsizetype>(t.displayList.size()));
+        for (quint32 sid : t.displayList) {
+            const int row = t.FindRowBySid(sid);
+            if (row >= 0)
+                order << row;
+        }
+        QString text;
+        t.CopySelectedRowsAsText(order, columns, text);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        printOut(text);
+        return Success;
+    }
+    return fail(BadInput, QStringLiteral("usage: project new NAME | list | info NAME [--json] | import NAME FILE | rows NAME "
+                                         "[--columns \"#,Domain,...\"]"));
+}
+
+} // namespace quintor::cli

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+namespace quintor {
+
+// The object archive encoding every binary project file uses: little-endian numbers,
+// counts, strings in an 8-bit or a UTF-16 form, class-tagged objects.
+//
+// The reader treats its input as hostile: every length is checked against the bytes that
+// are left before anything is allocated, and a failure is remembered (the first one wins)
+// so that callers can keep what was read and report the failure once.
+class ArchiveReader
+{
+public:
+    explicit ArchiveReader(QIODevice *device);
+    ArchiveReader(const ArchiveReader &) = delete;
+    ArchiveReader &operator=(const ArchiveReader &) = delete;
+
+    bool readByte(quint8 &v);
+    bool readWord(quint16 &v);
+    bool readDword(quint32 &v);
+    bool readLong(qint32 &v);
+    bool readInt64(qint64 &v);
+    bool readFloat(float &v);
+    bool readDouble(double &v);
+    bool readBytes(char *out, qint64 n);
+    // A WORD count, or 0xFFFF and a DWORD.
+    bool readCount(quint32 &n);
+    // Either string form; 8-bit strings are converted from Windows-1252.
+    bool readString(QString &s);
+    // A DWORD count and that many strings. The list is emptied first; strings read before a
+    // failure are kept.
+    bool readStringList(QStringList &list);
+
+    enum class Tag { Object, Null, Failed };
+    // Reads an object tag and checks that it names expectedClass (a new class description
+    // or a reference to one read before). A reference to an earlier object is refused: the
+    // program never writes one.
+    Tag readObjectTag(const char *expectedClass);
+
+    bool atEnd() const;
+    qint64 remaining() const;
+    bool failed() const { return !m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+    void clearError() { m_error.clear(); }
+    void fail(const QString &why);
+
+private:
+    bool fill(qint64 need);
+
+    QIODevice *m_device;
+    QByteArray m_buffer;
+    qint64 m_pos = 0;       // in m_buffer
+    qint64 m_deviceLeft = 0; // bytes of the device not yet in the buffer
+    QString m_error;
+    quint32 m_nextIndex = 1;
+    QHash<quint32, QByteArray> m_classes; // index -> class name
+};
+
+class ArchiveWriter
+{
+public:
+    explicit ArchiveWriter(QIODevice *device);
+    ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter &) = delete;
+    ArchiveWriter &operator=(const ArchiveWriter &) = delete;
+
+    void writeByte(quint8 v);
+    void writeWord(quint16 v);
+    void writeDword(quint32 v);
+    void writeLong(qint32 v) { writeDword(static_cast<quint32>(v)); }
+    void writeInt64(qint64 v);
+    void writeFloat(float v);
+    void writeDouble(double v);
+    void writeBytes(const char *data, qint64 n);
+    void writeCount(quint32 n);
+    // Always the UTF-16 form (FF FE FF, the length, the code units).
+    void writeString(QStringView s);
+    void writeStringList(const QStringList &list);
+    // The class description the first time a class is written, a reference to it later.
+    void writeObjectTag(const char *className, quint16 schema = 1);
+    void writeNullObject() { writeWord(0); }
+
+    // Pushes buffered bytes to the device; false when the device refused some.
+    bool flush();
+    bool failed() const { return m_failed; }
+
+private:
+    QIODevice *m_device;
+    QByteArray m_buffer;
+    bool m_failed = false;
+    quint32 m_nextIndex = 1;
+    QHash<QByteArray, quint32> m_classes;
+};
+
+// A string list file: the archive's DWORD count and strings.
+bool ReadStringListFile(const QString &path, QStringList &list, QString *error = nullptr);
+// Written through a temporary file renamed over the old one.
+bool WriteStringListFile(const QString &path, const QStringList &list, QString *error = nullptr);
+
+} // namespace quintor

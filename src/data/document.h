@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "data/domain_table.h"
+#include "data/project_store.h"
+
+namespace quintor {
+
+// The document: the domain table, the Domain Finder list, the side lists, the project's
+// name and paths and the modified flag. Views learn of changes through updated().
+class CVelmarDoc : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Update hints carried by updated(); 0 refreshes everything.
+    enum Hint { HintAll = 0 };
+
+    // With withSharedLists the document loads the data store's shared lists now and writes
+    // them back when it is destroyed, as the desktop program's document does.
+    explicit CVelmarDoc(QObject *parent = nullptr, bool withSharedLists = false);
+    ~CVelmarDoc() override;
+
+    CDomainManagerData domains;
+    QStringList finderList; // the Domain Finder records as stored in domainfinder.bin
+    QStringList domainPad;
+    QStringList taggedEmails;
+    QStringList siteIps;
+
+    QString GetProjectName() const { return m_projectName.isEmpty() ? kUntitled : m_projectName; }
+    QString pathName() const { return m_pathName; }
+    QString title() const { return m_title; }
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified = true);
+
+    // A new, empty document: no project, an empty table with default categories.
+    void ResetData();
+
+    // The project flows. Each returns false when it did nothing or failed; the reason went
+    // to the prompt.
+    bool NewProject(const QString &name, const QString &baseDir = QString());
+    bool SaveProjectAs(const QString &name, const QString &baseDir = QString());
+    bool OpenProject(const QString &projectFilePath);
+    bool OpenProjectByName(const QString &name);
+    enum class SaveResult { Saved, NeedsName, Failed };
+    // Saves to the project file; NeedsName when there is none yet or it is read-only.
+    SaveResult SaveProject();
+    // Writes the project file at path and the data files beside it; the name stays.
+    bool SaveToPath(const QString &path);
+    // Offers to save a modified project; false when the user cancelled.
+    bool SaveModified();
+
+    // The data files of a project directory.
+    bool SaveDataFiles(const QString &projectFilePath, QString *error = nullptr);
+    bool LoadDataFiles(const QString &projectFilePath, QStringList *errors = nullptr);
+    void LoadSharedLists();
+    void SaveSharedLists() const;
+
+    // Adds the records of a legacy portfolio file; the number added.
+    int ImportLegacy(const QString &path);
+
+    // Problems met by the last load (also shown through the prompt).
+    const QStringList &lastLoadErrors() const { return m_loadErrors; }
+
+signals:
+    void updated(int hint);
+    // Sent to the main window: 130 after new data arrived, -1 after a project was loaded.
+    void notifyMainWindow(int code);
+
+private:
+    bool writeProjectFile(const QString &path, QString *error) const;
+    bool readProjectFile(const QString &path, QStringList &errors);
+    void reportErrors(const QString &context, const QStringList &errors);
+
+    QString m_projectName;
+    QString m_pathName;
+    QString m_title;
+    QString m_signature;
+    QString m_extraText;
+    bool m_modified = false;
+    bool m_withSharedLists = false;
+    QStringList m_loadErrors;
+};
+
+} // namespace quintor

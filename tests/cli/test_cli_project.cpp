@@ -1,0 +1,128 @@
+#include "test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// quintor-cli with its own settings root and data store path.
+class Cli
+{
+public:
+    Run operator()(const QStringList &args) const
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(QUINTOR_BIN_DIR "/quintor-cli"));
+        p.setArguments(QStringList{QStringLiteral("--config"), m_config.path(), QStringLiteral("--data"), dataDir()} +
+                       args);
+        p.start();
+        p.waitForFinished(60000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString dataDir() const { return m_data.path() + QStringLiteral("/store"); }
+    QString file(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = m_data.path() + QLatin1Char('/') + name;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+private:
+    QTemporaryDir m_config;
+    QTemporaryDir m_data;
+};
+
+} // namespace
+
+class TestCliProject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createImportAndRead()
+    {
+        Cli cli;
+        Run r = cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("Portfolio")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(QFile::exists(cli.dataDir() + QStringLiteral("/Portfolio/Portfolio.qtr5")));
+
+        // Windows-1252 text with CR LF, a duplicate in another case and blank lines.
+        const QString names = cli.file(QStringLiteral("names.txt"), "alpha.com\r\nBETA.net\r\n\r\n  caf\xe9.de \r\nALPHA.COM\r\n");
+        r = cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("Portfolio"), names});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("3\n"));
+        r = cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("Portfolio"), names});
+        QCOMPARE(r.out, QStringLiteral("0\n"));
+
+        r = cli({QStringLiteral("project"), QStringLiteral("rows"), QStringLiteral("Portfolio"), QStringLiteral("--columns"),
+                 QStringLiteral("#,Domain,SID")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("1\talpha.com\t1\n2\tBETA.net\t2\n3\tcaf\u00e9.de\t3\n"));
+
+        r = cli({QStringLiteral("project"), QStringLiteral("info"), QStringLiteral("Portfolio"), QStringLiteral("--json")});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("rows")).toInt(), 3);
+        QCOMPARE(o.value(QStringLiteral("headings")).toArray(), (QJsonArray{QStringLiteral("Domain"), QStringLiteral("SID")}));
+        QCOMPARE(o.value(QStringLiteral("categories")).toArray().size(), 12);
+        QCOMPARE(o.value(QStringLiteral("finder_records")).toInt(), 0);
+        QCOMPARE(o.value(QStringLiteral("next_sid")).toInt(), 4);
+        QCOMPARE(o.value(QStringLiteral("pivot")).toString(), QString());
+
+        r = cli({QStringLiteral("project"), QStringLiteral("list")});
+        QCOMPARE(r.out, QStringLiteral("Portfolio\n"));
+    }
+
+    void badInputIsRefusedWithOneLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("path in name") << QStringList{QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("../evil")};
+        QTest::newRow("unknown project") << QStringList{QStringLiteral("project"), QStringLiteral("info"), QStringLiteral("Nope")};
+        QTest::newRow("unknown sub-command") << QStringList{QStringLiteral("project"), QStringLiteral("drop"), QStringLiteral("X")};
+        QTest::newRow("missing file") << QStringList{QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"),
+                                                     QStringLiteral("/no/such/file.txt")};
+    }
+    void badInputIsRefusedWithOneLine()
+    {
+        QFETCH(QStringList, args);
+        Cli cli;
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}).exitCode, 0);
+        const Run r = cli(args);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY(!QDir(cli.dataDir() + QStringLiteral("/../evil")).exists());
+    }
+
+    void newRefusesAnExistingProject()
+    {
+        Cli cli;
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}).exitCode, 0);
+        const QString names = cli.file(QStringLiteral("n.txt"), "keep.com\n");
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"), names}).out, QStringLiteral("1\n"));
+        const Run r = cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("p")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("exists")));
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("rows"), QStringLiteral("P"), QStringLiteral("--columns"),
+                      QStringLiteral("Domain")})
+                     .out,
+                 QStringLiteral("keep.com\n"));
+    }
+};
+
+QUINTOR_TEST(TestCliProject)
+#include "test_cli_project.moc"

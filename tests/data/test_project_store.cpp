@@ -1,0 +1,296 @@
+#include "data/archive.h"
+#include "data/document.h"
+#include "data/project_store.h"
+#include "platform/settings_tree.h"
+#include "scripted_prompt.h"
+#include "temp_roots.h"
+#include "test_main.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace quintor;
+
+namespace {
+
+QByteArray wide(const QString &s)
+{
+    QByteArray b("\xff\xfe\xff", 3);
+    b.append(static_cast<char>(s.size()));
+    b.append(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    return b;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void addDomains(CVelmarDoc &doc, const QStringList &names)
+{
+    doc.domains.BeginAddDomains();
+    for (const QString &n : names)
+        doc.domains.AddDomain(n);
+    doc.domains.EndAddDomains();
+    doc.setModified();
+}
+
+} // namespace
+
+class TestProjectStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void projectNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "Portfolio 2026" << true;
+        QTest::newRow("dots inside") << "my.names" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << "   " << false;
+        QTest::newRow("outer blanks") << " x " << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("leading dot dot") << "../escape" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("control") << QStringLiteral("a\nb") << false;
+    }
+    void projectNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(IsValidProjectName(name), valid);
+    }
+
+    void pathsAndListing()
+    {
+        test::TempRoots roots;
+        const QString data = GetDataDirectory();
+        QVERIFY(data.endsWith(QLatin1Char('/')));
+        QCOMPARE(BuildProjectPath(QStringLiteral("P"), QString(), false), data + QStringLiteral("P/P.qtr5"));
+        QVERIFY(!QDir(data + QStringLiteral("P")).exists());
+        BuildProjectPath(QStringLiteral("P"), QString(), true);
+        QVERIFY(QDir(data + QStringLiteral("P")).exists());
+        const QString other = roots.dataRoot() + QStringLiteral("/elsewhere");
+        QCOMPARE(BuildProjectPath(QStringLiteral("Q"), other, false), other + QStringLiteral("/Q/Q.qtr5"));
+
+        // A directory without its project file is not a project.
+        QDir().mkpath(data + QStringLiteral("NotAProject"));
+        test::ScriptedPrompt prompt;
+        CVelmarDoc a;
+        QVERIFY(a.NewProject(QStringLiteral("Alpha")));
+        CVelmarDoc b;
+        QVERIFY(b.NewProject(QStringLiteral("beta")));
+        QCOMPARE(ListProjects(QString()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta")}));
+        QCOMPARE(ListProjects(QStringLiteral("ALPHA")), QStringList{QStringLiteral("beta")});
+    }
+
+    void dataDirectorySetting()
+    {
+        test::TempRoots roots;
+        qunsetenv("QUINTOR_DATA_HOME");
+        const QString chosen = roots.dataRoot() + QStringLiteral("/store");
+        QVERIFY(SetDataDirectory(chosen)); // stored with a separator added
+        QCOMPARE(profileString(ProjectProfile::Settings, ProjectProfile::DataDirectory), chosen + QLatin1Char('/'));
+        QCOMPARE(GetDataDirectory(), chosen + QLatin1Char('/'));
+        QVERIFY(QDir(chosen).exists()); // created on first use
+        QVERIFY(!SetDataDirectory(chosen + QLatin1Char('/')));
+    }
+
+    void newProjectWritesItsFiles()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        CVelmarDoc doc;
+        QCOMPARE(doc.GetProjectName(), QStringLiteral("Untitled"));
+        QSignalSpy notify(&doc, &CVelmarDoc::notifyMainWindow);
+        QVERIFY(doc.NewProject(QStringLiteral("Names")));
+        const QString dir = GetDataDirectory() + QStringLiteral("Names/");
+        QCOMPARE(doc.pathName(), dir + QStringLiteral("Names.qtr5"));
+        QVERIFY(QFile::exists(dir + QStringLiteral("domaindata.bin")));
+        QVERIFY(QFile::exists(dir + QStringLiteral("domainfinder.bin")));
+        // The project file: signature, data store path, name, an empty text.
+        QCOMPARE(readAll(doc.pathName()), wide(QStringLiteral("OVPF.V.FF.01")) + wide(GetDataDirectory()) +
+                                              wide(QStringLiteral("Names")) + QByteArray("\xff\xfe\xff\x00", 4));
+        QCOMPARE(notify.size(), 1);
+        QCOMPARE(notify.first().first().toInt(), 130);
+        QCOMPARE(RecentFiles().value(0), doc.pathName());
+        QVERIFY(!doc.isModified());
+        QVERIFY(prompt.messages.isEmpty());
+    }
+
+    void newProjectWithTheOpenNameIsRefused()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        CVelmarDoc doc;
+        QVERIFY(doc.NewProject(QStringLiteral("Same")));
+        addDomains(doc, {QStringLiteral("keep.com")});
+        QVERIFY(!doc.NewProject(QStringLiteral("SAME")));
+        QCOMPARE(prompt.messages, QStringList{ProjectText::SameName});
+        QCOMPARE(doc.domains.GetSize(), 1);
+        QVERIFY(!doc.NewProject(QStringLiteral("../outside")));
+        QCOMPARE(prompt.messages.last(), ProjectText::InvalidName);
+        QVERIFY(!QFile::exists(roots.dataRoot() + QStringLiteral("/outside")));
+    }
+
+    void saveAndReopenKeepsEverything()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        QString path;
+        {
+            CVelmarDoc doc;
+            QVERIFY(doc.NewProject(QStringLiteral("Round")));
+            addDomains(doc, {QStringLiteral("b.com"), QStringLiteral("a.net"), QStringLiteral("c\u00e9.de")});
+            doc.domains.SetString(1, QStringLiteral("Notes-A"), QStringLiteral("line1\r\nline2"));
+            doc.domains.SetDate(0, QStringLiteral("Registry Expiry"), 45000.5);
+            doc.domains.categories << QStringLiteral("Mine");
+            doc.domains.SetPivotText(QStringLiteral("a.net"));
+            doc.finderList = QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")};
+            QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
+            path = doc.pathName();
+        }
+        CVelmarDoc doc;
+        QVERIFY(doc.OpenProject(path));
+        QCOMPARE(doc.GetProjectName(), QStringLiteral("Round"));
+        QCOMPARE(doc.domains.GetSize(), 3);
+        QCOMPARE(doc.domains.GetText(2, QStringLiteral("Domain")), QStringLiteral("c\u00e9.de"));
+        QCOMPARE(doc.domains.GetText(1, QStringLiteral("Notes-A")), QStringLiteral("line1\r\nline2"));
+        QCOMPARE(doc.domains.GetValue(0, QStringLiteral("Registry Expiry")).toDouble(), 45000.5);
+        QCOMPARE(doc.domains.categories.last(), QStringLiteral("Mine"));
+        QCOMPARE(doc.domains.GetPivotText(), QStringLiteral("a.net"));
+        QCOMPARE(doc.domains.nextSid, 4u);
+        QCOMPARE(doc.finderList, (QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")}));
+        QCOMPARE(profileString(ProjectProfile::Settings, ProjectProfile::CurrentProject), QStringLiteral("Round"));
+        QVERIFY(prompt.messages.isEmpty());
+    }
+
+    void saveAsMovesToANewDirectory()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        CVelmarDoc doc;
+        QVERIFY(!doc.SaveProjectAs(QString()));
+        addDomains(doc, {QStringLiteral("one.com")});
+        QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::NeedsName); // never saved yet
+        QVERIFY(doc.SaveProjectAs(QStringLiteral("First")));
+        QVERIFY(doc.SaveProjectAs(QStringLiteral("Second")));
+        QVERIFY(!doc.SaveProjectAs(QStringLiteral("second"))); // the same project
+        QCOMPARE(doc.GetProjectName(), QStringLiteral("Second"));
+        QCOMPARE(ListProjects(QString()), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+        CVelmarDoc reopened;
+        QVERIFY(reopened.OpenProjectByName(QStringLiteral("First")));
+        QCOMPARE(reopened.domains.GetText(0, QStringLiteral("Domain")), QStringLiteral("one.com"));
+    }
+
+    void failedSaveLeavesTheOldProjectIntact()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        CVelmarDoc doc;
+        QVERIFY(doc.NewProject(QStringLiteral("Safe")));
+        addDomains(doc, {QStringLiteral("first.com")});
+        QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
+        const QString dir = GetDataDirectory() + QStringLiteral("Safe/");
+        const QByteArray projectBefore = readAll(doc.pathName());
+
+        // The finder list cannot be written (its name is taken by a directory).
+        QVERIFY(QFile::remove(dir + QStringLiteral("domainfinder.bin")));
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("domainfinder.bin")));
+        addDomains(doc, {QStringLiteral("second.com")});
+        QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Failed);
+        QVERIFY(prompt.messages.last().startsWith(ProjectText::ErrorSaving));
+        QVERIFY(doc.isModified());
+        QCOMPARE(readAll(doc.pathName()), projectBefore);
+        // No temporary file is left beside the project's files.
+        const QStringList files = QDir(dir).entryList(QDir::Files);
+        QCOMPARE(files, (QStringList{QStringLiteral("domaindata.bin"), QStringLiteral("Safe.qtr5")}));
+    }
+
+    void damagedDataLoadsWhatItCan()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        QString path;
+        {
+            CVelmarDoc doc;
+            QVERIFY(doc.NewProject(QStringLiteral("Cut")));
+            QStringList names;
+            for (int i = 0; i < 50; ++i)
+                names << QStringLiteral("name%1.com").arg(i);
+            addDomains(doc, names);
+            QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
+            path = doc.pathName();
+        }
+        const QString data = GetDataDirectory() + QStringLiteral("Cut/domaindata.bin");
+        QFile f(data);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.resize(f.size() * 2 / 3);
+        f.close();
+
+        CVelmarDoc doc;
+        QVERIFY(doc.OpenProject(path));
+        QVERIFY(doc.domains.GetSize() > 10);
+        QVERIFY(doc.domains.GetSize() < 50);
+        QCOMPARE(doc.domains.GetText(0, QStringLiteral("Domain")), QStringLiteral("name0.com"));
+        QCOMPARE(prompt.messages.size(), 1);
+        QVERIFY(!doc.lastLoadErrors().isEmpty());
+        // New domains never reuse a serial number of a loaded row.
+        QVERIFY(doc.domains.nextSid > doc.domains.SidOfRow(doc.domains.GetSize() - 1));
+
+        // A damaged project file still opens: the name falls back to the file's own.
+        QFile pf(path);
+        QVERIFY(pf.open(QIODevice::ReadWrite));
+        pf.resize(20);
+        pf.close();
+        CVelmarDoc again;
+        QVERIFY(again.OpenProject(path));
+        QCOMPARE(again.GetProjectName(), QStringLiteral("Cut"));
+    }
+
+    void modifiedProjectIsOfferedForSaving()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        CVelmarDoc doc;
+        QVERIFY(doc.NewProject(QStringLiteral("One")));
+        addDomains(doc, {QStringLiteral("unsaved.com")});
+        prompt.answers = {Prompt::Cancel};
+        QVERIFY(!doc.NewProject(QStringLiteral("Two")));
+        QCOMPARE(prompt.questions.last(), QStringLiteral("Save changes to One?"));
+        QCOMPARE(doc.GetProjectName(), QStringLiteral("One"));
+        prompt.answers = {Prompt::Yes};
+        QVERIFY(doc.NewProject(QStringLiteral("Two")));
+        CVelmarDoc check;
+        QVERIFY(check.OpenProjectByName(QStringLiteral("One")));
+        QCOMPARE(check.domains.GetSize(), 1);
+    }
+
+    void sharedListsLiveInTheDataStore()
+    {
+        test::TempRoots roots;
+        {
+            CVelmarDoc doc(nullptr, true);
+            QVERIFY(doc.domainPad.isEmpty());
+            doc.domainPad = QStringList{QStringLiteral("b.com"), QStringLiteral("A.com"), QStringLiteral("a.COM")};
+            doc.taggedEmails = QStringList{QStringLiteral("x@y.test")};
+            doc.siteIps = QStringList{QStringLiteral("203.0.113.9")};
+        }
+        QVERIFY(QFile::exists(GetDataDirectory() + QStringLiteral("domainpad.bin")));
+        CVelmarDoc doc(nullptr, true);
+        QCOMPARE(doc.domainPad, (QStringList{QStringLiteral("A.com"), QStringLiteral("b.com")}));
+        QCOMPARE(doc.taggedEmails, QStringList{QStringLiteral("x@y.test")});
+        QCOMPARE(doc.siteIps, QStringList{QStringLiteral("203.0.113.9")});
+    }
+};
+
+QUINTOR_TEST(TestProjectStore)
+#include "test_project_store.moc"
