@@ -12,14 +12,6 @@ namespace quintor {
 namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
-constexpr qint64 kWriteChunk = 1 << 20;
-
-template <typename T> T fromLittleEndian(const char *p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v; // the machines this runs on are little-endian
-}
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the archive encoding is read and written as little-endian");
 
@@ -76,7 +68,7 @@ qint64 ArchiveReader::remaining() const
     return (m_buffer.size() - m_pos) + m_deviceLeft;
 }
 
-bool ArchiveReader::readBytes(char *out, qint64 n)
+bool ArchiveReader::readBytesSlow(char *out, qint64 n)
 {
     if (n < 0 || n > remaining()) {
         fail(QStringLiteral("the file ends too early"));
@@ -94,22 +86,6 @@ bool ArchiveReader::readBytes(char *out, qint64 n)
     return true;
 }
 
-#define QUINTOR_READ_PRIMITIVE(Type, var)                                                                              \
-    if (!fill(sizeof(Type)))                                                                                           \
-        return false;                                                                                                  \
-    var = fromLittleEndian<Type>(m_buffer.constData() + m_pos);                                                        \
-    m_pos += sizeof(Type);                                                                                             \
-    return true;
-
-bool ArchiveReader::readByte(quint8 &v) { QUINTOR_READ_PRIMITIVE(quint8, v) }
-bool ArchiveReader::readWord(quint16 &v) { QUINTOR_READ_PRIMITIVE(quint16, v) }
-bool ArchiveReader::readDword(quint32 &v) { QUINTOR_READ_PRIMITIVE(quint32, v) }
-bool ArchiveReader::readLong(qint32 &v) { QUINTOR_READ_PRIMITIVE(qint32, v) }
-bool ArchiveReader::readInt64(qint64 &v) { QUINTOR_READ_PRIMITIVE(qint64, v) }
-bool ArchiveReader::readFloat(float &v) { QUINTOR_READ_PRIMITIVE(float, v) }
-bool ArchiveReader::readDouble(double &v) { QUINTOR_READ_PRIMITIVE(double, v) }
-
-#undef QUINTOR_READ_PRIMITIVE
 
 bool ArchiveReader::readCount(quint32 &n)
 {
@@ -214,7 +190,8 @@ ArchiveReader::Tag ArchiveReader::readObjectTag(const char *expectedClass)
         return Tag::Failed;
     if (w == 0)
         return Tag::Null;
-    QByteArray className;
+    const QByteArray *className = nullptr;
+    QByteArray described;
     if (w == 0xFFFF) {
         quint16 schema = 0, len = 0;
         if (!readWord(schema) || !readWord(len))
@@ -223,10 +200,11 @@ ArchiveReader::Tag ArchiveReader::readObjectTag(const char *expectedClass)
             fail(QStringLiteral("a class name has a bad length"));
             return Tag::Failed;
         }
-        className.resize(len);
-        if (!readBytes(className.data(), len))
+        described.resize(len);
+        if (!readBytes(described.data(), len))
             return Tag::Failed;
-        m_classes.insert(m_nextIndex++, className);
+        m_classes.push_back({m_nextIndex++, described});
+        className = &described;
     } else {
         quint32 index = 0;
         if (w == 0x7FFF) {
@@ -244,25 +222,28 @@ ArchiveReader::Tag ArchiveReader::readObjectTag(const char *expectedClass)
             fail(QStringLiteral("an object refers to another object"));
             return Tag::Failed;
         }
-        const auto it = m_classes.constFind(index);
-        if (it == m_classes.constEnd()) {
+        for (const ClassSeen &c : m_classes) {
+            if (c.index == index) {
+                className = &c.name;
+                break;
+            }
+        }
+        if (!className) {
             fail(QStringLiteral("an object names an unknown class"));
             return Tag::Failed;
         }
-        className = *it;
     }
-    if (className != expectedClass) {
+    if (qstrcmp(className->constData(), expectedClass) != 0) {
         fail(QStringLiteral("found an object of class %1 where %2 was expected")
-                 .arg(QString::fromLatin1(className), QString::fromLatin1(expectedClass)));
+                 .arg(QString::fromLatin1(*className), QString::fromLatin1(expectedClass)));
         return Tag::Failed;
     }
     ++m_nextIndex; // the object itself takes an index
     return Tag::Object;
 }
 
-ArchiveWriter::ArchiveWriter(QIODevice *device) : m_device(device)
+ArchiveWriter::ArchiveWriter(QIODevice *device) : m_device(device), m_buffer(new char[kCapacity])
 {
-    m_buffer.reserve(kWriteChunk + 64);
 }
 
 ArchiveWriter::~ArchiveWriter()
@@ -272,33 +253,25 @@ ArchiveWriter::~ArchiveWriter()
 
 bool ArchiveWriter::flush()
 {
-    if (!m_buffer.isEmpty()) {
-        if (m_device->write(m_buffer) != m_buffer.size())
+    if (m_length > 0) {
+        if (m_device->write(m_buffer.get(), static_cast<qint64>(m_length)) != static_cast<qint64>(m_length))
             m_failed = true;
-        m_buffer.clear();
+        m_length = 0;
     }
     return !m_failed;
 }
 
-void ArchiveWriter::writeBytes(const char *data, qint64 n)
+void ArchiveWriter::putSlow(const void *data, size_t n)
 {
-    if (m_buffer.size() + n > kWriteChunk) {
-        flush();
-        if (n > kWriteChunk) {
-            if (m_device->write(data, n) != n)
-                m_failed = true;
-            return;
-        }
+    flush();
+    if (n > kCapacity) {
+        if (m_device->write(static_cast<const char *>(data), static_cast<qint64>(n)) != static_cast<qint64>(n))
+            m_failed = true;
+        return;
     }
-    m_buffer.append(data, n);
+    std::memcpy(m_buffer.get(), data, n);
+    m_length = n;
 }
-
-void ArchiveWriter::writeByte(quint8 v) { writeBytes(reinterpret_cast<const char *>(&v), 1); }
-void ArchiveWriter::writeWord(quint16 v) { writeBytes(reinterpret_cast<const char *>(&v), 2); }
-void ArchiveWriter::writeDword(quint32 v) { writeBytes(reinterpret_cast<const char *>(&v), 4); }
-void ArchiveWriter::writeInt64(qint64 v) { writeBytes(reinterpret_cast<const char *>(&v), 8); }
-void ArchiveWriter::writeFloat(float v) { writeBytes(reinterpret_cast<const char *>(&v), 4); }
-void ArchiveWriter::writeDouble(double v) { writeBytes(reinterpret_cast<const char *>(&v), 8); }
 
 void ArchiveWriter::writeCount(quint32 n)
 {
@@ -337,19 +310,25 @@ void ArchiveWriter::writeStringList(const QStringList &list)
 
 void ArchiveWriter::writeObjectTag(const char *className, quint16 schema)
 {
-    const QByteArray name(className);
-    const auto it = m_classes.constFind(name);
-    if (it == m_classes.constEnd()) {
+    const ClassEntry *found = nullptr;
+    for (const ClassEntry &e : m_classes) {
+        if (e.pointer == className || e.name == className) {
+            found = &e;
+            break;
+        }
+    }
+    if (!found) {
+        const QByteArray name(className);
         writeWord(0xFFFF);
         writeWord(schema);
         writeWord(static_cast<quint16>(name.size()));
         writeBytes(name.constData(), name.size());
-        m_classes.insert(name, m_nextIndex++);
-    } else if (*it < 0x7FFF) {
-        writeWord(static_cast<quint16>(0x8000 | *it));
+        m_classes.push_back({className, name, m_nextIndex++});
+    } else if (found->index < 0x7FFF) {
+        writeWord(static_cast<quint16>(0x8000 | found->index));
     } else {
         writeWord(0x7FFF);
-        writeDword(0x80000000u | *it);
+        writeDword(0x80000000u | found->index);
     }
     ++m_nextIndex;
 }

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 namespace quintor {
 
 // The object archive encoding every binary project file uses: little-endian numbers,
@@ -21,14 +25,22 @@ public:
     ArchiveReader(const ArchiveReader &) = delete;
     ArchiveReader &operator=(const ArchiveReader &) = delete;
 
-    bool readByte(quint8 &v);
-    bool readWord(quint16 &v);
-    bool readDword(quint32 &v);
-    bool readLong(qint32 &v);
-    bool readInt64(qint64 &v);
-    bool readFloat(float &v);
-    bool readDouble(double &v);
-    bool readBytes(char *out, qint64 n);
+    bool readByte(quint8 &v) { return get(&v, 1); }
+    bool readWord(quint16 &v) { return get(&v, 2); }
+    bool readDword(quint32 &v) { return get(&v, 4); }
+    bool readLong(qint32 &v) { return get(&v, 4); }
+    bool readInt64(qint64 &v) { return get(&v, 8); }
+    bool readFloat(float &v) { return get(&v, 4); }
+    bool readDouble(double &v) { return get(&v, 8); }
+    bool readBytes(char *out, qint64 n)
+    {
+        if (n >= 0 && m_buffer.size() - m_pos >= n) {
+            std::memcpy(out, m_buffer.constData() + m_pos, static_cast<size_t>(n));
+            m_pos += n;
+            return true;
+        }
+        return readBytesSlow(out, n);
+    }
     // A WORD count, or 0xFFFF and a DWORD.
     bool readCount(quint32 &n);
     // Either string form; 8-bit strings are converted from Windows-1252.
@@ -51,6 +63,16 @@ public:
     void fail(const QString &why);
 
 private:
+    bool get(void *out, qint64 n)
+    {
+        if (m_buffer.size() - m_pos >= n) {
+            std::memcpy(out, m_buffer.constData() + m_pos, static_cast<size_t>(n));
+            m_pos += n;
+            return true;
+        }
+        return readBytesSlow(static_cast<char *>(out), n);
+    }
+    bool readBytesSlow(char *out, qint64 n);
     bool fill(qint64 need);
 
     QIODevice *m_device;
@@ -59,7 +81,12 @@ private:
     qint64 m_deviceLeft = 0; // bytes of the device not yet in the buffer
     QString m_error;
     quint32 m_nextIndex = 1;
-    QHash<quint32, QByteArray> m_classes; // index -> class name
+    struct ClassSeen
+    {
+        quint32 index;
+        QByteArray name;
+    };
+    std::vector<ClassSeen> m_classes; // a file names a handful of classes
 };
 
 class ArchiveWriter
@@ -70,14 +97,14 @@ public:
     ArchiveWriter(const ArchiveWriter &) = delete;
     ArchiveWriter &operator=(const ArchiveWriter &) = delete;
 
-    void writeByte(quint8 v);
-    void writeWord(quint16 v);
-    void writeDword(quint32 v);
-    void writeLong(qint32 v) { writeDword(static_cast<quint32>(v)); }
-    void writeInt64(qint64 v);
-    void writeFloat(float v);
-    void writeDouble(double v);
-    void writeBytes(const char *data, qint64 n);
+    void writeByte(quint8 v) { put(&v, 1); }
+    void writeWord(quint16 v) { put(&v, 2); }
+    void writeDword(quint32 v) { put(&v, 4); }
+    void writeLong(qint32 v) { put(&v, 4); }
+    void writeInt64(qint64 v) { put(&v, 8); }
+    void writeFloat(float v) { put(&v, 4); }
+    void writeDouble(double v) { put(&v, 8); }
+    void writeBytes(const char *data, qint64 n) { put(data, static_cast<size_t>(n)); }
     void writeCount(quint32 n);
     // Always the UTF-16 form (FF FE FF, the length, the code units).
     void writeString(QStringView s);
@@ -91,11 +118,30 @@ public:
     bool failed() const { return m_failed; }
 
 private:
+    void put(const void *data, size_t n)
+    {
+        if (m_length + n <= kCapacity) {
+            std::memcpy(m_buffer.get() + m_length, data, n);
+            m_length += n;
+            return;
+        }
+        putSlow(data, n);
+    }
+    void putSlow(const void *data, size_t n);
+
+    static constexpr size_t kCapacity = 1 << 20;
     QIODevice *m_device;
-    QByteArray m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_length = 0;
     bool m_failed = false;
     quint32 m_nextIndex = 1;
-    QHash<QByteArray, quint32> m_classes;
+    struct ClassEntry
+    {
+        const char *pointer; // the caller's literal, compared first
+        QByteArray name;
+        quint32 index;
+    };
+    std::vector<ClassEntry> m_classes;
 };
 
 // A string list file: the archive's DWORD count and strings.

@@ -94,7 +94,9 @@ int CBINDomainManagerData::FindRowBySid(quint32 sid) const
     int high = GetSize() - 1;
     while (low <= high) {
         const int mid = (low + high) / 2;
-        const quint32 v = static_cast<quint32>(m_rows[static_cast<size_t>(mid)].GetCell(col).toLong());
+        const CGenericDataRow &r = m_rows[static_cast<size_t>(mid)];
+        const quint32 v = r.kindAt(col) == CGenericData::VT_I4 ? static_cast<quint32>(r.bitsAt(col))
+                                                               : static_cast<quint32>(r.GetCell(col).toLong());
         if (v == sid)
             return mid;
         if (v < sid)
