@@ -168,12 +168,9 @@ bool ArchiveReader::readStringList(QStringList &list)
     quint32 n = 0;
     if (!readDword(n))
         return false;
-    // Every string takes at least one byte: a count beyond that cannot be true.
-    if (n > static_cast<quint64>(remaining())) {
-        fail(QStringLiteral("a list count is larger than the file"));
-        return false;
-    }
-    list.reserve(n);
+    // Every string takes at least one byte: room is made for no more than the file can hold,
+    // and a count beyond that ends at the first string that is not there.
+    list.reserve(static_cast<qsizetype>(std::min<quint64>(n, static_cast<quint64>(remaining()))));
     for (quint32 i = 0; i < n; ++i) {
         QString s;
         if (!readString(s))
