@@ -33,7 +33,11 @@ const char *const kUsage =
     "  project list [--json]                     the projects of the data store path\n"
     "  project info NAME [--json]                rows, headings, categories, finder records, next SID\n"
     "  project import NAME FILE                  add the names of FILE (.zur portfolio or text) to the project\n"
-    "  project rows NAME [--columns \"#,Domain,...\"]  the rows as tab-separated text, in display order\n";
+    "  project rows NAME [--columns \"#,Domain,...\"]  the rows as tab-separated text, in display order\n"
+    "  check NAME... [--file FILE] [--tld com,net] [--project NAME] [--full-whois] [--recheck] [--json]\n"
+    "        add names to the Domain Finder and check them; one line per finished name\n"
+    "  lookup --project NAME [--kinds whois,whois-forced] (--all | DOMAIN...) [--json]\n"
+    "        look up portfolio rows that are due\n";
 
 } // namespace
 
@@ -79,6 +83,10 @@ int main(int argc, char **argv)
         return runWhoisConfig(std::move(args));
     if (command == QStringLiteral("project"))
         return runProject(std::move(args));
+    if (command == QStringLiteral("check"))
+        return runCheck(std::move(args));
+    if (command == QStringLiteral("lookup"))
+        return runLookup(std::move(args));
     if (command == QStringLiteral("help")) {
         printOut(QString::fromLatin1(kUsage));
         return Success;

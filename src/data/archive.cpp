@@ -12,6 +12,7 @@ namespace quintor {
 namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
+constexpr size_t kMaxClasses = 1024;
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the archive encoding is read and written as little-endian");
 
@@ -200,6 +201,11 @@ ArchiveReader::Tag ArchiveReader::readObjectTag(const char *expectedClass)
         described.resize(len);
         if (!readBytes(described.data(), len))
             return Tag::Failed;
+        // Files name a handful of classes; thousands are a hostile file.
+        if (m_classes.size() >= kMaxClasses) {
+            fail(QStringLiteral("the file describes too many classes"));
+            return Tag::Failed;
+        }
         m_classes.push_back({m_nextIndex++, described});
         className = &described;
     } else {
@@ -309,7 +315,7 @@ void ArchiveWriter::writeObjectTag(const char *className, quint16 schema)
 {
     const ClassEntry *found = nullptr;
     for (const ClassEntry &e : m_classes) {
-        if (e.pointer == className || e.name == className) {
+        if (e.name == className) {
             found = &e;
             break;
         }
@@ -320,7 +326,7 @@ void ArchiveWriter::writeObjectTag(const char *className, quint16 schema)
         writeWord(schema);
         writeWord(static_cast<quint16>(name.size()));
         writeBytes(name.constData(), name.size());
-        m_classes.push_back({className, name, m_nextIndex++});
+        m_classes.push_back({name, m_nextIndex++});
     } else if (found->index < 0x7FFF) {
         writeWord(static_cast<quint16>(0x8000 | found->index));
     } else {

@@ -137,7 +137,6 @@ private:
     quint32 m_nextIndex = 1;
     struct ClassEntry
     {
-        const char *pointer; // the caller's literal, compared first
         QByteArray name;
         quint32 index;
     };

@@ -4,6 +4,7 @@
 #include "data/legacy_import.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
+#include "whois/site_ips.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,8 @@ void CVelmarDoc::ResetData()
     domains.ResetTable(true);
     domains.nextSid = 1;
     domains.currentFilter.clear();
-    finderList.clear();
+    finder.setRecords({});
+    finder.setCurrentName(kNoDomainSelected);
 }
 
 void CVelmarDoc::reportErrors(const QString &context, const QStringList &errors)
@@ -131,7 +133,7 @@ bool CVelmarDoc::SaveDataFiles(const QString &projectFilePath, QString *error)
         }
     }
     QString listError;
-    if (!WriteStringListFile(dir + kDomainFinderFile, finderList, &listError)) {
+    if (!WriteStringListFile(dir + kDomainFinderFile, finder.records(), &listError)) {
         ok = false;
         if (error && error->isEmpty())
             *error = listError;
@@ -153,9 +155,11 @@ bool CVelmarDoc::LoadDataFiles(const QString &projectFilePath, QStringList *erro
             for (const QString &e : std::as_const(tableErrors))
                 problems << kDomainDataFile + QStringLiteral(": ") + e;
             QString listError;
+            QStringList records;
             if (QFile::exists(dir + kDomainFinderFile) &&
-                !ReadStringListFile(dir + kDomainFinderFile, finderList, &listError))
+                !ReadStringListFile(dir + kDomainFinderFile, records, &listError))
                 problems << kDomainFinderFile + QStringLiteral(": ") + listError;
+            finder.setRecords(records);
         }
     }
     emit notifyMainWindow(130);
@@ -173,7 +177,9 @@ void CVelmarDoc::LoadSharedLists()
         return;
     ReadStringListFile(base + kDomainPadFile, domainPad);
     ReadStringListFile(base + kTaggedFile, taggedEmails);
+    QStringList siteIps;
     ReadStringListFile(base + kSiteIpsFile, siteIps);
+    SiteIps::replace(siteIps);
     std::stable_sort(domainPad.begin(), domainPad.end(),
                      [](const QString &a, const QString &b) { return compareFoldAZ(a, b) < 0; });
     domainPad.erase(std::unique(domainPad.begin(), domainPad.end(),
@@ -188,7 +194,7 @@ void CVelmarDoc::SaveSharedLists() const
         return;
     WriteStringListFile(base + kDomainPadFile, domainPad);
     WriteStringListFile(base + kTaggedFile, taggedEmails);
-    WriteStringListFile(base + kSiteIpsFile, siteIps);
+    WriteStringListFile(base + kSiteIpsFile, SiteIps::list());
 }
 
 bool CVelmarDoc::SaveToPath(const QString &path)

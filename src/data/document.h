@@ -6,6 +6,7 @@
 
 #include "data/domain_table.h"
 #include "data/project_store.h"
+#include "lookup/domain_finder.h"
 
 namespace quintor {
 
@@ -25,10 +26,10 @@ public:
     ~CVelmarDoc() override;
 
     CDomainManagerData domains;
-    QStringList finderList; // the Domain Finder records as stored in domainfinder.bin
+    CDomainFinderData finder;
     QStringList domainPad;
     QStringList taggedEmails;
-    QStringList siteIps;
+    // The invalid site IP list is the process-wide one (SiteIps); it is loaded and saved here.
 
     QString GetProjectName() const { return m_projectName.isEmpty() ? kUntitled : m_projectName; }
     QString pathName() const { return m_pathName; }

@@ -141,7 +141,8 @@ int CBINDomainManagerData::FindDomainRow(const QString &name) const
             return row;
         m_exactValid = false; // stale: rows were changed behind the index
     }
-    return -1;
+    // Serial numbers that repeat (a damaged file) defeat the index: search the plain way.
+    return FindRowByText(Col::Domain, name);
 }
 
 int CBINDomainManagerData::GetDisplayPosition(int row) const
@@ -165,9 +166,8 @@ bool CBINDomainManagerData::RemoveRow(int index)
 {
     if (index < 0 || index >= GetSize())
         return false;
-    const int dcol = FindHeading(Col::Domain);
-    if (m_exactValid && dcol >= 0)
-        m_exactNames.remove(m_rows[static_cast<size_t>(index)].textAt(dcol).toString());
+    // Another row may carry the same name: the index is rebuilt rather than edited.
+    m_exactValid = false;
     return CPivotedTableData::RemoveRow(index);
 }
 

@@ -232,10 +232,6 @@ bool CGenericHeadings::Load(ArchiveReader &ar)
     quint32 n = 0;
     if (!ar.readCount(n))
         return false;
-    if (n > static_cast<quint64>(ar.remaining())) {
-        ar.fail(QStringLiteral("the heading count is larger than the file"));
-        return false;
-    }
     bool ok = true;
     for (quint32 i = 0; i < n; ++i) {
         QString name;
@@ -536,13 +532,9 @@ bool CGenericTableData::LoadTable(ArchiveReader &ar, QStringList &errors)
         report(QStringLiteral("Reading the row count failed"));
         return false;
     }
-    // Every row takes at least two bytes: a larger count cannot be true.
-    if (rowCount > static_cast<quint64>(ar.remaining()) / 2) {
-        ar.fail(QStringLiteral("the row count is larger than the file"));
-        report(QStringLiteral("Reading the row count failed"));
-        return false;
-    }
-    m_rows.reserve(rowCount);
+    // Every row takes at least two bytes: room is made for no more rows than the file can
+    // hold, and a larger count ends at the first row that is not there.
+    m_rows.reserve(static_cast<size_t>(std::min<quint64>(rowCount, static_cast<quint64>(ar.remaining()) / 2)));
     CGenericDataRow::Builder builder;
     QString scratch;
     for (quint32 r = 0; r < rowCount; ++r) {
@@ -558,11 +550,6 @@ bool CGenericTableData::LoadTable(ArchiveReader &ar, QStringList &errors)
         builder.clear();
         quint32 cellCount = 0;
         if (!ar.readDword(cellCount)) {
-            report(QStringLiteral("Reading the cells of row %1 failed").arg(r + 1));
-            return false;
-        }
-        if (cellCount > static_cast<quint64>(ar.remaining()) / 2) {
-            ar.fail(QStringLiteral("the cell count is larger than the file"));
             report(QStringLiteral("Reading the cells of row %1 failed").arg(r + 1));
             return false;
         }

@@ -34,7 +34,13 @@ OleDateTime OleDateTime::fromDateTime(const QDateTime &local)
         return invalid();
     const QDateTime l = local.toLocalTime();
     const QTime t = l.time();
-    return fromYmdHms(l.date().year(), l.date().month(), l.date().day(), t.hour(), t.minute(), t.second());
+    OleDateTime d = fromYmdHms(l.date().year(), l.date().month(), l.date().day(), t.hour(), t.minute(), t.second());
+    // Milliseconds are kept: intervals of a second or two between lookups are measured with them.
+    if (d.isValid() && t.msec() != 0) {
+        const double ms = t.msec() / (kSecondsPerDay * 1000.0);
+        d.value += d.value >= 0 ? ms : -ms;
+    }
+    return d;
 }
 
 OleDateTime OleDateTime::now()
@@ -47,15 +53,15 @@ QDateTime OleDateTime::toDateTime() const
     if (status != Valid || !std::isfinite(value) || value < kMinDays || value > kMaxDays)
         return {};
     const double whole = std::trunc(value);
-    double frac = std::fabs(value - whole);
-    int secs = static_cast<int>(std::lround(frac * kSecondsPerDay));
+    const double frac = std::fabs(value - whole);
+    qint64 ms = std::llround(frac * kSecondsPerDay * 1000.0);
     qint64 days = static_cast<qint64>(whole);
-    if (secs >= 86400) {
-        secs -= 86400;
+    if (ms >= 86400LL * 1000) {
+        ms -= 86400LL * 1000;
         days += value >= 0 ? 1 : -1;
     }
     const QDate d = kEpoch.addDays(days);
-    return QDateTime(d, QTime(0, 0).addSecs(secs));
+    return QDateTime(d, QTime(0, 0).addMSecs(static_cast<int>(ms)));
 }
 
 QDate OleDateTime::date() const

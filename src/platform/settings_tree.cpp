@@ -210,6 +210,11 @@ void SettingsTree::setValue(const QString &key, const QString &name, const QVari
     QWriteLocker lock(&m_lock);
     if (m_batchDepth == 0)
         refreshIfChangedLocked(); // never overwrite another process's change with a stale copy
+    // Writing what is stored already changes nothing: the file is left alone. The lazy
+    // defaults write on reads, so this keeps reads from turning into disk writes.
+    if (const QVariant *existing = findLocked(key, name);
+        existing && existing->typeId() == value.typeId() && *existing == value)
+        return;
     KeyEntry &entry = m_keys[fold(key)];
     if (entry.name.isEmpty())
         entry.name = key;

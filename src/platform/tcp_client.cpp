@@ -1,5 +1,7 @@
 #include "platform/tcp_client.h"
 
+#include "platform/dns_resolver.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -11,16 +13,42 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace quintor {
+
+void CancelToken::cancel()
+{
+    QMutexLocker lock(&m_mutex);
+    m_cancelled = true;
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
+}
+
+bool CancelToken::attach(int fd)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_cancelled)
+        return false;
+    m_fd = fd;
+    return true;
+}
+
+void CancelToken::detach()
+{
+    QMutexLocker lock(&m_mutex);
+    m_fd = -1;
+}
 
 TcpSocket::~TcpSocket()
 {
     close();
 }
 
-TcpSocket::TcpSocket(TcpSocket &&other) noexcept : m_fd(other.m_fd), m_error(other.m_error)
+TcpSocket::TcpSocket(TcpSocket &&other) noexcept : m_fd(other.m_fd), m_error(other.m_error), m_token(other.m_token)
 {
     other.m_fd = -1;
+    other.m_token = nullptr;
 }
 
 TcpSocket &TcpSocket::operator=(TcpSocket &&other) noexcept
@@ -29,36 +57,16 @@ TcpSocket &TcpSocket::operator=(TcpSocket &&other) noexcept
         close();
         m_fd = other.m_fd;
         m_error = other.m_error;
+        m_token = other.m_token;
         other.m_fd = -1;
+        other.m_token = nullptr;
     }
     return *this;
 }
 
 bool resolveIPv4(const QByteArray &host, quint32 *address, int *error)
 {
-    if (host.isEmpty() || host.contains('\0')) {
-        if (error)
-            *error = EAI_NONAME;
-        return false;
-    }
-    in_addr numeric{};
-    if (inet_pton(AF_INET, host.constData(), &numeric) == 1) {
-        *address = numeric.s_addr;
-        return true;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *result = nullptr;
-    const int rc = getaddrinfo(host.constData(), nullptr, &hints, &result);
-    if (rc != 0 || !result) {
-        if (error)
-            *error = rc;
-        return false;
-    }
-    *address = reinterpret_cast<sockaddr_in *>(result->ai_addr)->sin_addr.s_addr;
-    freeaddrinfo(result);
-    return true;
+    return resolveA(host, address, error);
 }
 
 QString ipv4ToText(quint32 address)
@@ -85,6 +93,11 @@ bool TcpSocket::connectTo(const QByteArray &host, quint16 port, int timeoutMs)
         m_error = errno;
         return false;
     }
+    if (m_token && !m_token->attach(m_fd)) {
+        m_error = ECANCELED;
+        close();
+        return false;
+    }
     if (timeoutMs > 0) {
         timeval tv{};
         tv.tv_sec = timeoutMs / 1000;
@@ -102,10 +115,20 @@ bool TcpSocket::connectTo(const QByteArray &host, quint16 port, int timeoutMs)
         ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
     int rc = ::connect(m_fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
     if (rc != 0 && errno == EINPROGRESS && timeoutMs > 0) {
+        // Waited for in slices, so that a cancel ends the wait soon.
         pollfd p{m_fd, POLLOUT, 0};
+        int left = timeoutMs;
         do {
-            rc = ::poll(&p, 1, timeoutMs);
-        } while (rc < 0 && errno == EINTR);
+            const int slice = std::min(left, 100);
+            rc = ::poll(&p, 1, slice);
+            if (rc == 0)
+                left -= slice;
+            if (m_token && m_token->isCancelled()) {
+                m_error = ECANCELED;
+                close();
+                return false;
+            }
+        } while ((rc < 0 && errno == EINTR) || (rc == 0 && left > 0));
         if (rc == 0) {
             m_error = ETIMEDOUT;
             close();
@@ -166,6 +189,8 @@ void TcpSocket::shutdownReceive()
 void TcpSocket::close()
 {
     if (m_fd >= 0) {
+        if (m_token)
+            m_token->detach();
         ::close(m_fd);
         m_fd = -1;
     }

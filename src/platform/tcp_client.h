@@ -1,9 +1,30 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 
+#include <atomic>
+
 namespace quintor {
+
+// Lets another thread end a blocking connect, send or receive: cancel() shuts the socket
+// down, which wakes the blocked call, and makes later connects fail at once.
+class CancelToken
+{
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled.load(); }
+
+private:
+    friend class TcpSocket;
+    bool attach(int fd); // false when already cancelled
+    void detach();
+
+    QMutex m_mutex;
+    int m_fd = -1;
+    std::atomic<bool> m_cancelled{false};
+};
 
 // A blocking IPv4 TCP connection with a receive time-out. The connect is bounded by the
 // same time-out (Linux would otherwise wait minutes for an unreachable host).
@@ -28,6 +49,8 @@ public:
     void shutdownReceive();
     void close();
 
+    // The token that may cancel this socket's calls (may be nullptr; must outlive the socket).
+    void setCancelToken(CancelToken *token) { m_token = token; }
     bool isOpen() const { return m_fd >= 0; }
     int lastError() const { return m_error; } // errno of the last failure
     QString errorString() const;
@@ -35,6 +58,7 @@ public:
 private:
     int m_fd = -1;
     int m_error = 0;
+    CancelToken *m_token = nullptr;
 };
 
 // The first IPv4 address of a host name (or a dotted address), in network byte order.

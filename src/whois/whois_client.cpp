@@ -154,7 +154,7 @@ QString StripMarkup(const QString &text)
 }
 
 bool WhoisQuery(const QString &domain, const QString &server, const QString &commandLine, QString &answer, int port,
-                int timeoutMs, WhoisQueryStats *stats)
+                int timeoutMs, WhoisQueryStats *stats, CancelToken *cancel)
 {
     answer.clear();
     WhoisQueryStats local;
@@ -163,6 +163,7 @@ bool WhoisQuery(const QString &domain, const QString &server, const QString &com
 
     const WhoisRequest req = PrepareWhoisRequest(domain, server, commandLine, port);
     TcpSocket socket;
+    socket.setCancelToken(cancel);
     int error = 0;
     if (!ConnectTcp(req.server, req.port, timeoutMs, error, socket)) {
         st.errorCode = error;
@@ -193,6 +194,10 @@ bool WhoisQuery(const QString &domain, const QString &server, const QString &com
         }
     }
     st.bytesReceived = bytes.size();
+    if (cancel && cancel->isCancelled()) {
+        st.error = QStringLiteral("cancelled");
+        return false;
+    }
     // A zero byte has no place in the text of an answer.
     bytes.replace('\0', QByteArray());
     answer = QString::fromUtf8(bytes);

@@ -40,8 +40,9 @@ struct WhoisQueryStats
 // One whois query. True when a connection was made and the line was sent; the answer then
 // holds whatever arrived (possibly nothing). False, with an empty answer, when the server
 // was not resolved or the connect or send failed.
+// cancel, when given, lets another thread end the query early (it then returns false).
 bool WhoisQuery(const QString &domain, const QString &server, const QString &commandLine, QString &answer, int port = 43,
-                int timeoutMs = kWhoisLookupTimeoutMs, WhoisQueryStats *stats = nullptr);
+                int timeoutMs = kWhoisLookupTimeoutMs, WhoisQueryStats *stats = nullptr, CancelToken *cancel = nullptr);
 
 // Building blocks of the query, kept for callers that speak to a server themselves.
 bool ConnectTcp(const QString &host, int port, int receiveTimeoutMs, int &errorCode, TcpSocket &socket);

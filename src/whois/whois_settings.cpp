@@ -4,6 +4,7 @@
 #include "whois/whois_defaults.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -26,6 +27,27 @@ QString serverValueName(int entry)
 bool sameHost(const char *rowHost, const QString &server)
 {
     return server.compare(QLatin1String(rowHost), Qt::CaseInsensitive) == 0;
+}
+
+// Every host named in any default table: a server outside it has nothing to restore, which
+// the lazy defaults ask about on every read.
+bool hasDefaultRows(const QString &server)
+{
+    static const QSet<QString> hosts = [] {
+        QSet<QString> h;
+        for (const auto &r : whois_defaults::queryRows())
+            h.insert(QString::fromLatin1(r.server).toLower());
+        for (const auto &r : whois_defaults::referralRows())
+            h.insert(QString::fromLatin1(r.server).toLower());
+        for (const auto &r : whois_defaults::cleanupRows())
+            h.insert(QString::fromLatin1(r.server).toLower());
+        for (const auto &r : whois_defaults::dateFormatRows())
+            h.insert(QString::fromLatin1(r.server).toLower());
+        for (const auto &r : whois_defaults::connectionRows())
+            h.insert(QString::fromLatin1(r.server).toLower());
+        return h;
+    }();
+    return server.isEmpty() || hosts.contains(server.toLower());
 }
 
 QString latin(const char *s)
@@ -375,6 +397,8 @@ QString GetExtractionTokens(const QString &server, const QString &valueName, Bui
 
 void RestoreQueryDefaults(const QString &server)
 {
+    if (!hasDefaultRows(server))
+        return;
     SettingsTree &tree = whoisTree();
     SettingsTree::Batch batch(tree);
     for (const wd::QueryRow &r : wd::queryRows()) {
@@ -388,6 +412,8 @@ void RestoreQueryDefaults(const QString &server)
 
 void RestoreReferralDefaults(const QString &server)
 {
+    if (!hasDefaultRows(server))
+        return;
     SettingsTree &tree = whoisTree();
     SettingsTree::Batch batch(tree);
     for (const wd::ReferralRow &r : wd::referralRows()) {
@@ -398,6 +424,8 @@ void RestoreReferralDefaults(const QString &server)
 
 void RestoreCleanupDefaults(const QString &server)
 {
+    if (!hasDefaultRows(server))
+        return;
     SettingsTree &tree = whoisTree();
     SettingsTree::Batch batch(tree);
     for (const wd::CleanupRow &r : wd::cleanupRows()) {
@@ -410,6 +438,8 @@ void RestoreCleanupDefaults(const QString &server)
 
 void RestoreDateFormatDefaults(const QString &server)
 {
+    if (!hasDefaultRows(server))
+        return;
     SettingsTree &tree = whoisTree();
     SettingsTree::Batch batch(tree);
     for (const wd::DateFormatRow &r : wd::dateFormatRows()) {
@@ -420,6 +450,8 @@ void RestoreDateFormatDefaults(const QString &server)
 
 void RestoreConnectionDefaults(const QString &server)
 {
+    if (!hasDefaultRows(server))
+        return;
     SettingsTree &tree = whoisTree();
     SettingsTree::Batch batch(tree);
     for (const wd::ConnectionRow &r : wd::connectionRows()) {

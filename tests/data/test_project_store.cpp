@@ -4,6 +4,7 @@
 #include "platform/settings_tree.h"
 #include "scripted_prompt.h"
 #include "temp_roots.h"
+#include "whois/site_ips.h"
 #include "test_main.h"
 
 #include <QBuffer>
@@ -154,7 +155,7 @@ private slots:
             doc.domains.SetDate(0, QStringLiteral("Registry Expiry"), 45000.5);
             doc.domains.categories << QStringLiteral("Mine");
             doc.domains.SetPivotText(QStringLiteral("a.net"));
-            doc.finderList = QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")};
+            doc.finder.setRecords(QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")});
             QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
             path = doc.pathName();
         }
@@ -168,7 +169,7 @@ private slots:
         QCOMPARE(doc.domains.categories.last(), QStringLiteral("Mine"));
         QCOMPARE(doc.domains.GetPivotText(), QStringLiteral("a.net"));
         QCOMPARE(doc.domains.nextSid, 4u);
-        QCOMPARE(doc.finderList, (QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")}));
+        QCOMPARE(doc.finder.records(), (QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")}));
         QCOMPARE(profileString(ProjectProfile::Settings, ProjectProfile::CurrentProject), QStringLiteral("Round"));
         QVERIFY(prompt.messages.isEmpty());
     }
@@ -282,13 +283,14 @@ private slots:
             QVERIFY(doc.domainPad.isEmpty());
             doc.domainPad = QStringList{QStringLiteral("b.com"), QStringLiteral("A.com"), QStringLiteral("a.COM")};
             doc.taggedEmails = QStringList{QStringLiteral("x@y.test")};
-            doc.siteIps = QStringList{QStringLiteral("203.0.113.9")};
+            SiteIps::replace(QStringList{QStringLiteral("203.0.113.9")});
         }
         QVERIFY(QFile::exists(GetDataDirectory() + QStringLiteral("domainpad.bin")));
+        SiteIps::replace({});
         CVelmarDoc doc(nullptr, true);
         QCOMPARE(doc.domainPad, (QStringList{QStringLiteral("A.com"), QStringLiteral("b.com")}));
         QCOMPARE(doc.taggedEmails, QStringList{QStringLiteral("x@y.test")});
-        QCOMPARE(doc.siteIps, QStringList{QStringLiteral("203.0.113.9")});
+        QCOMPARE(SiteIps::list(), QStringList{QStringLiteral("203.0.113.9")});
     }
 };
 

@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(Clock::now(), t);
         Clock::advance(1500);
         QCOMPARE(Clock::now(), t.addMSecs(1500));
-        QCOMPARE(OleDateTime::now().toDateTime(), t.addSecs(1));
+        QCOMPARE(OleDateTime::now().toDateTime(), t.addMSecs(1500));
         Clock::reset();
         QVERIFY(qAbs(Clock::now().msecsTo(QDateTime::currentDateTime())) < 60000);
     }

@@ -36,5 +36,7 @@ int runServer(Args args);
 int runParse(Args args);
 int runWhoisConfig(Args args);
 int runProject(Args args);
+int runCheck(Args args);
+int runLookup(Args args);
 
 } // namespace quintor::cli

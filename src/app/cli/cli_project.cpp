@@ -106,7 +106,7 @@ int runProject(Args args)
             QJsonObject o{{QStringLiteral("rows"), t.GetSize()},
                           {QStringLiteral("headings"), QJsonArray::fromStringList(t.headings().names())},
                           {QStringLiteral("categories"), QJsonArray::fromStringList(t.categories)},
-                          {QStringLiteral("finder_records"), static_cast<int>(doc.finderList.size())},
+                          {QStringLiteral("finder_records"), doc.finder.size()},
                           {QStringLiteral("next_sid"), static_cast<qint64>(t.nextSid)},
                           {QStringLiteral("pivot"), t.GetPivotText()}};
             printOut(toJsonLine(o));
@@ -116,7 +116,7 @@ int runProject(Args args)
                          .arg(doc.GetProjectName(), doc.pathName())
                          .arg(t.GetSize())
                          .arg(t.headings().names().join(QStringLiteral(", ")), t.categories.join(QStringLiteral(", ")))
-                         .arg(doc.finderList.size())
+                         .arg(doc.finder.size())
                          .arg(t.nextSid)
                          .arg(t.GetPivotText()));
         }

@@ -1,0 +1,379 @@
+// The lookup commands of quintor-cli: check names in the Domain Finder, look up portfolio
+// rows. Both run the same engine as the desktop program until the queue is empty.
+
+#include "app/cli/cli.h"
+#include "data/document.h"
+#include "data/project_store.h"
+#include "lookup/domain_finder.h"
+#include "lookup/lookup_engine.h"
+#include "names/domain_input.h"
+#include "platform/prompt.h"
+#include "platform/settings_tree.h"
+#include "whois/whois_settings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quintor::cli {
+
+namespace {
+
+class CliPrompt : public Prompt
+{
+public:
+    void message(const QString &text) override
+    {
+        printErr(QStringLiteral("quintor-cli: ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
+    Answer question(const QString &, Buttons buttons) override
+    {
+        return buttons == YesNo || buttons == YesNoCancel ? No : Cancel;
+    }
+};
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// Ctrl+C and SIGTERM end the run cleanly: the loop learns of them through a pipe.
+class StopOnSignal
+{
+public:
+    explicit StopOnSignal(std::function<void()> stop)
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [stop = std::move(stop)] {
+            char c;
+            [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
+            stop();
+        });
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    ~StopOnSignal()
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        m_notifier.reset();
+        for (int &fd : g_signalPipe) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+QJsonValue isoTime(const QString &secondsText)
+{
+    bool ok = false;
+    const qint64 secs = secondsText.toLongLong(&ok);
+    if (!ok || secs <= 0)
+        return QJsonValue(QJsonValue::Null);
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(secs);
+    if (local.date().year() < 1971)
+        return QJsonValue(QJsonValue::Null);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+// The record's fields by column name (a bare record has only its name).
+QJsonObject recordJson(const QString &record)
+{
+    const QStringList f = record.split(QStringLiteral(";;;"));
+    auto field = [&f](int i) { return f.value(i); };
+    QJsonObject o{{QStringLiteral("Domain"), field(0)}};
+    if (f.size() < 12) {
+        for (const char *k : {"Status", "Whois Server", "NS1", "NS2", "IP", "Registrar"})
+            o.insert(QLatin1String(k), QJsonValue(QJsonValue::Null));
+        for (const char *k : {"Lookedup", "Expiry Date", "Created On", "Last Update"})
+            o.insert(QLatin1String(k), QJsonValue(QJsonValue::Null));
+        return o;
+    }
+    o.insert(QStringLiteral("Status"), field(1));
+    o.insert(QStringLiteral("Lookedup"), isoTime(field(2)));
+    o.insert(QStringLiteral("Whois Server"), field(3));
+    o.insert(QStringLiteral("Expiry Date"), isoTime(field(5)));
+    o.insert(QStringLiteral("Created On"), isoTime(field(6)));
+    o.insert(QStringLiteral("Last Update"), isoTime(field(7)));
+    o.insert(QStringLiteral("NS1"), field(8));
+    o.insert(QStringLiteral("NS2"), field(9));
+    o.insert(QStringLiteral("IP"), field(10));
+    o.insert(QStringLiteral("Registrar"), field(11));
+    return o;
+}
+
+QString recordLine(const CDomainFinderData &finder, int index)
+{
+    auto cell = [&](const QString &c) {
+        const QString v = finder.GetFinderCell(index, c);
+        return v.isEmpty() ? QStringLiteral("-") : v;
+    };
+    const QStringList f = finder.at(index).split(QStringLiteral(";;;"));
+    QString expiry = QStringLiteral("-");
+    const QJsonValue e = f.size() >= 12 ? isoTime(f.at(5)) : QJsonValue();
+    if (e.isString())
+        expiry = e.toString().left(10);
+    QStringList ns;
+    for (const QString &c : {FinderCol::NS1, FinderCol::NS2}) {
+        const QString v = finder.GetFinderCell(index, c);
+        if (!v.isEmpty() && v != QStringLiteral("-"))
+            ns << v;
+    }
+    return QStringList{cell(FinderCol::Domain), cell(FinderCol::Status), expiry, cell(FinderCol::Registrar),
+                       ns.isEmpty() ? QStringLiteral("-") : ns.join(QLatin1Char(',')), cell(FinderCol::WhoisServer)}
+               .join(QLatin1Char('\t')) +
+           QLatin1Char('\n');
+}
+
+bool openProject(CVelmarDoc &doc, const QString &name, QString &error)
+{
+    const QString found = FindProjectName(name);
+    if (found.isEmpty()) {
+        error = QStringLiteral("no project named \"%1\" in %2").arg(name, GetDataDirectory());
+        return false;
+    }
+    if (!doc.OpenProject(BuildProjectPath(found, QString(), false))) {
+        error = QStringLiteral("cannot open project \"%1\"").arg(name);
+        return false;
+    }
+    return true;
+}
+
+// Runs the engine until the queue is empty and no lookup runs, or until a signal.
+bool runEngine(CLookupEngine &engine, const std::function<void()> &progress)
+{
+    bool interrupted = false;
+    QEventLoop loop;
+    StopOnSignal stop([&] {
+        interrupted = true;
+        engine.Shutdown();
+        loop.quit();
+    });
+    QObject::connect(&engine, &CLookupEngine::tickHandled, &loop, [&] {
+        progress();
+        if (engine.queue.isEmpty() && !engine.AreLookupsRunning())
+            loop.quit();
+    });
+    engine.startTimer();
+    QTimer::singleShot(0, &engine, &CLookupEngine::OnLookupTick);
+    loop.exec();
+    engine.stopTimer();
+    return !interrupted;
+}
+
+} // namespace
+
+int runCheck(Args args)
+{
+    CliPrompt prompt;
+    setPrompt(&prompt);
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    const bool fullWhois = args.takeFlag(QStringLiteral("--full-whois"));
+    const bool recheck = args.takeFlag(QStringLiteral("--recheck"));
+    QString file, tldText, projectName, error;
+    if (!args.takeOption(QStringLiteral("--file"), file, error) || !args.takeOption(QStringLiteral("--tld"), tldText, error) ||
+        !args.takeOption(QStringLiteral("--project"), projectName, error))
+        return fail(BadInput, error);
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    QString text = args.positional().join(QLatin1Char('\n'));
+    if (!file.isEmpty()) {
+        if (!QFileInfo(file).isFile())
+            return fail(BadInput, QStringLiteral("cannot read %1").arg(file));
+        text += QLatin1Char('\n') + ReadTextFile(file);
+    }
+    if (text.trimmed().isEmpty())
+        return fail(BadInput, QStringLiteral("usage: check NAME... [--file FILE] [--tld com,net] [--project NAME] "
+                                             "[--full-whois] [--recheck] [--json]"));
+    QStringList tlds;
+    for (const QString &t : SplitTextList(tldText)) {
+        QString tld = t.trimmed();
+        while (tld.startsWith(QLatin1Char('.')))
+            tld.remove(0, 1);
+        if (!tld.isEmpty())
+            tlds << tld;
+    }
+    if (tldText.isEmpty())
+        tlds = CheckedTlds();
+
+    CVelmarDoc doc;
+    if (!projectName.isEmpty() && !openProject(doc, projectName, error))
+        return fail(BadInput, error);
+
+    // The names as the input rules give them: cut, cleaned, crossed with the TLDs.
+    CDomainFinderData scratch;
+    AddDomainsText(text, tlds, scratch);
+    QStringList names;
+    for (const QString &r : scratch.records())
+        names << r;
+    if (names.isEmpty())
+        return fail(BadInput, QStringLiteral("no domain names in the input (a word without a dot needs --tld)"));
+    AddDomainsText(names.join(QLatin1Char('\n')), {}, doc.finder);
+    doc.setModified();
+
+    CLookupEngine engine(&doc);
+    QSet<QString> pending;
+    for (const QString &name : names) {
+        bool queued;
+        if (recheck || doc.finder.IsFinderLookupDue(name, fullWhois ? 0 : LookupIntervalMinutes())) {
+            if (fullWhois)
+                queued = engine.AddToLookupQueue(LookupKind::Whois, name, QStringLiteral("auto"), false);
+            else if (recheck)
+                queued = profileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 1) != 0
+                             ? engine.AddToLookupQueue(LookupKind::Avail, name, QStringLiteral("dns"), false)
+                             : engine.AddToLookupQueue(LookupKind::Whois, name, QStringLiteral("auto"), false);
+            else
+                queued = engine.QueueFinderLookup(name, false);
+        } else {
+            queued = false;
+        }
+        if (queued) {
+            pending.insert(foldAZ(name));
+            continue;
+        }
+        printErr(QStringLiteral("quintor-cli: %1 was looked up recently; shown as stored (--recheck asks again)").arg(name));
+        const int index = doc.finder.FindRecord(name);
+        if (index >= 0)
+            printOut(json ? toJsonLine(recordJson(doc.finder.at(index))) : recordLine(doc.finder, index));
+    }
+
+    int finished = 0;
+    QObject::connect(&engine, &CLookupEngine::whoisResultStored, [&](const QString &domain, const QString &, const QString &,
+                                                                     int index) {
+        if (index < 0 || !pending.remove(foldAZ(domain)))
+            return;
+        ++finished;
+        printOut(json ? toJsonLine(recordJson(doc.finder.at(index))) : recordLine(doc.finder, index));
+        std::fflush(stdout);
+    });
+    const int total = static_cast<int>(pending.size());
+    const bool completed = runEngine(engine, [&] {
+        printErr(QStringLiteral("queue: %1  W:%2  done: %3/%4").arg(engine.queue.size()).arg(engine.whoisRunning()).arg(finished).arg(total));
+    });
+    if (!projectName.isEmpty() && doc.isModified() && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
+        return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(projectName));
+    if (!completed) {
+        printErr(QStringLiteral("quintor-cli: stopped; %1 of %2 names were checked and kept").arg(finished).arg(total));
+        return 130;
+    }
+    return Success;
+}
+
+} // namespace quintor::cli
+
+namespace quintor::cli {
+
+namespace {
+
+QJsonValue cellDate(const CDomainManagerData &t, int row, const QString &column)
+{
+    const OleDateTime d = t.GetValue(row, column).toDate();
+    if (!d.isValid())
+        return QJsonValue(QJsonValue::Null);
+    const QDateTime local = d.toDateTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+} // namespace
+
+int runLookup(Args args)
+{
+    CliPrompt prompt;
+    setPrompt(&prompt);
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    const bool all = args.takeFlag(QStringLiteral("--all"));
+    QString kindsText, projectName, error;
+    if (!args.takeOption(QStringLiteral("--kinds"), kindsText, error) ||
+        !args.takeOption(QStringLiteral("--project"), projectName, error))
+        return fail(BadInput, error);
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    if (projectName.isEmpty() || (all == !args.positional().isEmpty()))
+        return fail(BadInput, QStringLiteral("usage: lookup --project NAME [--kinds whois,...] (--all | DOMAIN...)"));
+    quint32 mask = 0;
+    for (const QString &k : SplitTextList(kindsText.isEmpty() ? QStringLiteral("whois") : kindsText)) {
+        const QString kind = k.trimmed().toLower();
+        if (kind == QStringLiteral("whois"))
+            mask |= LOOKUP_WHOIS;
+        else if (kind == QStringLiteral("whois-forced"))
+            mask |= LOOKUP_WHOIS_FORCED;
+        else if (kind == QStringLiteral("dns") || kind == QStringLiteral("ping") || kind == QStringLiteral("mx") ||
+                 kind == QStringLiteral("homepage"))
+            printErr(QStringLiteral("quintor-cli: %1 lookups are not available in this version; skipped").arg(kind));
+        else
+            return fail(BadInput, QStringLiteral("unknown lookup kind \"%1\" (whois, whois-forced)").arg(k));
+    }
+    CVelmarDoc doc;
+    if (!openProject(doc, projectName, error))
+        return fail(BadInput, error);
+    QStringList domains;
+    if (all) {
+        for (quint32 sid : doc.domains.displayList) {
+            const int row = doc.domains.FindRowBySid(sid);
+            if (row >= 0)
+                domains << doc.domains.GetText(row, Col::Domain);
+        }
+    } else {
+        for (const QString &d : args.positional()) {
+            if (doc.domains.FindDomainRow(d.trimmed()) < 0)
+                return fail(BadInput, QStringLiteral("%1 is not in project \"%2\"").arg(d, projectName));
+            domains << d.trimmed();
+        }
+    }
+    CLookupEngine engine(&doc);
+    engine.AddDomainsToLookupQueue(domains, mask);
+    const int queued = engine.queue.size();
+    if (queued == 0)
+        printErr(QStringLiteral("quintor-cli: nothing is due (write-protected, or looked up recently)"));
+    int finished = 0;
+    QObject::connect(&engine, &CLookupEngine::whoisResultStored,
+                     [&](const QString &domain, const QString &server, const QString &status, int) {
+                         ++finished;
+                         const CDomainManagerData &t = doc.domains;
+                         const int row = t.FindDomainRow(domain);
+                         if (json) {
+                             QJsonObject o{{QStringLiteral("Domain"), domain},
+                                           {QStringLiteral("Whois Server"), server},
+                                           {QStringLiteral("Status"), status},
+                                           {QStringLiteral("Registrar"), t.GetText(row, Col::Registrar)},
+                                           {QStringLiteral("Registry Expiry"), cellDate(t, row, Col::RegistryExpiry)},
+                                           {QStringLiteral("Registrar Expiry"), cellDate(t, row, Col::RegistrarExpiry)},
+                                           {QStringLiteral("Lookedup"), cellDate(t, row, Col::Lookedup)}};
+                             printOut(toJsonLine(o));
+                         } else {
+                             printOut(QStringList{domain, status, server, t.GetText(row, Col::Registrar)}.join(
+                                          QLatin1Char('\t')) +
+                                      QLatin1Char('\n'));
+                         }
+                         std::fflush(stdout);
+                     });
+    const bool completed = runEngine(engine, [&] {
+        printErr(QStringLiteral("queue: %1  W:%2  done: %3").arg(engine.queue.size()).arg(engine.whoisRunning()).arg(finished));
+    });
+    if (doc.isModified() && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
+        return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(projectName));
+    if (!completed) {
+        printErr(QStringLiteral("quintor-cli: stopped; %1 lookups finished and were kept").arg(finished));
+        return 130;
+    }
+    return Success;
+}
+
+} // namespace quintor::cli

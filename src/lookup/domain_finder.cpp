@@ -1,0 +1,472 @@
+#include "lookup/domain_finder.h"
+
+#include "data/archive.h"
+#include "data/generic_data.h"
+#include "lookup/lookup_queue.h"
+#include "lookup/relookup.h"
+#include "platform/clock.h"
+#include "platform/ole_date.h"
+#include "platform/prompt.h"
+#include "platform/settings_tree.h"
+#include "whois/whois_date.h"
+#include "whois/whois_parser.h"
+#include "whois/whois_settings.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace quintor {
+
+namespace {
+
+constexpr QStringView kSeparator = u";;;";
+const QString kDnsServerParam = QStringLiteral("dns");
+const QString kAutoServerParam = QStringLiteral("auto");
+
+// Field numbers of a full record (1-based, as the record is written).
+enum Field {
+    FDomain = 1,
+    FStatus,
+    FLookedup,
+    FWhoisServer,
+    FRawWhois,
+    FExpiry,
+    FCreated,
+    FUpdated,
+    FNS1,
+    FNS2,
+    FIP,
+    FRegistrar,
+};
+
+// The field'th field of a record; present is false when the record has fewer fields.
+QStringView fieldAt(QStringView record, int field, bool *present = nullptr)
+{
+    qsizetype from = 0;
+    for (int f = 1; f < field; ++f) {
+        const qsizetype at = record.indexOf(kSeparator, from);
+        if (at < 0) {
+            if (present)
+                *present = false;
+            return {};
+        }
+        from = at + kSeparator.size();
+    }
+    if (present)
+        *present = true;
+    const qsizetype end = record.indexOf(kSeparator, from);
+    return end < 0 ? record.sliced(from) : record.sliced(from, end - from);
+}
+
+// A decimal read as a 32-bit signed integer: leading blanks and a sign are allowed, the
+// digits end at the first other character, and a value out of range is clamped.
+qint32 readInt32(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    constexpr qint64 kLimit = qint64(std::numeric_limits<qint32>::max()) + 1;
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > kLimit)
+            value = kLimit;
+    }
+    if (negative)
+        return static_cast<qint32>(-value);
+    return static_cast<qint32>(std::min<qint64>(value, std::numeric_limits<qint32>::max()));
+}
+
+// Seconds since 1970 as a local date, or an invalid one.
+OleDateTime stampToDate(qint32 seconds)
+{
+    return OleDateTime::fromDateTime(QDateTime::fromSecsSinceEpoch(seconds));
+}
+
+// The field number a display column reads; 0 for "#", -1 for an unknown column.
+int fieldOfColumn(const QString &column)
+{
+    static const QString *const kColumns[] = {
+        &FinderCol::Domain,  &FinderCol::Status,    &FinderCol::Lookedup,   &FinderCol::WhoisServer,
+        &FinderCol::RawWhois, &FinderCol::ExpiryDate, &FinderCol::CreatedOn, &FinderCol::LastUpdate,
+        &FinderCol::NS1,     &FinderCol::NS2,       &FinderCol::IP,         &FinderCol::Registrar,
+    };
+    if (column == FinderCol::Number)
+        return 0;
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+        if (equalFoldAZ(column, *kColumns[i]))
+            return i + 1;
+    }
+    return -1;
+}
+
+bool isTimeField(int field)
+{
+    return field == FLookedup || field == FExpiry || field == FCreated || field == FUpdated;
+}
+
+// Free text stored in a record must not create a separator of its own.
+QString withoutSemicolons(QString text)
+{
+    text.replace(u';', u' ');
+    return text;
+}
+
+// A date value found in an answer as seconds since 1970, 0 when it does not parse.
+qint64 parsedSeconds(const QString &value, QString &format)
+{
+    OleDateTime date;
+    if (!ParseWhoisDate(value, date, format))
+        return 0;
+    const QDateTime dt = date.toDateTime();
+    return dt.isValid() ? dt.toSecsSinceEpoch() : 0;
+}
+
+// Position updates every hundredth of the work, so that a long list is not slowed down by
+// the display while a cancel is still seen between any two records.
+class StepProgress
+{
+public:
+    StepProgress(const QString &title, int total) : m_progress(beginProgress(title)), m_step(std::max(1, total / 100))
+    {
+        m_progress->setRange(0, std::max(1, total));
+        m_progress->setPosition(0);
+    }
+    void done(int count)
+    {
+        if (count % m_step == 0)
+            m_progress->setPosition(count);
+    }
+    bool cancelled() const { return m_progress->cancelled(); }
+
+private:
+    std::unique_ptr<Progress> m_progress;
+    int m_step;
+};
+
+} // namespace
+
+void CDomainFinderData::setRecords(const QStringList &records)
+{
+    m_records = records;
+    invalidateIndex();
+}
+
+bool CDomainFinderData::Load(ArchiveReader &ar)
+{
+    QStringList list;
+    const bool ok = ar.readStringList(list);
+    setRecords(list);
+    return ok && !ar.failed();
+}
+
+void CDomainFinderData::Store(ArchiveWriter &ar) const
+{
+    ar.writeStringList(m_records);
+}
+
+void CDomainFinderData::SetCurrentSelection(const QList<int> &selectedRows)
+{
+    if (selectedRows.size() > 1)
+        m_currentName = kMultipleDomainsSelected;
+    else if (selectedRows.size() == 1 && selectedRows.first() >= 0 && selectedRows.first() < size())
+        m_currentName = RecordName(m_records.at(selectedRows.first())).toString();
+    else
+        m_currentName = kNoDomainSelected;
+}
+
+QStringView CDomainFinderData::RecordName(const QString &record)
+{
+    const qsizetype at = record.indexOf(kSeparator);
+    return at < 0 ? QStringView(record) : QStringView(record).first(at);
+}
+
+bool CDomainFinderData::IsAvailableRecord(const QString &record)
+{
+    const qsizetype first = record.indexOf(kSeparator);
+    if (first < 0)
+        return false;
+    const qsizetype from = first + kSeparator.size();
+    const qsizetype second = record.indexOf(kSeparator, from);
+    return second >= 0 && equalFoldAZ(QStringView(record).sliced(from, second - from), kStatusAvailable);
+}
+
+namespace {
+
+// The index key of a record. A bare lower-case name shares the record's own text.
+QString nameKey(const QString &record)
+{
+    const QStringView name = CDomainFinderData::RecordName(record);
+    if (name.size() == record.size() &&
+        std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }))
+        return record;
+    return foldAZ(name);
+}
+
+} // namespace
+
+void CDomainFinderData::ensureIndex() const
+{
+    if (m_indexValid)
+        return;
+    m_index.clear();
+    m_index.reserve(m_records.size());
+    // From the last record to the first, so that the first of equal names keeps its place.
+    for (int i = size() - 1; i >= 0; --i)
+        m_index.insert(nameKey(m_records.at(i)), i);
+    m_indexValid = true;
+}
+
+void CDomainFinderData::indexRecord(int position) const
+{
+    if (!m_indexValid)
+        return;
+    const QString key = nameKey(m_records.at(position));
+    if (!m_index.contains(key))
+        m_index.insert(key, position);
+}
+
+int CDomainFinderData::FindRecord(const QString &name) const
+{
+    ensureIndex();
+    return m_index.value(foldAZ(name), -1);
+}
+
+void CDomainFinderData::BeginInsertNames()
+{
+    ensureIndex();
+}
+
+bool CDomainFinderData::InsertName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    ensureIndex();
+    if (m_index.contains(nameKey(name)))
+        return false;
+    m_records.append(name);
+    indexRecord(size() - 1);
+    return true;
+}
+
+void CDomainFinderData::EndInsertNames()
+{
+    // The index that recognised the batch's names stays: it serves FindRecord as well.
+    m_index.squeeze();
+}
+
+int CDomainFinderData::UpdateFinderRecord(const QString &name, const QString &text, const QString &server)
+{
+    const int index = FindRecord(name);
+    if (index < 0)
+        return -1;
+    const QString recordName = RecordName(m_records.at(index)).toString();
+
+    QString address;
+    const QString status = DecideAvailability(text, server, address);
+
+    QStringList nameServers;
+    ExtractNameServers(text, server, nameServers);
+    const QString ns1 = nameServers.size() > 0 ? nameServers.at(0) : QStringLiteral("-");
+    const QString ns2 = nameServers.size() > 1 ? nameServers.at(1) : QStringLiteral("-");
+
+    const QString registrar = ExtractField(text, server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
+    const QString whoisServer = server.compare(kDnsServerParam, Qt::CaseInsensitive) == 0 ? QStringLiteral("-") : server;
+
+    // The order found in one date settles the ambiguous ones that follow.
+    QString format = GetDateFormat(server);
+    const qint64 expiry = parsedSeconds(ExtractField(text, server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry), format);
+    const qint64 created =
+        parsedSeconds(ExtractField(text, server, WhoisValue::CreatedDateToken, BuiltInList::Created), format);
+    const qint64 updated =
+        parsedSeconds(ExtractField(text, server, WhoisValue::UpdatedDateToken, BuiltInList::Updated), format);
+
+    const qint64 lookedUp = Clock::currentMSecsSinceEpoch() / 1000;
+    const QString raw = withoutSemicolons(CleanupWhoisText(text, server));
+
+    const QString sep = kSeparator.toString();
+    m_records[index] = recordName + sep + status + sep + QString::number(lookedUp) + sep + withoutSemicolons(whoisServer) +
+                       sep + raw + sep + QString::number(expiry) + sep + QString::number(created) + sep +
+                       QString::number(updated) + sep + withoutSemicolons(ns1) + sep + withoutSemicolons(ns2) + sep +
+                       withoutSemicolons(address) + sep + withoutSemicolons(registrar);
+    return index;
+}
+
+QString CDomainFinderData::GetFinderCell(int index, const QString &column) const
+{
+    if (index < 0 || index >= size())
+        return {};
+    const int field = fieldOfColumn(column);
+    if (field == 0)
+        return QString::number(index + 1);
+    if (field < 0)
+        return {};
+    const QString &record = m_records.at(index);
+    bool present = false;
+    const QStringView value = fieldAt(record, field, &present);
+    if (!present)
+        return {};
+    if (field == FRawWhois)
+        return value.toString().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    if (isTimeField(field))
+        return FormatDateTime(stampToDate(readInt32(value)));
+    return value.toString();
+}
+
+bool CDomainFinderData::SortFinder(const QString &column, bool descending)
+{
+    const int field = fieldOfColumn(column);
+    if (field <= 0 || field == FRawWhois)
+        return false;
+
+    const int n = size();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = i;
+
+    auto sortBy = [&](auto less) {
+        if (descending)
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+        else
+            std::stable_sort(order.begin(), order.end(), less);
+    };
+
+    if (field == FDomain) {
+        sortBy([&](int a, int b) { return compareFoldAZ(m_records.at(a), m_records.at(b)) < 0; });
+    } else if (isTimeField(field)) {
+        std::vector<qint32> keys(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            keys[static_cast<size_t>(i)] = readInt32(fieldAt(m_records.at(i), field));
+        sortBy([&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
+    } else {
+        // Text fields: a record without the field (or with it empty) orders after any other.
+        std::vector<QStringView> keys(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            keys[static_cast<size_t>(i)] = fieldAt(m_records.at(i), field);
+        sortBy([&](int a, int b) {
+            const QStringView x = keys[static_cast<size_t>(a)];
+            const QStringView y = keys[static_cast<size_t>(b)];
+            if (x.isEmpty() != y.isEmpty())
+                return y.isEmpty();
+            return compareFoldAZ(x, y) < 0;
+        });
+    }
+
+    QStringList sorted;
+    sorted.reserve(n);
+    for (const int i : order)
+        sorted.append(m_records.at(i));
+    m_records = std::move(sorted);
+    invalidateIndex();
+    return true;
+}
+
+bool CDomainFinderData::IsFinderLookupDue(const QString &name, int intervalMinutes) const
+{
+    const int index = FindRecord(name);
+    if (index < 0)
+        return false;
+    if (intervalMinutes > 0) {
+        bool present = false;
+        const QStringView stamp = fieldAt(m_records.at(index), FLookedup, &present);
+        if (present) {
+            const qint32 seconds = readInt32(stamp);
+            if (IsPlausibleDate(stampToDate(seconds)) &&
+                qint64(seconds) * 1000 + qint64(intervalMinutes) * 60000 > Clock::currentMSecsSinceEpoch())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CDomainFinderData::QueueFinderLookup(const QString &name, bool front, CLookupQueue &queue) const
+{
+    if (!IsFinderLookupDue(name, LookupIntervalMinutes()))
+        return false;
+    if (profileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 1) != 0)
+        return queue.AddToLookupQueue(LookupKind::Avail, name, kDnsServerParam, front);
+    return queue.AddToLookupQueue(LookupKind::Whois, name, kAutoServerParam, false);
+}
+
+void CDomainFinderData::removeMarked(const std::vector<bool> &marked, int count)
+{
+    if (count == 0)
+        return;
+    QStringList kept;
+    kept.reserve(size() - count);
+    for (int i = 0; i < size(); ++i) {
+        if (!marked[static_cast<size_t>(i)])
+            kept.append(m_records.at(i));
+    }
+    m_records = std::move(kept);
+    invalidateIndex();
+}
+
+int CDomainFinderData::DeleteSelected(const QList<int> &indices)
+{
+    std::vector<bool> marked(static_cast<size_t>(size()), false);
+    int count = 0;
+    for (const int i : indices) {
+        if (i >= 0 && i < size() && !marked[static_cast<size_t>(i)]) {
+            marked[static_cast<size_t>(i)] = true;
+            ++count;
+        }
+    }
+    removeMarked(marked, count);
+    return count;
+}
+
+int CDomainFinderData::DeleteAll()
+{
+    const int count = size();
+    m_records.clear();
+    m_index.clear();
+    m_indexValid = true;
+    return count;
+}
+
+int CDomainFinderData::DeleteAvailable()
+{
+    const int n = size();
+    StepProgress progress(kDeletingAvailableTitle, n);
+    std::vector<bool> marked(static_cast<size_t>(n), false);
+    int count = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        if (IsAvailableRecord(m_records.at(i))) {
+            marked[static_cast<size_t>(i)] = true;
+            ++count;
+        }
+        progress.done(n - i);
+        if (progress.cancelled())
+            break;
+    }
+    removeMarked(marked, count);
+    return count;
+}
+
+QString CDomainFinderData::CopyAvailableNames() const
+{
+    const int n = size();
+    StepProgress progress(kCopyingAvailableTitle, n);
+    QString text;
+    for (int i = 0; i < n; ++i) {
+        const QString &record = m_records.at(i);
+        if (IsAvailableRecord(record)) {
+            text += RecordName(record);
+            text += QStringLiteral("\r\n");
+        }
+        progress.done(i + 1);
+        if (progress.cancelled())
+            break;
+    }
+    return text;
+}
+
+} // namespace quintor

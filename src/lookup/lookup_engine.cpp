@@ -1,0 +1,325 @@
+#include "lookup/lookup_engine.h"
+
+#include "data/document.h"
+#include "lookup/domain_finder.h"
+#include "platform/prompt.h"
+#include "platform/settings_tree.h"
+#include "whois/whois_date.h"
+#include "whois/whois_parser.h"
+#include "whois/whois_settings.h"
+
+#include <algorithm>
+
+namespace quintor {
+
+namespace {
+
+constexpr int kTimerId = 2107;
+
+bool isDns(const QString &server)
+{
+    return server.compare(kDnsPseudoServer, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
+    : QObject(parent), whoisLookups(this, [this](CWhoisLookup *l, int status) { OnWhoisLookupDone(status, l); }),
+      m_doc(document)
+{
+    m_pollFrequency = std::clamp(profileInt(EngineProfile::Settings, EngineProfile::PollFrequency, 8), 4, 100);
+    m_timer.setObjectName(QStringLiteral("lookup timer %1").arg(kTimerId));
+    connect(&m_timer, &QTimer::timeout, this, &CLookupEngine::OnLookupTick);
+    setStarter(LookupKind::Whois, [this](const QString &d, const QString &p) { return startWhois(d, p, false); });
+    setStarter(LookupKind::Avail, [this](const QString &d, const QString &p) { return startWhois(d, p, true); });
+}
+
+CLookupEngine::~CLookupEngine()
+{
+    Shutdown();
+}
+
+void CLookupEngine::setStarter(const QString &kind, Starter starter)
+{
+    m_starters.insert(kind.toLower(), std::move(starter));
+}
+
+int CLookupEngine::clampedPollInterval()
+{
+    return std::clamp(profileInt(EngineProfile::Settings, EngineProfile::PollInterval, 3000), 500, 5000);
+}
+
+void CLookupEngine::startTimer()
+{
+    m_timer.start(clampedPollInterval());
+}
+
+void CLookupEngine::stopTimer()
+{
+    m_timer.stop();
+}
+
+bool CLookupEngine::AddToLookupQueue(const QString &kind, const QString &domain, const QString &param, bool front)
+{
+    return queue.AddToLookupQueue(kind, domain, param, front);
+}
+
+bool CLookupEngine::QueueWhoisLookup(const QString &domain, const QString &param, bool front, bool force)
+{
+    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::Whois, WhoisDueMinutes(automatic, force)))
+        return false;
+    return AddToLookupQueue(LookupKind::Whois, domain, param, front);
+}
+
+bool CLookupEngine::QueueDnsCheck(const QString &domain, bool front)
+{
+    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::Dns, DnsDueMinutes(automatic)))
+        return false;
+    return AddToLookupQueue(LookupKind::Dns, domain, QStringLiteral("-"), front);
+}
+
+bool CLookupEngine::QueuePingCheck(const QString &domain, bool front)
+{
+    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::Ping, PingDueMinutes(automatic)))
+        return false;
+    return AddToLookupQueue(LookupKind::Ping, domain, QStringLiteral("-"), front);
+}
+
+bool CLookupEngine::QueueMxCheck(const QString &domain, bool front)
+{
+    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::Mx, LookupIntervalMinutes()))
+        return false;
+    return AddToLookupQueue(LookupKind::Mx, domain, QStringLiteral("-"), front);
+}
+
+bool CLookupEngine::QueueHomePageCheck(const QString &domain, bool front)
+{
+    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::HomePage, HomePageDueMinutes(automatic)))
+        return false;
+    QString url = QStringLiteral("http://www.%1").arg(domain);
+    url.replace(QStringLiteral("www.www."), QStringLiteral("www."));
+    return AddToLookupQueue(LookupKind::HomePage, domain, url, front);
+}
+
+bool CLookupEngine::QueueFinderLookup(const QString &name, bool front)
+{
+    if (!m_doc)
+        return false;
+    return m_doc->finder.QueueFinderLookup(name, front, queue);
+}
+
+void CLookupEngine::QueueDomainLookups(const QString &domain, quint32 mask)
+{
+    if (mask & LOOKUP_WHOIS)
+        QueueWhoisLookup(domain, QStringLiteral("auto"), false, false);
+    if (mask & LOOKUP_WHOIS_FORCED)
+        QueueWhoisLookup(domain, QStringLiteral("auto"), true, true);
+    if (mask & LOOKUP_DNS)
+        QueueDnsCheck(domain, false);
+    if (mask & LOOKUP_PING)
+        QueuePingCheck(domain, false);
+    // Web visibility (Google PR, Google, Yahoo and Bing links, Alexa) comes with its lookups.
+    if (mask & LOOKUP_HOMEPAGE)
+        QueueHomePageCheck(domain, false);
+    if (mask & LOOKUP_MX)
+        QueueMxCheck(domain, false);
+}
+
+void CLookupEngine::AddDomainsToLookupQueue(const QStringList &domains, quint32 mask)
+{
+    if (!m_doc || mask == 0 || m_doc->domains.FindHeading(Col::Domain) < 0)
+        return;
+    std::unique_ptr<Progress> progress;
+    if (domains.size() > 100) {
+        progress = beginProgress(QStringLiteral("Adding Domains To Lookup Queue"));
+        progress->setRange(0, static_cast<int>(domains.size()));
+    }
+    for (qsizetype i = 0; i < domains.size(); ++i) {
+        QueueDomainLookups(domains.at(i), mask);
+        if (progress) {
+            progress->setPosition(static_cast<int>(i + 1));
+            if (progress->cancelled())
+                break;
+        }
+    }
+}
+
+bool CLookupEngine::startWhois(const QString &domain, const QString &param, bool availability)
+{
+    return whoisLookups.StartWhoisLookup(domain, param, availability);
+}
+
+void CLookupEngine::OnLookupTick()
+{
+    // A tick that arrives while one is handled (a dialog pumping messages inside it) is ignored.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    const int running = whoisLookups.GetSize();
+    m_statusMessage = running > 0 ? QStringLiteral("%1 lookups in progress").arg(running) : QStringLiteral("Ready");
+    if (!paused)
+        ProcessLookupQueue();
+    m_inTick = false;
+    emit statusChanged();
+    emit tickHandled();
+}
+
+void CLookupEngine::ProcessLookupQueue()
+{
+    int handled = 0;
+    while (!queue.isEmpty()) {
+        const QString item = queue.takeFirst();
+        QString kind, domain, param;
+        if (CLookupQueue::SplitItem(item, kind, domain, param)) {
+            const auto starter = m_starters.constFind(kind.toLower());
+            if (starter != m_starters.constEnd()) {
+                QString name = domain;
+                if (kind.compare(LookupKind::Dns, Qt::CaseInsensitive) == 0 &&
+                    profileInt(EngineProfile::Settings, EngineProfile::AppendWww, 0) != 0)
+                    name = QStringLiteral("www.") + domain;
+                if (!(*starter)(name, param))
+                    queue.AddItem(item, false); // refused: to the back, never lost
+            }
+        }
+        if (++handled >= m_pollFrequency)
+            break;
+    }
+    AfterLookupTick();
+}
+
+void CLookupEngine::AfterLookupTick()
+{
+    if (!m_doc)
+        return;
+    if (queue.isEmpty()) {
+        if (deliverAlerts)
+            deliverAlerts();
+    } else if (sendPendingEmails) {
+        sendPendingEmails();
+    }
+    if (queue.isEmpty() && automatic.mask != 0) {
+        const CDomainManagerData &t = m_doc->domains;
+        for (int i = 0; i < 2; ++i) {
+            if (m_monitorRow >= t.GetSize())
+                m_monitorRow = 0;
+            const QString domain = t.GetText(m_monitorRow, Col::Domain);
+            if (!domain.isEmpty())
+                QueueDomainLookups(domain, automatic.mask);
+            ++m_monitorRow;
+        }
+    }
+}
+
+bool CLookupEngine::AreLookupsRunning() const
+{
+    return whoisLookups.GetSize() > 0;
+}
+
+void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
+{
+    bool secondary = profileInt(EngineProfile::Settings, EngineProfile::SecondaryWhois, 1) != 0;
+    const QString domain = lookup->domain;
+    const QString server = whoisLookups.serverOf(lookup);
+    const QString text = status == WhoisQueryFailed ? EngineText::LookupFailed : lookup->answer;
+    QString referral;
+    if (m_doc) {
+        const QString tldServer = GetWhoisServerForDomain(domain);
+        if (server.compare(tldServer, Qt::CaseInsensitive) == 0)
+            referral = ExtractReferralServer(text, tldServer);
+        if (lookup->isAvailabilityCheck)
+            secondary = false;
+        StoreWhoisResult(domain, text, server);
+    }
+    whoisLookups.RemoveWhoisLookup(lookup); // exactly once: starts the server's interval
+    // A registry that names itself as the registrar's server would be asked again and again.
+    if (secondary && !referral.isEmpty() && !isDns(server) && referral.compare(server, Qt::CaseInsensitive) != 0)
+        QueueWhoisLookup(domain, referral, true, true);
+}
+
+void CLookupEngine::StoreWhoisResult(const QString &domain, const QString &text, const QString &server)
+{
+    if (!m_doc)
+        return;
+    const int index = m_doc->finder.UpdateFinderRecord(domain, text, server);
+    if (index >= 0) {
+        m_doc->setModified();
+        emit m_doc->updated(2);
+    }
+    foldIntoDomainManager(domain, text, server);
+    QString address;
+    const QString status = index >= 0 ? m_doc->finder.GetFinderCell(index, QStringLiteral("Status"))
+                                      : DecideAvailability(text, server, address);
+    emit whoisResultStored(domain, server, status, index);
+}
+
+void CLookupEngine::foldIntoDomainManager(const QString &domain, const QString &text, const QString &server)
+{
+    CDomainManagerData &t = m_doc->domains;
+    const int row = t.FindDomainRow(domain);
+    if (row < 0 || IsWriteProtected(t, row))
+        return;
+    // A failure or a DNS pre-check says nothing about the registration itself.
+    if (text == EngineText::LookupFailed || isDns(server) || text.contains(QStringLiteral("resolves to an IP Address")))
+        return;
+    const bool registry = server.compare(GetWhoisServerForDomain(domain), Qt::CaseInsensitive) == 0;
+    QString format = GetDateFormat(server);
+    auto date = [&](const QString &token, BuiltInList list) {
+        OleDateTime d;
+        ParseWhoisDate(ExtractField(text, server, token, list), d, format);
+        return d;
+    };
+    const OleDateTime expiry = date(WhoisValue::ExpiryDateToken, BuiltInList::Expiry);
+    const OleDateTime created = date(WhoisValue::CreatedDateToken, BuiltInList::Created);
+    const OleDateTime updated = date(WhoisValue::UpdatedDateToken, BuiltInList::Updated);
+    const QString registrar = ExtractField(text, server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
+    const QString status = ExtractField(text, server, WhoisValue::StatusToken, BuiltInList::Status);
+    QStringList nameServers;
+    ExtractNameServers(text, server, nameServers);
+    QString address;
+    const QString availability = DecideAvailability(text, server, address);
+
+    t.SetString(row, registry ? Col::RegistryWhois : Col::RegistrarWhois, text);
+    if (IsPlausibleDate(expiry))
+        t.SetDate(row, registry ? Col::RegistryExpiry : Col::RegistrarExpiry, expiry.value);
+    if (IsPlausibleDate(created))
+        t.SetDate(row, Col::CreatedOn, created.value);
+    if (IsPlausibleDate(updated))
+        t.SetDate(row, Col::LastUpdate, updated.value);
+    if (!registrar.isEmpty())
+        t.SetString(row, Col::Registrar, registrar);
+    if (!status.isEmpty())
+        t.SetString(row, Col::Status, status);
+    if (!nameServers.isEmpty()) {
+        const QString *cols[] = {&Col::NS1, &Col::NS2, &Col::NS3, &Col::NS4};
+        for (int i = 0; i < 4; ++i)
+            t.SetString(row, *cols[i], nameServers.value(i));
+    }
+    t.SetString(row, Col::Availability, availability);
+    t.SetString(row, Col::WhoisServer, server);
+    t.SetDate(row, Col::Lookedup, OleDateTime::now().value);
+    m_doc->setModified();
+    emit m_doc->updated(0);
+}
+
+bool CLookupEngine::CanExit()
+{
+    if (!AreLookupsRunning() && queue.isEmpty())
+        return true;
+    if (m_refusedCloses++ == 0) {
+        showMessage(EngineText::StopBeforeExit);
+        return false;
+    }
+    if (askQuestion(EngineText::SureToQuit, Prompt::YesNoCancel) == Prompt::Yes) {
+        queue.clear();
+        return true;
+    }
+    return false;
+}
+
+void CLookupEngine::Shutdown()
+{
+    m_timer.stop();
+    whoisLookups.CancelAll();
+}
+
+} // namespace quintor

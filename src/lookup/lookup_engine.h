@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+#include "lookup/lookup_queue.h"
+#include "lookup/relookup.h"
+#include "whois/whois_lookup.h"
+
+namespace quintor {
+
+class CVelmarDoc;
+
+// Profile names of the dispatcher.
+namespace EngineProfile {
+inline const QString Settings = QStringLiteral("Settings");
+inline const QString PollInterval = QStringLiteral("Lookup Queue Poll Interval");
+inline const QString PollFrequency = QStringLiteral("Lookup Queue Poll Frequency");
+inline const QString AppendWww = QStringLiteral("Append WWW for DNS Check");
+inline const QString SecondaryWhois = QStringLiteral("Do Secondary Whois Lookup");
+} // namespace EngineProfile
+
+namespace EngineText {
+inline const QString StopBeforeExit = QStringLiteral("Please stop all lookups before exiting.");
+inline const QString SureToQuit = QStringLiteral("Are you sure you want to quit?\n\nSome lookups appear to be in progress!");
+inline const QString StopAllQuestion = QStringLiteral("Stop All Queued Lookups?");
+inline const QString LookupFailed = QStringLiteral("Lookup Failed");
+} // namespace EngineText
+
+// The engine half of the main window: the lookup queue and its timer-driven dispatcher,
+// the running whois lookups, completion routing and result storing. Lives on the thread
+// that owns it (the window's thread in the desktop program, the main thread elsewhere); the
+// desktop's main window owns one and only shows it.
+class CLookupEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A starter takes (domain, param) and returns true when it started a job, false when
+    // the item must wait. Kinds without one are dropped at dispatch.
+    using Starter = std::function<bool(const QString &domain, const QString &param)>;
+
+    explicit CLookupEngine(CVelmarDoc *document, QObject *parent = nullptr);
+    ~CLookupEngine() override;
+
+    CVelmarDoc *document() const { return m_doc; }
+    void setDocument(CVelmarDoc *document) { m_doc = document; }
+
+    CLookupQueue queue;
+    CWhoisLookupArray whoisLookups;
+    AutoLookupSettings automatic;
+    bool paused = false;
+
+    void setStarter(const QString &kind, Starter starter);
+
+    // Queueing.
+    bool AddToLookupQueue(const QString &kind, const QString &domain, const QString &param, bool front);
+    void RemoveFromLookupQueue(const QString &prefix) { queue.RemoveFromLookupQueue(prefix); }
+    bool IsQueued(const QString &prefix) const { return queue.IsQueued(prefix); }
+    void QueueDomainLookups(const QString &domain, quint32 mask);
+    // The Domain Manager rows named by domains (the view's rows, in its order).
+    void AddDomainsToLookupQueue(const QStringList &domains, quint32 mask);
+    bool QueueWhoisLookup(const QString &domain, const QString &param, bool front, bool force);
+    bool QueueDnsCheck(const QString &domain, bool front);
+    bool QueuePingCheck(const QString &domain, bool front);
+    bool QueueMxCheck(const QString &domain, bool front);
+    bool QueueHomePageCheck(const QString &domain, bool front);
+    // The Domain Finder's check of one name (availability-only or full whois).
+    bool QueueFinderLookup(const QString &name, bool front);
+
+    // The timer.
+    void startTimer();
+    void stopTimer();
+    bool isTimerActive() const { return m_timer.isActive(); }
+    static int clampedPollInterval();
+    int pollFrequency() const { return m_pollFrequency; }
+
+    void OnLookupTick();
+    void ProcessLookupQueue();
+    void AfterLookupTick();
+    bool AreLookupsRunning() const;
+
+    // Whois completion: stores the result and queues the registrar's follow-up.
+    void OnWhoisLookupDone(int status, CWhoisLookup *lookup);
+    void StoreWhoisResult(const QString &domain, const QString &text, const QString &server);
+
+    // The exit check: true when the program may close now (texts through the prompt).
+    bool CanExit();
+    // Ends every running lookup (their results are dropped) and stops the timer.
+    void Shutdown();
+
+    QString statusMessage() const { return m_statusMessage; }
+    int whoisRunning() const { return whoisLookups.GetSize(); }
+
+    // Hooks the alert and mail Parts fill in; empty until then.
+    std::function<void()> deliverAlerts;
+    std::function<void()> sendPendingEmails;
+
+signals:
+    void tickHandled();
+    // A finished lookup was stored: the finder row (or -1) of the name.
+    void whoisResultStored(const QString &domain, const QString &server, const QString &status, int finderIndex);
+    void statusChanged();
+
+private:
+    bool startWhois(const QString &domain, const QString &param, bool availability);
+    void foldIntoDomainManager(const QString &domain, const QString &text, const QString &server);
+
+    CVelmarDoc *m_doc;
+    QTimer m_timer;
+    bool m_inTick = false;
+    int m_pollFrequency = 8;
+    int m_monitorRow = 0;
+    int m_refusedCloses = 0;
+    QString m_statusMessage = QStringLiteral("Ready");
+    QHash<QString, Starter> m_starters; // folded kind -> starter
+};
+
+} // namespace quintor

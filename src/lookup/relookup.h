@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+namespace quintor {
+
+class CDomainManagerData;
+
+// Profile names the due tests read.
+namespace RelookupProfile {
+inline const QString Settings = QStringLiteral("Settings");
+inline const QString AlertSettings = QStringLiteral("Alert Settings");
+inline const QString LookupInterval = QStringLiteral("Lookup Interval");
+inline const QString WhoisInterval = QStringLiteral("Whois Interval (min)");
+inline const QString HttpInterval = QStringLiteral("Http Interval (min)");
+inline const QString DnsInterval = QStringLiteral("DNS Interval (min)");
+inline const QString PingInterval = QStringLiteral("Ping Interval (min)");
+inline const QString MinimizeWhoisLookups = QStringLiteral("Minimize Whois Lookups");
+inline constexpr int kDefaultMinutes = 1440;
+} // namespace RelookupProfile
+
+// Stamp columns of the lookup kinds.
+namespace StampColumn {
+inline const QString Whois = QStringLiteral("Lookedup");
+inline const QString Dns = QStringLiteral("IP Checked At");
+inline const QString Ping = QStringLiteral("Ping Checked At");
+inline const QString Mx = QStringLiteral("MX Checked At");
+inline const QString HomePage = QStringLiteral("Home Page Checked At");
+inline const QString Trademark = QStringLiteral("US Tm Checked At");
+QString webVisibility(const QString &engine); // "%s Checked At"
+} // namespace StampColumn
+
+// The automatic monitor's switches and ages, held by the engine.
+struct AutoLookupSettings
+{
+    quint32 mask = 0; // kinds the monitor queues
+    bool whois = false, http = false, dns = false, ping = false;
+    int whoisMinutes = RelookupProfile::kDefaultMinutes;
+    int httpMinutes = RelookupProfile::kDefaultMinutes;
+    int dnsMinutes = RelookupProfile::kDefaultMinutes;
+    int pingMinutes = RelookupProfile::kDefaultMinutes;
+};
+
+// "Write Protect" read as text: "true", "1" or "yes" in any case.
+bool IsWriteProtected(const CDomainManagerData &table, int row);
+
+// Due when the domain has a row, the row is not write-protected, and its stamp is missing,
+// not a date from 1971 to 2049, or at least interval minutes old (interval below 1: always).
+bool IsLookupDue(const CDomainManagerData &table, const QString &domain, const QString &stampColumn,
+                 int intervalMinutes);
+
+// The age in force for each kind.
+int LookupIntervalMinutes();
+int WhoisDueMinutes(const AutoLookupSettings &a, bool force);
+int DnsDueMinutes(const AutoLookupSettings &a);
+int PingDueMinutes(const AutoLookupSettings &a);
+int HomePageDueMinutes(const AutoLookupSettings &a);
+
+} // namespace quintor

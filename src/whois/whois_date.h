@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/ole_date.h"
+
+namespace quintor {
+
+// Reads a date value found in a whois answer ("12-May-2010", "2010-05-12T04:00:00Z",
+// "25/12/2010", "20100525", "15th May 2010", ...) as that day at 00:00:00. format is the
+// server's date order: "ddmm" or "mmdd" (any letter case) settles numeric dates whose day and
+// month could be either; anything else means automatic. When the numbers themselves show the
+// order, format is overwritten with "ddmm" or "mmdd". date is null when nothing is recognised.
+bool ParseWhoisDate(const QString &text, OleDateTime &date, QString &format);
+
+// Valid and in the years 1971 to 2049.
+bool IsPlausibleDate(const OleDateTime &date);
+
+// The date and time in the user's short locale formats, or "-" when the date is not valid or
+// lies before 1971.
+QString FormatDateTime(const OleDateTime &date);
+
+// 1..12 for a month's English abbreviation ("jan") or full name ("january") in any letter
+// case; -1 otherwise. The whole text must be the name.
+int MonthFromName(const QString &text);
+
+} // namespace quintor

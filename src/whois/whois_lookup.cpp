@@ -1,0 +1,242 @@
+#include "whois/whois_lookup.h"
+
+#include "platform/settings_tree.h"
+#include "whois/site_ips.h"
+#include "whois/whois_client.h"
+#include "whois/whois_date.h"
+#include "whois/whois_settings.h"
+
+#include <QDateTime>
+
+namespace quintor {
+
+const QString CWhoisLookupArray::kProbeSuffix = QStringLiteral("-nonexistent-probe-name.net");
+
+namespace {
+
+bool isDns(const QString &server)
+{
+    return server.compare(kDnsPseudoServer, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString ResolvesAnswerText(const QString &domain, const QString &address)
+{
+    return QStringLiteral(
+               "The domain %1 resolves to an IP Address [%2].\n\nSo it is most likely not available for registration "
+               "unless your ISP,\nnetwork administrator or you have setup the local network to resolve all host "
+               "names.\n\nYou may use the 'App Settings' and disable the \"Minimize Whois Lookups\" option\nif you want "
+               "the whois data instead this quick DNS based check.\n")
+        .arg(domain, address);
+}
+
+CWhoisLookup::CWhoisLookup(QString domainName) : domain(std::move(domainName)), server(kComNetRegistryServer)
+{
+}
+
+CWhoisLookupArray::CWhoisLookupArray(QObject *owner, Completion completion)
+    : m_owner(owner), m_completion(std::move(completion))
+{
+}
+
+CWhoisLookupArray::~CWhoisLookupArray()
+{
+    CancelAll();
+}
+
+int CWhoisLookupArray::FindWhoisLookup(const QString &domain) const
+{
+    for (size_t i = 0; i < m_lookups.size(); ++i) {
+        if (m_lookups[i]->domain.compare(domain, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QString CWhoisLookupArray::serverOf(const CWhoisLookup *lookup) const
+{
+    QMutexLocker lock(&m_fields);
+    return lookup->server;
+}
+
+int CWhoisLookupArray::countOnServer(const QString &server) const
+{
+    QMutexLocker lock(&m_fields);
+    int running = 0;
+    for (const auto &l : m_lookups) {
+        if (l->server.compare(server, Qt::CaseInsensitive) == 0)
+            ++running;
+    }
+    return running;
+}
+
+bool CWhoisLookupArray::CanStartWhoisLookup(const QString &server) const
+{
+    const int global = GlobalWhoisMaxConnections();
+    const int limit = global > 0 ? global : GetMaxConnections(server);
+    if (countOnServer(server) >= limit)
+        return false;
+    const OleDateTime last = throttle.GetHostLastAccess(server);
+    if (IsPlausibleDate(last)) {
+        const int globalInterval = GlobalWhoisIntervalSecs();
+        const int interval = globalInterval > 0 ? globalInterval : GetIntervalSecs(server);
+        const QDateTime allowed = last.toDateTime().addSecs(interval);
+        if (allowed > OleDateTime::now().toDateTime())
+            return false;
+    }
+    return true;
+}
+
+void CWhoisLookupArray::applyTldSettings(CWhoisLookup *lookup)
+{
+    const QString server = GetWhoisServerForDomain(lookup->domain);
+    const QString commandLine = GetWhoisCommandLine(server);
+    const int port = GetWhoisPort(server);
+    QMutexLocker lock(&m_fields);
+    lookup->server = server;
+    lookup->commandLine = commandLine;
+    lookup->port = port;
+}
+
+bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &server, bool isAvailabilityCheck)
+{
+    if (FindWhoisLookup(domain) >= 0)
+        return false;
+    QString chosen = server;
+    const bool fromTldList = server.isEmpty() || server.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0;
+    if (fromTldList)
+        chosen = GetWhoisServerForDomain(domain);
+    if (!CanStartWhoisLookup(chosen))
+        return false;
+
+    auto lookup = std::make_unique<CWhoisLookup>(domain);
+    lookup->server = chosen;
+    lookup->port = 43;
+    lookup->commandLine.clear();
+    if (fromTldList)
+        applyTldSettings(lookup.get());
+    lookup->isAvailabilityCheck = isAvailabilityCheck;
+    CWhoisLookup *raw = lookup.get();
+    {
+        QMutexLocker lock(&m_fields);
+        m_lookups.push_back(std::move(lookup));
+    }
+    raw->m_thread = std::thread([this, raw] { run(raw); });
+    return true;
+}
+
+void CWhoisLookupArray::run(CWhoisLookup *lookup)
+{
+    QString server, commandLine;
+    int port;
+    {
+        QMutexLocker lock(&m_fields);
+        server = lookup->server;
+        commandLine = lookup->commandLine;
+        port = lookup->port;
+    }
+    const QString domain = lookup->domain;
+    auto report = [&](int status) {
+        lookup->status = status;
+        QPointer<QObject> owner = m_owner;
+        if (!owner || lookup->m_cancel.isCancelled())
+            return;
+        // The handler runs on the owner's thread; this thread ends right after. A lookup
+        // cancelled in the meantime is no longer listed and its report is dropped.
+        QMetaObject::invokeMethod(
+            owner.data(),
+            [this, lookup, status] {
+                if (isListed(lookup))
+                    m_completion(lookup, status);
+            },
+            Qt::QueuedConnection);
+    };
+
+    if (isDns(server)) {
+        QString address;
+        if (ResolveHostAddress(domain, address)) {
+            if (!SiteIps::contains(address)) {
+                // A resolver that answers every name makes every name look taken: a name that
+                // surely does not exist shows it.
+                const QString probe = MakeRandomToken() + kProbeSuffix;
+                QString probeAddress;
+                if (ResolveHostAddress(probe, probeAddress) && probeAddress.compare(address, Qt::CaseInsensitive) == 0)
+                    SiteIps::add(address);
+            }
+            if (!SiteIps::contains(address)) {
+                lookup->answer = ResolvesAnswerText(domain, address);
+                lookup->address = address;
+                report(WhoisAnswerReady);
+                return;
+            }
+        }
+        {
+            QMutexLocker lock(&m_fields);
+            lookup->server.clear();
+        }
+        applyTldSettings(lookup);
+        QMutexLocker lock(&m_fields);
+        server = lookup->server;
+        commandLine = lookup->commandLine;
+        port = lookup->port;
+    }
+    if (lookup->m_cancel.isCancelled())
+        return;
+    QString answer;
+    const bool ok = WhoisQuery(domain, server, commandLine, answer, port, kWhoisLookupTimeoutMs, nullptr,
+                               &lookup->m_cancel);
+    if (ok)
+        lookup->answer = answer;
+    report(ok ? WhoisAnswerReady : WhoisQueryFailed);
+}
+
+bool CWhoisLookupArray::isListed(const CWhoisLookup *lookup) const
+{
+    QMutexLocker lock(&m_fields);
+    for (const auto &l : m_lookups) {
+        if (l.get() == lookup)
+            return true;
+    }
+    return false;
+}
+
+bool CWhoisLookupArray::RemoveWhoisLookup(CWhoisLookup *lookup)
+{
+    std::unique_ptr<CWhoisLookup> owned;
+    {
+        QMutexLocker lock(&m_fields);
+        for (auto it = m_lookups.begin(); it != m_lookups.end(); ++it) {
+            if (it->get() == lookup) {
+                owned = std::move(*it);
+                m_lookups.erase(it);
+                break;
+            }
+        }
+    }
+    if (!owned)
+        return false;
+    if (!owned->server.isEmpty())
+        throttle.RecordHostAccess(owned->server);
+    // The worker posted its report as its last act: joining waits only for it to return.
+    if (owned->m_thread.joinable())
+        owned->m_thread.join();
+    return true;
+}
+
+void CWhoisLookupArray::CancelAll()
+{
+    std::vector<std::unique_ptr<CWhoisLookup>> all;
+    {
+        QMutexLocker lock(&m_fields);
+        all.swap(m_lookups);
+    }
+    for (auto &l : all)
+        l->m_cancel.cancel();
+    for (auto &l : all) {
+        if (l->m_thread.joinable())
+            l->m_thread.join();
+    }
+}
+
+} // namespace quintor
