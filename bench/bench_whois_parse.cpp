@@ -84,11 +84,11 @@ void fullParse(const Answer &a, Parsed &out)
     out.status = DecideAvailability(a.text, a.server, out.address);
     out.registrar = ExtractField(a.text, a.server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
     QString format = GetDateFormat(a.server);
-    ParseWhoisDate(ExtractField(a.text, a.server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry), out.expiry,
+    ExtractWhoisDate(a.text, a.server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry, out.expiry,
                    format);
-    ParseWhoisDate(ExtractField(a.text, a.server, WhoisValue::CreatedDateToken, BuiltInList::Created), out.created,
+    ExtractWhoisDate(a.text, a.server, WhoisValue::CreatedDateToken, BuiltInList::Created, out.created,
                    format);
-    ParseWhoisDate(ExtractField(a.text, a.server, WhoisValue::UpdatedDateToken, BuiltInList::Updated), out.updated,
+    ExtractWhoisDate(a.text, a.server, WhoisValue::UpdatedDateToken, BuiltInList::Updated, out.updated,
                    format);
     ExtractNameServers(a.text, a.server, out.nameServers);
     out.referral = ExtractReferralServer(a.text, a.server);

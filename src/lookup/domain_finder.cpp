@@ -94,9 +94,9 @@ OleDateTime stampToDate(qint32 seconds)
 int fieldOfColumn(const QString &column)
 {
     static const QString *const kColumns[] = {
-        &FinderCol::Domain,  &FinderCol::Status,    &FinderCol::Lookedup,   &FinderCol::WhoisServer,
+        &FinderCol::Domain,   &FinderCol::Status,     &FinderCol::Lookedup,  &FinderCol::WhoisServer,
         &FinderCol::RawWhois, &FinderCol::ExpiryDate, &FinderCol::CreatedOn, &FinderCol::LastUpdate,
-        &FinderCol::NS1,     &FinderCol::NS2,       &FinderCol::IP,         &FinderCol::Registrar,
+        &FinderCol::NS1,      &FinderCol::NS2,        &FinderCol::IP,        &FinderCol::Registrar,
     };
     if (column == FinderCol::Number)
         return 0;
@@ -119,11 +119,12 @@ QString withoutSemicolons(QString text)
     return text;
 }
 
-// A date value found in an answer as seconds since 1970, 0 when it does not parse.
-qint64 parsedSeconds(const QString &value, QString &format)
+// A date field of an answer as seconds since 1970, 0 when none is found or parses.
+qint64 parsedSeconds(const QString &text, const QString &server, const QString &tokenName, BuiltInList list,
+                     QString &format)
 {
     OleDateTime date;
-    if (!ParseWhoisDate(value, date, format))
+    if (!ExtractWhoisDate(text, server, tokenName, list, date, format))
         return 0;
     const QDateTime dt = date.toDateTime();
     return dt.isValid() ? dt.toSecsSinceEpoch() : 0;
@@ -278,24 +279,26 @@ int CDomainFinderData::UpdateFinderRecord(const QString &name, const QString &te
     const QString ns2 = nameServers.size() > 1 ? nameServers.at(1) : QStringLiteral("-");
 
     const QString registrar = ExtractField(text, server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
-    const QString whoisServer = server.compare(kDnsServerParam, Qt::CaseInsensitive) == 0 ? QStringLiteral("-") : server;
+    const QString whoisServer =
+        server.compare(kDnsServerParam, Qt::CaseInsensitive) == 0 ? QStringLiteral("-") : server;
 
     // The order found in one date settles the ambiguous ones that follow.
     QString format = GetDateFormat(server);
-    const qint64 expiry = parsedSeconds(ExtractField(text, server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry), format);
+    const qint64 expiry =
+        parsedSeconds(text, server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry, format);
     const qint64 created =
-        parsedSeconds(ExtractField(text, server, WhoisValue::CreatedDateToken, BuiltInList::Created), format);
+        parsedSeconds(text, server, WhoisValue::CreatedDateToken, BuiltInList::Created, format);
     const qint64 updated =
-        parsedSeconds(ExtractField(text, server, WhoisValue::UpdatedDateToken, BuiltInList::Updated), format);
+        parsedSeconds(text, server, WhoisValue::UpdatedDateToken, BuiltInList::Updated, format);
 
     const qint64 lookedUp = Clock::currentMSecsSinceEpoch() / 1000;
     const QString raw = withoutSemicolons(CleanupWhoisText(text, server));
 
     const QString sep = kSeparator.toString();
-    m_records[index] = recordName + sep + status + sep + QString::number(lookedUp) + sep + withoutSemicolons(whoisServer) +
-                       sep + raw + sep + QString::number(expiry) + sep + QString::number(created) + sep +
-                       QString::number(updated) + sep + withoutSemicolons(ns1) + sep + withoutSemicolons(ns2) + sep +
-                       withoutSemicolons(address) + sep + withoutSemicolons(registrar);
+    m_records[index] = recordName + sep + status + sep + QString::number(lookedUp) + sep +
+                       withoutSemicolons(whoisServer) + sep + raw + sep + QString::number(expiry) + sep +
+                       QString::number(created) + sep + QString::number(updated) + sep + withoutSemicolons(ns1) + sep +
+                       withoutSemicolons(ns2) + sep + withoutSemicolons(address) + sep + withoutSemicolons(registrar);
     return index;
 }
 

@@ -265,7 +265,7 @@ void CLookupEngine::foldIntoDomainManager(const QString &domain, const QString &
     QString format = GetDateFormat(server);
     auto date = [&](const QString &token, BuiltInList list) {
         OleDateTime d;
-        ParseWhoisDate(ExtractField(text, server, token, list), d, format);
+        ExtractWhoisDate(text, server, token, list, d, format);
         return d;
     };
     const OleDateTime expiry = date(WhoisValue::ExpiryDateToken, BuiltInList::Expiry);

@@ -295,7 +295,7 @@ bool resolveA(const QByteArray &host, quint32 *addressNetworkOrder, int *error)
         *addressNetworkOrder = numeric.s_addr;
         return true;
     }
-    if (true)
+    if (currentServer().mode == ServerMode::System)
         return resolveThroughSystem(name, addressNetworkOrder, &err);
 
     Answer answer;
@@ -304,6 +304,10 @@ bool resolveA(const QByteArray &host, quint32 *addressNetworkOrder, int *error)
         return false;
     }
     const QByteArray owner = answer.chainEnd(name);
+    if (owner.isEmpty()) {
+        err = EAI_FAIL;
+        return false;
+    }
     for (const Record &r : answer.records) {
         if (r.type == ns_t_a && r.rdlength == NS_INADDRSZ && sameName(r.owner, owner)) {
             std::memcpy(addressNetworkOrder, r.rdata, NS_INADDRSZ);
@@ -337,6 +341,8 @@ bool reverseName(quint32 addressNetworkOrder, QString *host)
     if (!runQuery(name, ns_t_ptr, &answer))
         return false;
     const QByteArray owner = answer.chainEnd(name);
+    if (owner.isEmpty())
+        return false;
     for (const Record &r : answer.records) {
         if (r.type != ns_t_ptr || !sameName(r.owner, owner))
             continue;
@@ -359,6 +365,8 @@ bool lookupMx(const QByteArray &domain, QList<MxRecord> *out)
     if (!runQuery(name, ns_t_mx, &answer))
         return false;
     const QByteArray owner = answer.chainEnd(name);
+    if (owner.isEmpty())
+        return false;
     for (const Record &r : answer.records) {
         if (r.type != ns_t_mx || r.rdlength < 3 || !sameName(r.owner, owner))
             continue;

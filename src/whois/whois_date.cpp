@@ -1,5 +1,8 @@
 #include "whois/whois_date.h"
 
+#include "whois/whois_parser.h"
+#include <QRegularExpression>
+
 #include <QLocale>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -247,6 +250,23 @@ int MonthFromName(const QString &text)
             return m + 1;
     }
     return -1;
+}
+
+bool ExtractWhoisDate(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList,
+                      OleDateTime &date, QString &format)
+{
+    if (ParseWhoisDate(ExtractField(answer, server, tokenName, builtInList), date, format))
+        return true;
+    const QStringList tokens =
+        GetExtractionTokens(server, tokenName, builtInList).split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+    for (const QString &token : tokens) {
+        QString text = answer;
+        const QString value = ExtractByTokens(text, token, true);
+        if (!value.isEmpty() && ParseWhoisDate(value, date, format))
+            return true;
+    }
+    date = OleDateTime::null();
+    return false;
 }
 
 } // namespace quintor

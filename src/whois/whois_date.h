@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/ole_date.h"
+#include "whois/whois_settings.h"
 
 namespace quintor {
 
@@ -23,5 +24,13 @@ QString FormatDateTime(const OleDateTime &date);
 // 1..12 for a month's English abbreviation ("jan") or full name ("january") in any letter
 // case; -1 otherwise. The whole text must be the name.
 int MonthFromName(const QString &text);
+
+// A date field of an answer: the value of the server's token list for tokenName, read
+// with ParseWhoisDate. When the first label found carries no date (a notice sentence such
+// as "the expiration date displayed in this record..." matches a short label before the
+// real one), the list's other labels are tried in order. False with a null date when none
+// yields a date.
+bool ExtractWhoisDate(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList,
+                      OleDateTime &date, QString &format);
 
 } // namespace quintor

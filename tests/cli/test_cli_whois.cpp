@@ -126,7 +126,11 @@ private slots:
                                   "   Name Server: NS1.EXAMPLE.COM\r\n"
                                   "   Name Server: NS2.EXAMPLE.COM\r\n"
                                   "   Whois Server: whois.registrar.test\r\n"
-                                  ">>> Last update of whois database: 2024-09-01T00:00:00Z <<<\r\n";
+                                  ">>> Last update of whois database: 2024-09-01T00:00:00Z <<<\r\n"
+                                  "\r\n"
+                                  "NOTICE: The expiration date displayed in this record is the date the\r\n"
+                                  "registrar's sponsorship of the domain name registration in the registry is\r\n"
+                                  "currently set to expire.\r\n";
         QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"),
                                      QStringLiteral("whois.internic.net"), QStringLiteral("Registrar Token"),
                                      QStringLiteral("Registrar:")})
@@ -149,7 +153,10 @@ private slots:
                  (QJsonArray{QStringLiteral("NS1.EXAMPLE.COM"), QStringLiteral("NS2.EXAMPLE.COM")}));
         QCOMPARE(o.value(QStringLiteral("referral")).toString(), QStringLiteral("whois.registrar.test"));
         QVERIFY(o.contains(QStringLiteral("date_format")));
+        // The notice sentence names "expiration date" first: the real date is read all the same,
+        // and the clean-up cuts the notice away.
         QVERIFY(o.value(QStringLiteral("cleaned")).toString().startsWith(QStringLiteral("Domain Name: EXAMPLE.COM")));
+        QVERIFY(!o.value(QStringLiteral("cleaned")).toString().contains(QStringLiteral("NOTICE")));
 
         const Run free = cli(config.path(),
                              {QStringLiteral("parse"), QStringLiteral("--server"), QStringLiteral("whois.internic.net"),

@@ -198,30 +198,32 @@ private slots:
         QTest::addColumn<qint64>("updated");
         QTest::addColumn<QString>("rawStart");
 
-        QTest::newRow("registry answer")
-            << registryAnswer() << kComNetRegistryServer << QStringLiteral("NA") << kComNetRegistryServer
-            << QStringLiteral("-") << QStringLiteral("NS1.LANTERNFISH-HOSTING.EXAMPLE")
-            << QStringLiteral("NS2.LANTERNFISH-HOSTING.EXAMPLE") << QStringLiteral("Lanternfish Names, LLC")
-            << localMidnight(2031, 8, 13) << localMidnight(2012, 3, 5) << localMidnight(2024, 7, 8)
-            << QStringLiteral("Domain Name: LANTERNFISH-TRADING.COM");
+        QTest::newRow("registry answer") << registryAnswer() << kComNetRegistryServer << QStringLiteral("NA")
+                                         << kComNetRegistryServer << QStringLiteral("-")
+                                         << QStringLiteral("NS1.LANTERNFISH-HOSTING.EXAMPLE")
+                                         << QStringLiteral("NS2.LANTERNFISH-HOSTING.EXAMPLE")
+                                         << QStringLiteral("Lanternfish Names, LLC") << localMidnight(2031, 8, 13)
+                                         << localMidnight(2012, 3, 5) << localMidnight(2024, 7, 8)
+                                         << QStringLiteral("Domain Name: LANTERNFISH-TRADING.COM");
         QTest::newRow("not found answer")
             << notFoundAnswer() << kComNetRegistryServer << QStringLiteral("Available") << kComNetRegistryServer
-            << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-") << QString() << qint64(0)
-            << qint64(0) << qint64(0) << QStringLiteral("No match for");
-        QTest::newRow("failed lookup")
-            << QStringLiteral("Lookup Failed") << kComNetRegistryServer << QStringLiteral("NA")
-            << kComNetRegistryServer << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-")
-            << QString() << qint64(0) << qint64(0) << qint64(0) << QStringLiteral("Lookup Failed");
+            << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-") << QString() << qint64(0) << qint64(0)
+            << qint64(0) << QStringLiteral("No match for");
+        QTest::newRow("failed lookup") << QStringLiteral("Lookup Failed") << kComNetRegistryServer
+                                       << QStringLiteral("NA") << kComNetRegistryServer << QStringLiteral("-")
+                                       << QStringLiteral("-") << QStringLiteral("-") << QString() << qint64(0)
+                                       << qint64(0) << qint64(0) << QStringLiteral("Lookup Failed");
         QTest::newRow("dns pre-check found an address")
             << resolvesAnswer(QStringLiteral("lanternfish-trading.com"), QStringLiteral("192.0.2.7"))
             << QStringLiteral("dns") << QStringLiteral("NA [Resolves]") << QStringLiteral("-")
             << QStringLiteral("192.0.2.7") << QStringLiteral("-") << QStringLiteral("-") << QString() << qint64(0)
             << qint64(0) << qint64(0) << QStringLiteral("The domain lanternfish-trading.com resolves");
-        QTest::newRow("dns in capitals")
-            << resolvesAnswer(QStringLiteral("lanternfish-trading.com"), QStringLiteral("198.51.100.20"))
-            << QStringLiteral("DNS") << QStringLiteral("NA [Resolves]") << QStringLiteral("-")
-            << QStringLiteral("198.51.100.20") << QStringLiteral("-") << QStringLiteral("-") << QString()
-            << qint64(0) << qint64(0) << qint64(0) << QStringLiteral("The domain");
+        QTest::newRow("dns in capitals") << resolvesAnswer(QStringLiteral("lanternfish-trading.com"),
+                                                           QStringLiteral("198.51.100.20"))
+                                         << QStringLiteral("DNS") << QStringLiteral("NA [Resolves]")
+                                         << QStringLiteral("-") << QStringLiteral("198.51.100.20")
+                                         << QStringLiteral("-") << QStringLiteral("-") << QString() << qint64(0)
+                                         << qint64(0) << qint64(0) << QStringLiteral("The domain");
         QTest::newRow("server without not-found token")
             << registryAnswer() << kUnconfiguredServer << QStringLiteral("Setup Error") << kUnconfiguredServer
             << QStringLiteral("-") << QStringLiteral("NS1.LANTERNFISH-HOSTING.EXAMPLE")
@@ -324,12 +326,12 @@ private slots:
         QTest::addColumn<qint64>("updated");
 
         // The expiry 2031-08-13 can only be year-month-day, which decides the others.
-        QTest::newRow("automatic, expiry settles") << QString() << true << localMidnight(2012, 3, 5)
-                                                   << localMidnight(2024, 7, 8);
-        QTest::newRow("ddmm setting, expiry overrides") << QStringLiteral("ddmm") << true << localMidnight(2012, 3, 5)
-                                                        << localMidnight(2024, 7, 8);
-        QTest::newRow("ddmm setting alone") << QStringLiteral("ddmm") << false << localMidnight(2012, 5, 3)
-                                            << localMidnight(2024, 8, 7);
+        QTest::newRow("automatic, expiry settles")
+            << QString() << true << localMidnight(2012, 3, 5) << localMidnight(2024, 7, 8);
+        QTest::newRow("ddmm setting, expiry overrides")
+            << QStringLiteral("ddmm") << true << localMidnight(2012, 3, 5) << localMidnight(2024, 7, 8);
+        QTest::newRow("ddmm setting alone")
+            << QStringLiteral("ddmm") << false << localMidnight(2012, 5, 3) << localMidnight(2024, 8, 7);
     }
     void dateOrderCarriesFromDateToDate()
     {
@@ -364,8 +366,8 @@ private slots:
     void insertNamesAddsEachNameOnce()
     {
         CDomainFinderData finder;
-        finder.setRecords({fullRecord(QStringLiteral("Alpha.com"), QStringLiteral("NA"), 1700000000),
-                           QStringLiteral("beta.com")});
+        finder.setRecords(
+            {fullRecord(QStringLiteral("Alpha.com"), QStringLiteral("NA"), 1700000000), QStringLiteral("beta.com")});
         finder.BeginInsertNames();
         QVERIFY(!finder.InsertName(QStringLiteral("alpha.COM"))); // a full record of that name
         QVERIFY(!finder.InsertName(QStringLiteral("BETA.com")));
@@ -378,9 +380,10 @@ private slots:
         QVERIFY(finder.InsertName(QStringLiteral("\u00c9t\u00e9.com")));
         QVERIFY(finder.InsertName(QStringLiteral("\u00e9t\u00e9.com")));
 
-        QCOMPARE(namesOf(finder), (QStringList{QStringLiteral("Alpha.com"), QStringLiteral("beta.com"),
-                                               QStringLiteral("gamma.com"), QStringLiteral("delta.com"),
-                                               QStringLiteral("\u00c9t\u00e9.com"), QStringLiteral("\u00e9t\u00e9.com")}));
+        QCOMPARE(namesOf(finder),
+                 (QStringList{QStringLiteral("Alpha.com"), QStringLiteral("beta.com"), QStringLiteral("gamma.com"),
+                              QStringLiteral("delta.com"), QStringLiteral("\u00c9t\u00e9.com"),
+                              QStringLiteral("\u00e9t\u00e9.com")}));
         QCOMPARE(finder.at(2), QStringLiteral("gamma.com")); // appended bare
         verifyIndex(finder);
     }
@@ -395,15 +398,15 @@ private slots:
         QCOMPARE(finder.DeleteSelected({0}), 1);
         QCOMPARE(finder.FindRecord(QStringLiteral("dup.com")), 1);
 
-        finder.setRecords({fullRecord(QStringLiteral("e.com"), QStringLiteral("Available"), 1700000005),
-                           QStringLiteral("b.com"),
-                           fullRecord(QStringLiteral("d.com"), QStringLiteral("NA"), 1700000001),
-                           QStringLiteral("a.com"),
-                           fullRecord(QStringLiteral("c.com"), QStringLiteral("Available"), 1700000003)});
+        finder.setRecords(
+            {fullRecord(QStringLiteral("e.com"), QStringLiteral("Available"), 1700000005), QStringLiteral("b.com"),
+             fullRecord(QStringLiteral("d.com"), QStringLiteral("NA"), 1700000001), QStringLiteral("a.com"),
+             fullRecord(QStringLiteral("c.com"), QStringLiteral("Available"), 1700000003)});
         verifyIndex(finder);
         QVERIFY(finder.SortFinder(QStringLiteral("Domain"), true));
-        QCOMPARE(namesOf(finder), (QStringList{QStringLiteral("e.com"), QStringLiteral("d.com"), QStringLiteral("c.com"),
-                                               QStringLiteral("b.com"), QStringLiteral("a.com")}));
+        QCOMPARE(namesOf(finder),
+                 (QStringList{QStringLiteral("e.com"), QStringLiteral("d.com"), QStringLiteral("c.com"),
+                              QStringLiteral("b.com"), QStringLiteral("a.com")}));
         verifyIndex(finder);
         QVERIFY(finder.InsertName(QStringLiteral("f.com")));
         QCOMPARE(finder.UpdateFinderRecord(QStringLiteral("a.com"), notFoundAnswer(), kComNetRegistryServer), 4);
@@ -429,18 +432,18 @@ private slots:
         QTest::addColumn<QStringList>("order");
 
         auto names = [](const char *list) { return QString::fromLatin1(list).split(u' '); };
-        QTest::newRow("status, bare records last") << QStringLiteral("status") << false
-                                                   << names("m.com n.com r.com s.com z.com a.com");
-        QTest::newRow("status descending") << QStringLiteral("Status") << true
-                                           << names("z.com a.com s.com r.com n.com m.com");
+        QTest::newRow("status, bare records last")
+            << QStringLiteral("status") << false << names("m.com n.com r.com s.com z.com a.com");
+        QTest::newRow("status descending")
+            << QStringLiteral("Status") << true << names("z.com a.com s.com r.com n.com m.com");
         // Times compare as numbers (1000000000 after 999999999); a bare record reads 0.
-        QTest::newRow("expiry ascending") << QStringLiteral("Expiry Date") << false
-                                          << names("z.com a.com r.com n.com m.com s.com");
-        QTest::newRow("lookup time descending") << QStringLiteral("LookedUp") << true
-                                                << names("s.com m.com r.com n.com z.com a.com");
+        QTest::newRow("expiry ascending")
+            << QStringLiteral("Expiry Date") << false << names("z.com a.com r.com n.com m.com s.com");
+        QTest::newRow("lookup time descending")
+            << QStringLiteral("LookedUp") << true << names("s.com m.com r.com n.com z.com a.com");
         // "Alpha" and "ALPHA" are equal and keep their order.
-        QTest::newRow("registrar, empty last") << QStringLiteral("Registrar") << false
-                                               << names("s.com r.com m.com n.com z.com a.com");
+        QTest::newRow("registrar, empty last")
+            << QStringLiteral("Registrar") << false << names("s.com r.com m.com n.com z.com a.com");
         QTest::newRow("domain") << QStringLiteral("DOMAIN") << false << names("a.com m.com n.com r.com s.com z.com");
     }
     void sortByColumn()
@@ -504,7 +507,8 @@ private slots:
         if (stamp.isEmpty())
             finder.setRecords({QStringLiteral("x.com")});
         else
-            finder.setRecords({QStringLiteral("x.com;;;NA;;;") + stamp + QStringLiteral(";;;-;;;raw;;;0;;;0;;;0;;;-;;;-;;;-;;;")});
+            finder.setRecords(
+                {QStringLiteral("x.com;;;NA;;;") + stamp + QStringLiteral(";;;-;;;raw;;;0;;;0;;;0;;;-;;;-;;;-;;;")});
         QCOMPARE(finder.IsFinderLookupDue(QStringLiteral("X.com"), interval), due);
         QVERIFY(!finder.IsFinderLookupDue(QStringLiteral("y.com"), interval));
     }
@@ -525,7 +529,7 @@ private slots:
 
     void queueFinderLookupFollowsSettings_data()
     {
-        QTest::addColumn<int>("minimize"); // -1: not set
+        QTest::addColumn<int>("minimize");       // -1: not set
         QTest::addColumn<int>("lookupInterval"); // -1: not set
         QTest::addColumn<bool>("front");
         QTest::addColumn<QStringList>("queue");
@@ -577,8 +581,8 @@ private slots:
     void deleteSelectedAndAll()
     {
         CDomainFinderData finder;
-        finder.setRecords({QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com"),
-                           QStringLiteral("d.com")});
+        finder.setRecords(
+            {QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com"), QStringLiteral("d.com")});
         QCOMPARE(finder.DeleteSelected({3, 1, 3, 7, -1}), 2);
         QCOMPARE(finder.records(), (QStringList{QStringLiteral("a.com"), QStringLiteral("c.com")}));
         QCOMPARE(finder.DeleteSelected({}), 0);
@@ -591,10 +595,10 @@ private slots:
     {
         ProgressPrompt prompt;
         CDomainFinderData finder;
-        const QStringList records{QStringLiteral("Available.com"),
-                                  fullRecord(QStringLiteral("taken.com"), QStringLiteral("NA"), 1700000000, 0,
-                                             QStringLiteral("Available")),
-                                  fullRecord(QStringLiteral("odd.com"), QStringLiteral("Setup Error"), 1700000000)};
+        const QStringList records{
+            QStringLiteral("Available.com"),
+            fullRecord(QStringLiteral("taken.com"), QStringLiteral("NA"), 1700000000, 0, QStringLiteral("Available")),
+            fullRecord(QStringLiteral("odd.com"), QStringLiteral("Setup Error"), 1700000000)};
         finder.setRecords(records);
         QCOMPARE(finder.DeleteAvailable(), 0);
         QCOMPARE(finder.records(), records);
@@ -625,15 +629,16 @@ private slots:
             records << fullRecord(QString::fromLatin1(n), QStringLiteral("Available"), 1700000000);
         finder.setRecords(records);
         QCOMPARE(finder.DeleteAvailable(), 2);
-        QCOMPARE(namesOf(finder), (QStringList{QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com")}));
+        QCOMPARE(namesOf(finder),
+                 (QStringList{QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com")}));
         verifyIndex(finder);
     }
 
     void currentNameFollowsSelection()
     {
         CDomainFinderData finder;
-        finder.setRecords({fullRecord(QStringLiteral("one.com"), QStringLiteral("NA"), 1700000000),
-                           QStringLiteral("two.com")});
+        finder.setRecords(
+            {fullRecord(QStringLiteral("one.com"), QStringLiteral("NA"), 1700000000), QStringLiteral("two.com")});
         QCOMPARE(finder.currentName(), kNoDomainSelected);
         finder.SetCurrentSelection({0});
         QCOMPARE(finder.currentName(), QStringLiteral("one.com"));

@@ -55,7 +55,8 @@ private:
         void setPosition(int position) override { m_owner.positions << position; }
         bool cancelled() const override
         {
-            return m_owner.cancelAt >= 0 && !m_owner.positions.isEmpty() && m_owner.positions.last() >= m_owner.cancelAt;
+            return m_owner.cancelAt >= 0 && !m_owner.positions.isEmpty() &&
+                   m_owner.positions.last() >= m_owner.cancelAt;
         }
 
     private:
@@ -81,25 +82,22 @@ private slots:
             << QStringLiteral("shop\nbest-deals.net\t.hello.") << kComNet << false
             << QStringList{QStringLiteral("shop.com"), QStringLiteral("shop.net"), QStringLiteral("best-deals.net"),
                            QStringLiteral("hello.com"), QStringLiteral("hello.net")};
-        QTest::newRow("accent dropped without IDN")
-            << QStringLiteral("Caf\u00e9") << QStringList{QStringLiteral("com")} << false
-            << QStringList{QStringLiteral("Caf.com")};
-        QTest::newRow("accent kept with IDN")
-            << QStringLiteral("Caf\u00e9") << QStringList{QStringLiteral("com")} << true
-            << QStringList{QStringLiteral("Caf\u00e9.com")};
+        QTest::newRow("accent dropped without IDN") << QStringLiteral("Caf\u00e9") << QStringList{QStringLiteral("com")}
+                                                    << false << QStringList{QStringLiteral("Caf.com")};
+        QTest::newRow("accent kept with IDN") << QStringLiteral("Caf\u00e9") << QStringList{QStringLiteral("com")}
+                                              << true << QStringList{QStringLiteral("Caf\u00e9.com")};
         QTest::newRow("outer hyphens") << QStringLiteral("--abc--") << QStringList{QStringLiteral("com")} << false
                                        << QStringList{QStringLiteral("abc.com")};
         QTest::newRow("runs of separators")
             << QStringLiteral("  a \r\n\r\n\t b  ") << QStringList{QStringLiteral("org")} << false
             << QStringList{QStringLiteral("a.org"), QStringLiteral("b.org")};
-        QTest::newRow("no TLDs: dotted names only")
-            << QStringLiteral("shop best.net\r\nother") << QStringList() << false
-            << QStringList{QStringLiteral("best.net")};
+        QTest::newRow("no TLDs: dotted names only") << QStringLiteral("shop best.net\r\nother") << QStringList()
+                                                    << false << QStringList{QStringLiteral("best.net")};
         QTest::newRow("leading dot after clean-up")
             << QStringLiteral("\u00e9.com x!y.info") << QStringList{QStringLiteral("com")} << false
             << QStringList{QStringLiteral("xy.info")};
-        QTest::newRow("leading dot kept by IDN") << QStringLiteral("\u00e9.com") << QStringList() << true
-                                                 << QStringList{QStringLiteral("\u00e9.com")};
+        QTest::newRow("leading dot kept by IDN")
+            << QStringLiteral("\u00e9.com") << QStringList() << true << QStringList{QStringLiteral("\u00e9.com")};
         QTest::newRow("nothing left") << QStringLiteral("... --- ?!") << kComNet << false << QStringList();
         QTest::newRow("same name twice in any case")
             << QStringLiteral("shop SHOP shop.com") << QStringList{QStringLiteral("com")} << false
@@ -155,9 +153,9 @@ private slots:
         const QStringList names{QStringLiteral("Shop"), QStringLiteral("--x--"), QStringLiteral("best.net"),
                                 QStringLiteral(".hello."), QStringLiteral("b\u00fccher")};
         QCOMPARE(AddGeneratedList(names, {QStringLiteral("com")}, finder), 5);
-        QCOMPARE(finder.records(), (QStringList{QStringLiteral("Shop.com"), QStringLiteral("x.com"),
-                                                QStringLiteral("best.net"), QStringLiteral("hello.com"),
-                                                QStringLiteral("bcher.com")}));
+        QCOMPARE(finder.records(),
+                 (QStringList{QStringLiteral("Shop.com"), QStringLiteral("x.com"), QStringLiteral("best.net"),
+                              QStringLiteral("hello.com"), QStringLiteral("bcher.com")}));
         CDomainManagerData table;
         QCOMPARE(AddGeneratedList(names, {}, table), 1);
         QCOMPARE(domainsOf(table), QStringList{QStringLiteral("best.net")});
@@ -232,15 +230,13 @@ private slots:
             << QStringList{QStringLiteral("com")}
             << QStringList{QStringLiteral("Shop"), QStringLiteral("shop"), QStringLiteral("SHOP.com")}
             << QStringList{QStringLiteral("SHOP.com")};
-        QTest::newRow("each TLD in turn")
-            << kComNet << QStringList{QStringLiteral("b"), QStringLiteral("a")}
-            << QStringList{QStringLiteral("a.com"), QStringLiteral("a.net"), QStringLiteral("b.com"),
-                           QStringLiteral("b.net")};
+        QTest::newRow("each TLD in turn") << kComNet << QStringList{QStringLiteral("b"), QStringLiteral("a")}
+                                          << QStringList{QStringLiteral("a.com"), QStringLiteral("a.net"),
+                                                         QStringLiteral("b.com"), QStringLiteral("b.net")};
         QTest::newRow("leading dot and empty names dropped")
             << kComNet << QStringList{QStringLiteral(".hidden"), QStringLiteral("\u00e9\u00e9"), QStringLiteral("--")}
             << QStringList();
-        QTest::newRow("no TLDs") << QStringList()
-                                 << QStringList{QStringLiteral("word"), QStringLiteral("Caf\u00e9.de")}
+        QTest::newRow("no TLDs") << QStringList() << QStringList{QStringLiteral("word"), QStringLiteral("Caf\u00e9.de")}
                                  << QStringList{QStringLiteral("Caf.de")};
     }
     void crossWithTlds()
@@ -259,10 +255,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("Windows-1252 without mark")
-            << QByteArray("Caf\xe9\r\nna\xefve.com\r\n\x80uro") << QStringLiteral("Caf\u00e9\r\nna\u00efve.com\r\n\u20acuro");
-        QTest::newRow("UTF-16LE after FF FE")
-            << QByteArray("\xff\xfe" "C\0a\0f\0\xe9\0\r\0\n\0\xac\x20", 16) << QStringLiteral("Caf\u00e9\r\n\u20ac");
+        QTest::newRow("Windows-1252 without mark") << QByteArray("Caf\xe9\r\nna\xefve.com\r\n\x80uro")
+                                                   << QStringLiteral("Caf\u00e9\r\nna\u00efve.com\r\n\u20acuro");
+        QTest::newRow("UTF-16LE after FF FE") << QByteArray("\xff\xfe"
+                                                            "C\0a\0f\0\xe9\0\r\0\n\0\xac\x20",
+                                                            16)
+                                              << QStringLiteral("Caf\u00e9\r\n\u20ac");
         QTest::newRow("valid UTF-8") << QByteArray("Caf\xc3\xa9.com") << QStringLiteral("Caf\u00e9.com");
         QTest::newRow("empty file") << QByteArray() << QString();
     }

@@ -4,13 +4,13 @@
 #include "test_main.h"
 
 #include <QMutex>
-#include <QScopeGuard>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <arpa/nameser.h>
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <netdb.h>
@@ -149,8 +149,8 @@ private:
             const QByteArray reply = query.left(2) + QByteArray("\x81\x80\x00\x01", 4) +
                                      u16(static_cast<quint16>(m_count)) + QByteArray(4, '\0') +
                                      query.mid(12, end - 12) + m_records;
-            ::sendto(m_fd, reply.constData(), static_cast<size_t>(reply.size()), 0,
-                     reinterpret_cast<sockaddr *>(&from), len);
+            ::sendto(m_fd, reply.constData(), static_cast<size_t>(reply.size()), 0, reinterpret_cast<sockaddr *>(&from),
+                     len);
         }
     }
 
@@ -224,8 +224,7 @@ private slots:
             << QByteArray("outside.example") << false << QString() << int(EAI_AGAIN);
         QTest::newRow("empty") << QByteArray() << false << QString() << int(EAI_NONAME);
         QTest::newRow("empty label") << QByteArray("a..test") << false << QString() << int(EAI_NONAME);
-        QTest::newRow("label of 64 bytes")
-            << (QByteArray(64, 'a') + ".test") << false << QString() << int(EAI_NONAME);
+        QTest::newRow("label of 64 bytes") << (QByteArray(64, 'a') + ".test") << false << QString() << int(EAI_NONAME);
         QTest::newRow("zero byte") << QByteArray("alpha.test\0x", 12) << false << QString() << int(EAI_NONAME);
     }
     void resolvesAddresses()
@@ -275,7 +274,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("domain");
         QTest::addColumn<QString>("sorted");
-        QTest::newRow("three preferences") << QByteArray("multi.test") << QStringLiteral("10 mx1.test,20 mx2.test,30 mx3.test");
+        QTest::newRow("three preferences")
+            << QByteArray("multi.test") << QStringLiteral("10 mx1.test,20 mx2.test,30 mx3.test");
         QTest::newRow("one") << QByteArray("SINGLE.test") << QStringLiteral("5 mail.single.test");
         QTest::newRow("name without mail records") << QByteArray("target.test") << QString();
         QTest::newRow("no such name") << QByteArray("nosuch.test") << QString();
@@ -393,41 +393,51 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QByteArray>("records");
         QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("error");
         const QByteArray target = wireName("target.test");
+        const QByteArray other = wireName("other.test");
         QTest::newRow("well formed cname and address, for contrast")
             << 2 << (record(kQuestionName, ns_t_cname, target) + aRecord(target, "127.0.0.20"))
-            << QStringLiteral("127.0.0.20");
+            << QStringLiteral("127.0.0.20") << 0;
+        QTest::newRow("no records") << 0 << QByteArray() << QString() << int(EAI_NODATA);
         QTest::newRow("address of three bytes")
-            << 1 << record(kQuestionName, ns_t_a, QByteArray("\x7f\0\0", 3)) << QString();
-        QTest::newRow("address of another name") << 1 << aRecord(wireName("other.test"), "127.0.0.21") << QString();
+            << 1 << record(kQuestionName, ns_t_a, QByteArray("\x7f\0\0", 3)) << QString() << int(EAI_NODATA);
+        QTest::newRow("address of another name") << 1 << aRecord(other, "127.0.0.21") << QString() << int(EAI_NODATA);
         QTest::newRow("cname chain leads elsewhere")
-            << 2 << (record(kQuestionName, ns_t_cname, target) + aRecord(wireName("other.test"), "127.0.0.21"))
-            << QString();
-        QTest::newRow("cname to itself")
-            << 2 << (record(kQuestionName, ns_t_cname, kQuestionName) + aRecord(kQuestionName, "127.0.0.22"))
-            << QString();
+            << 2 << (record(kQuestionName, ns_t_cname, target) + aRecord(other, "127.0.0.21")) << QString()
+            << int(EAI_NODATA);
+        QTest::newRow("cname to itself") << 2
+                                         << (record(kQuestionName, ns_t_cname, kQuestionName) +
+                                             aRecord(kQuestionName, "127.0.0.22"))
+                                         << QString() << int(EAI_FAIL);
         // The record follows the header and the question; its data is a pointer to itself.
         const int rdataOffset = 12 + static_cast<int>(wireName(kQueriedName).size()) + 4 + 2 + 10;
         QTest::newRow("compression loop in cname target")
-            << 1 << record(kQuestionName, ns_t_cname, QByteArray("\xc0") + static_cast<char>(rdataOffset))
-            << QString();
+            << 1 << record(kQuestionName, ns_t_cname, QByteArray("\xc0") + static_cast<char>(rdataOffset)) << QString()
+            << int(EAI_FAIL);
         QTest::newRow("compression pointer past the end")
-            << 1 << record(kQuestionName, ns_t_cname, QByteArray("\xc0\xff", 2)) << QString();
-        QTest::newRow("more records counted than sent") << 2 << aRecord(kQuestionName, "127.0.0.23") << QString();
-        QTest::newRow("record cut short") << 1 << aRecord(kQuestionName, "127.0.0.24").left(12) << QString();
+            << 1 << record(kQuestionName, ns_t_cname, QByteArray("\xc0\xff", 2)) << QString() << int(EAI_FAIL);
+        QTest::newRow("more records counted than sent")
+            << 2 << aRecord(kQuestionName, "127.0.0.23") << QString() << int(EAI_FAIL);
+        QTest::newRow("record cut short")
+            << 1 << aRecord(kQuestionName, "127.0.0.24").left(12) << QString() << int(EAI_FAIL);
     }
     void brokenAddressAnswers()
     {
         QFETCH(int, count);
         QFETCH(QByteArray, records);
         QFETCH(QString, address);
+        QFETCH(int, error);
         CraftedDnsServer server;
         server.setAnswer(count, records);
         QVERIFY(setDnsServerOverride(server.hostPort()));
         quint32 result = 0;
-        QCOMPARE(resolveA(kQueriedName, &result), !address.isEmpty());
+        int err = 0;
+        QCOMPARE(resolveA(kQueriedName, &result, &err), !address.isEmpty());
         if (!address.isEmpty())
             QCOMPARE(ipv4ToText(result), address);
+        else
+            QCOMPARE(err, error);
     }
 
     void mailExchangerAnswers_data()
@@ -442,11 +452,12 @@ private slots:
         QTest::newRow("exchanger compressed against the question")
             << 1 << mxRecord(7, QByteArray("\x04mail\xc0\x0c", 7)) << QStringLiteral("7 mail.example.test");
         QTest::newRow("other records skipped")
-            << 2 << (aRecord(kQuestionName, "127.0.0.1") + mxRecord(1, wireName("m.test"))) << QStringLiteral("1 m.test");
-        QTest::newRow("data too short for an exchanger")
-            << 1 << record(kQuestionName, ns_t_mx, u16(10)) << QString();
+            << 2 << (aRecord(kQuestionName, "127.0.0.1") + mxRecord(1, wireName("m.test")))
+            << QStringLiteral("1 m.test");
+        QTest::newRow("data too short for an exchanger") << 1 << record(kQuestionName, ns_t_mx, u16(10)) << QString();
         QTest::newRow("exchanger runs past its record")
-            << 2 << (record(kQuestionName, ns_t_mx, u16(10) + QByteArray("\x04mail", 5)) + mxRecord(2, wireName("n.test")))
+            << 2
+            << (record(kQuestionName, ns_t_mx, u16(10) + QByteArray("\x04mail", 5)) + mxRecord(2, wireName("n.test")))
             << QStringLiteral("2 n.test");
         QTest::newRow("null exchanger means no mail") << 1 << mxRecord(0, QByteArray(1, '\0')) << QString();
     }

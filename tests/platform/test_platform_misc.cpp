@@ -1,8 +1,10 @@
 #include "platform/clock.h"
 #include "platform/code_page.h"
+#include "platform/dns_resolver.h"
 #include "platform/ole_date.h"
 #include "platform/tcp_client.h"
 #include "test_main.h"
+#include "dnsmasq_server.h"
 #include "whois_test_server.h"
 
 #include <QElapsedTimer>
@@ -185,7 +187,12 @@ private slots:
         QVERIFY(!s.isOpen());
 
         quint32 addr = 0;
-        QVERIFY(!resolveIPv4("no-such-host.invalid", &addr));
+        // Unknown names are asked of a loopback name server, never of the machine's own.
+        test::DnsmasqServer dns;
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        QVERIFY(setDnsServerOverride(dns.hostPort()));
+        QVERIFY(!resolveIPv4("no-such-host.test", &addr));
+        setDnsServerOverride(QString());
         QVERIFY(!resolveIPv4("", &addr));
         QVERIFY(resolveIPv4("127.0.0.9", &addr));
         QCOMPARE(ipv4ToText(addr), QStringLiteral("127.0.0.9"));

@@ -177,16 +177,11 @@ bool DnsmasqServer::startOnce(quint16 port)
     const QString pidFile = m_prefix.filePath(QStringLiteral("dnsmasq.pid"));
     const QString log = m_prefix.filePath(QStringLiteral("dnsmasq.log"));
 
-    QStringList lines{QStringLiteral("port=") + QString::number(port),
-                      QStringLiteral("listen-address=127.0.0.1"),
-                      QStringLiteral("bind-interfaces"),
-                      QStringLiteral("no-resolv"),
-                      QStringLiteral("no-hosts"),
-                      QStringLiteral("no-poll"),
-                      QStringLiteral("user=nobody"),
+    QStringList lines{QStringLiteral("port=") + QString::number(port), QStringLiteral("listen-address=127.0.0.1"),
+                      QStringLiteral("bind-interfaces"), QStringLiteral("no-resolv"), QStringLiteral("no-hosts"),
+                      QStringLiteral("no-poll"), QStringLiteral("user=nobody"),
                       // Unknown names of these zones are NXDOMAIN instead of REFUSED.
-                      QStringLiteral("local=/test/"),
-                      QStringLiteral("local=/in-addr.arpa/"),
+                      QStringLiteral("local=/test/"), QStringLiteral("local=/in-addr.arpa/"),
                       QStringLiteral("log-facility=-")};
     lines << m_records;
     QFile file(conf);
@@ -202,14 +197,13 @@ bool DnsmasqServer::startOnce(quint16 port)
     const QByteArray pidArg = "--pid-file=" + QFile::encodeName(pidFile);
     const QByteArray logPath = QFile::encodeName(log);
     char keepArg[] = "--keep-in-foreground";
-    std::vector<char *> argv{const_cast<char *>(binary.constData()), const_cast<char *>(confArg.constData()),
-                             keepArg, const_cast<char *>(pidArg.constData()), nullptr};
+    std::vector<char *> argv{const_cast<char *>(binary.constData()), const_cast<char *>(confArg.constData()), keepArg,
+                             const_cast<char *>(pidArg.constData()), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, binary.constData(), &actions, nullptr, argv.data(), environ);
@@ -240,8 +234,8 @@ bool DnsmasqServer::waitUntilAnswering()
             return true;
         sleepMs(20);
     }
-    m_reason = QStringLiteral("dnsmasq did not answer on port ") + QString::number(m_port) + QStringLiteral(": ") +
-               logText();
+    m_reason =
+        QStringLiteral("dnsmasq did not answer on port ") + QString::number(m_port) + QStringLiteral(": ") + logText();
     return false;
 }
 

@@ -70,8 +70,8 @@ private:
     do {                                                                                                               \
         if (!(server).available()) {                                                                                   \
             if (qgetenv("CI") == "true")                                                                               \
-                QFAIL(qPrintable((server).unavailableReason()));                                                      \
-            QSKIP(qPrintable((server).unavailableReason()));                                                          \
+                QFAIL(qPrintable((server).unavailableReason()));                                                       \
+            QSKIP(qPrintable((server).unavailableReason()));                                                           \
         }                                                                                                              \
         if (!(server).isRunning() && !(server).start())                                                                \
             QFAIL(qPrintable((server).errorString()));                                                                 \

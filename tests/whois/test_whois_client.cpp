@@ -3,7 +3,11 @@
 #include "test_main.h"
 #include "whois/whois_client.h"
 #include "whois/whois_settings.h"
+#include "dnsmasq_server.h"
+#include "platform/dns_resolver.h"
 #include "whois_test_server.h"
+
+#include <QScopeGuard>
 
 #include <QElapsedTimer>
 
@@ -143,7 +147,7 @@ private slots:
     void unreachableServersFail_data()
     {
         QTest::addColumn<QString>("host");
-        QTest::newRow("unresolvable") << "no-such-whois.invalid";
+        QTest::newRow("unresolvable") << "no-such-whois.test";
         QTest::newRow("empty") << "";
         QTest::newRow("closed port") << "127.0.0.1";
     }
@@ -151,6 +155,11 @@ private slots:
     {
         QFETCH(QString, host);
         test::TempRoots roots;
+        // Unknown names are asked of a loopback name server, never of the machine's own.
+        test::DnsmasqServer dns;
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        QVERIFY(setDnsServerOverride(dns.hostPort()));
+        const auto restore = qScopeGuard([] { setDnsServerOverride(QString()); });
         WhoisTestServer probe;
         QVERIFY(probe.start());
         const int port = probe.port();
@@ -228,12 +237,19 @@ private slots:
 
     void resolvesHostAddresses()
     {
+        test::DnsmasqServer dns;
+        dns.addHostRecord(QStringLiteral("whois.example.test"), QStringLiteral("127.0.0.8"));
+        QUINTOR_REQUIRE_DNSMASQ(dns);
         QString address;
         QVERIFY(ResolveHostAddress(QStringLiteral("127.0.0.7"), address));
         QCOMPARE(address, QStringLiteral("127.0.0.7"));
         QVERIFY(ResolveHostAddress(QStringLiteral("localhost"), address));
         QVERIFY(address.startsWith(QStringLiteral("127.")));
-        QVERIFY(!ResolveHostAddress(QStringLiteral("no-such-host.invalid"), address));
+        QVERIFY(setDnsServerOverride(dns.hostPort()));
+        const auto restore = qScopeGuard([] { setDnsServerOverride(QString()); });
+        QVERIFY(ResolveHostAddress(QStringLiteral("whois.example.test"), address));
+        QCOMPARE(address, QStringLiteral("127.0.0.8"));
+        QVERIFY(!ResolveHostAddress(QStringLiteral("no-such-host.test"), address));
     }
 };
 

@@ -225,9 +225,9 @@ int runParse(Args args)
     const QString registrar = ExtractField(answer, server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
     QString format = GetDateFormat(server);
     OleDateTime expiry, created, updated;
-    ParseWhoisDate(ExtractField(answer, server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry), expiry, format);
-    ParseWhoisDate(ExtractField(answer, server, WhoisValue::CreatedDateToken, BuiltInList::Created), created, format);
-    ParseWhoisDate(ExtractField(answer, server, WhoisValue::UpdatedDateToken, BuiltInList::Updated), updated, format);
+    ExtractWhoisDate(answer, server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry, expiry, format);
+    ExtractWhoisDate(answer, server, WhoisValue::CreatedDateToken, BuiltInList::Created, created, format);
+    ExtractWhoisDate(answer, server, WhoisValue::UpdatedDateToken, BuiltInList::Updated, updated, format);
     QStringList nameServers;
     ExtractNameServers(answer, server, nameServers);
     const QString referral = ExtractReferralServer(answer, server);

@@ -1,0 +1,361 @@
+// The whole lookup flow without a window: names into the finder or the portfolio, the
+// queue drained by the engine's timer, lookups against loopback whois servers with a test
+// name server for the DNS pre-check, results stored.
+
+#include "data/document.h"
+#include "dnsmasq_server.h"
+#include "lookup/lookup_engine.h"
+#include "platform/dns_resolver.h"
+#include "platform/settings_tree.h"
+#include "scripted_prompt.h"
+#include "temp_roots.h"
+#include "test_main.h"
+#include "whois/site_ips.h"
+#include "whois/whois_settings.h"
+#include "whois_test_server.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace quintor;
+using test::WhoisTestServer;
+
+namespace {
+
+const QString kAlpha = QStringLiteral("whois.alpha.test");
+const QString kBeta = QStringLiteral("whois.beta.test");
+const QString kRegistrar = QStringLiteral("registrar.test");
+
+QByteArray registryAnswer(const QByteArray &domain)
+{
+    return "   Domain Name: " + domain.toUpper() +
+           "\r\n"
+           "   Registrar WHOIS Server: registrar.test\r\n"
+           "   Updated Date: 2024-08-14T07:01:34Z\r\n"
+           "   Creation Date: 2001-03-05T04:00:00Z\r\n"
+           "   Registry Expiry Date: 2027-03-05T04:00:00Z\r\n"
+           "   Registrar: Example Registrar, LLC\r\n"
+           "   Domain Status: clientTransferProhibited\r\n"
+           "   Name Server: NS1.HOST.TEST\r\n"
+           "   Name Server: NS2.HOST.TEST\r\n"
+           "   Whois Server: registrar.test\r\n"
+           ">>> Last update of whois database: 2024-09-01T00:00:00Z <<<\r\n";
+}
+
+// One test's world: settings root, name server, whois servers, document and engine.
+struct World
+{
+    test::TempRoots roots;
+    test::ScriptedPrompt prompt;
+    test::DnsmasqServer dns;
+    WhoisTestServer alpha;
+    WhoisTestServer beta;
+    WhoisTestServer registrar;
+    std::unique_ptr<CVelmarDoc> doc;
+    std::unique_ptr<CLookupEngine> engine;
+
+    // The name server's records go in before it starts.
+    explicit World(const QString &wildcardAddress = QString())
+    {
+        dns.addHostRecord(kAlpha, QStringLiteral("127.0.0.1"));
+        dns.addHostRecord(kBeta, QStringLiteral("127.0.0.1"));
+        dns.addHostRecord(kRegistrar, QStringLiteral("127.0.0.1"));
+        dns.addAddress(QStringLiteral("resolving.alpha"), QStringLiteral("127.0.0.5"));
+        if (!wildcardAddress.isEmpty())
+            dns.addConfigLine(QStringLiteral("address=/#/") + wildcardAddress);
+    }
+
+    bool setUp()
+    {
+        if (!alpha.start() || !beta.start() || !registrar.start())
+            return false;
+        SiteIps::replace({});
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Lookup Queue Poll Interval"), 500);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Lookup Queue Poll Frequency"), 20);
+        SetTldWhoisServer(QStringLiteral("alpha"), kAlpha);
+        SetTldWhoisServer(QStringLiteral("beta"), kBeta);
+        SetTldWhoisServer(QStringLiteral("delta"), QStringLiteral("whois.down.test"));
+        WriteWhoisNumber(kAlpha, WhoisValue::Port, alpha.port());
+        WriteWhoisString(kAlpha, WhoisValue::SearchToken, QStringLiteral("No match for"));
+        WriteWhoisString(kAlpha, WhoisValue::WhoisServerToken, QStringLiteral("Whois Server:"));
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 4);
+        WriteWhoisNumber(kAlpha, WhoisValue::IntervalSecs, 0);
+        WriteWhoisNumber(kBeta, WhoisValue::Port, beta.port());
+        WriteWhoisNumber(kBeta, WhoisValue::MaxConnections, 4);
+        WriteWhoisNumber(kBeta, WhoisValue::IntervalSecs, 0);
+        WriteWhoisNumber(QStringLiteral("whois.down.test"), WhoisValue::IntervalSecs, 0);
+        WriteWhoisString(QStringLiteral("whois.down.test"), WhoisValue::SearchToken, QStringLiteral("No match for"));
+        // The registrar is asked as a referral target: port 43 with the bare name, unless a
+        // web script stands in for it, as here.
+        WriteWhoisString(kRegistrar, WhoisValue::HttpProxy,
+                         QStringLiteral("http://%1:%2/w?d={D}&s={S}").arg(kRegistrar).arg(registrar.port()));
+        WriteWhoisNumber(kRegistrar, WhoisValue::IntervalSecs, 0);
+
+        alpha.setAnswer("No match for \"X\".\r\n");
+        alpha.setAnswerFor("taken.alpha", registryAnswer("taken.alpha"));
+        beta.setAnswer("Domain: whatever\r\n");
+        registrar.setAnswer("HTTP/1.1 200 OK\r\n\r\n<pre>Registrar: Example Registrar, LLC\nRegistrar Registration "
+                            "Expiration Date: 2027-03-04T00:00:00Z\n</pre>");
+        doc = std::make_unique<CVelmarDoc>();
+        engine = std::make_unique<CLookupEngine>(doc.get());
+        return true;
+    }
+
+    void addFinderNames(const QStringList &names)
+    {
+        doc->finder.BeginInsertNames();
+        for (const QString &n : names)
+            doc->finder.InsertName(n);
+        doc->finder.EndInsertNames();
+    }
+
+    QString field(const QString &name, const QString &column) const
+    {
+        return doc->finder.GetFinderCell(doc->finder.FindRecord(name), column);
+    }
+
+    bool idle() const { return engine->queue.isEmpty() && !engine->AreLookupsRunning(); }
+};
+
+#define SET_UP_WORLD(w, ...)                                                                                            \
+    World w{__VA_ARGS__};                                                                                              \
+    QUINTOR_REQUIRE_DNSMASQ(w.dns);                                                                                    \
+    QVERIFY(w.setUp());                                                                                                \
+    QVERIFY(setDnsServerOverride(w.dns.hostPort()));
+
+} // namespace
+
+class TestLookupEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { setDnsServerOverride(QString()); }
+
+    void checkAllReachesEveryStatus()
+    {
+        SET_UP_WORLD(w);
+
+        const QStringList names{QStringLiteral("free.alpha"), QStringLiteral("taken.alpha"),
+                                QStringLiteral("resolving.alpha"), QStringLiteral("x.beta"),
+                                QStringLiteral("down.delta")};
+        w.addFinderNames(names);
+        for (const QString &n : names)
+            QVERIFY(w.engine->QueueFinderLookup(n, false));
+        QCOMPARE(w.engine->queue.size(), 5);
+        QCOMPARE(w.engine->queue.at(0), QStringLiteral("avail::free.alpha::dns"));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
+
+        QCOMPARE(w.field(QStringLiteral("free.alpha"), QStringLiteral("Status")), QStringLiteral("Available"));
+        QCOMPARE(w.field(QStringLiteral("taken.alpha"), QStringLiteral("Status")), QStringLiteral("NA"));
+        QCOMPARE(w.field(QStringLiteral("taken.alpha"), QStringLiteral("Registrar")),
+                 QStringLiteral("Example Registrar, LLC"));
+        QCOMPARE(w.field(QStringLiteral("taken.alpha"), QStringLiteral("NS1")), QStringLiteral("NS1.HOST.TEST"));
+        QCOMPARE(w.field(QStringLiteral("taken.alpha"), QStringLiteral("Whois Server")), kAlpha);
+        QCOMPARE(w.field(QStringLiteral("resolving.alpha"), QStringLiteral("Status")), QStringLiteral("NA [Resolves]"));
+        QCOMPARE(w.field(QStringLiteral("resolving.alpha"), QStringLiteral("IP")), QStringLiteral("127.0.0.5"));
+        QCOMPARE(w.field(QStringLiteral("resolving.alpha"), QStringLiteral("Whois Server")), QStringLiteral("-"));
+        QCOMPARE(w.field(QStringLiteral("x.beta"), QStringLiteral("Status")), QStringLiteral("Setup Error"));
+        QCOMPARE(w.field(QStringLiteral("down.delta"), QStringLiteral("Status")), QStringLiteral("NA"));
+        QCOMPARE(w.field(QStringLiteral("down.delta"), QStringLiteral("Raw Whois")), QStringLiteral("Lookup Failed"));
+        // The pre-check answered the resolving name: the whois server never heard of it.
+        for (const QByteArray &q : w.alpha.receivedQueries())
+            QVERIFY(!q.contains("resolving"));
+        // An availability check never follows a referral.
+        QCOMPARE(w.registrar.connectionCount(), 0);
+        QVERIFY(w.doc->isModified());
+    }
+
+    void registrarFollowUpRunsExactlyOnce()
+    {
+        SET_UP_WORLD(w);
+        w.doc->domains.BeginAddDomains();
+        w.doc->domains.AddDomain(QStringLiteral("taken.alpha"));
+        w.doc->domains.EndAddDomains();
+        w.addFinderNames({QStringLiteral("taken.alpha")});
+        w.engine->QueueDomainLookups(QStringLiteral("taken.alpha"), LOOKUP_WHOIS);
+        QCOMPARE(w.engine->queue.size(), 1);
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle() && w.registrar.connectionCount() == 1, 30000);
+        QTest::qWait(1200); // another tick or two: nothing more may be asked
+        QCOMPARE(w.alpha.connectionCount(), 1);
+        QCOMPARE(w.registrar.connectionCount(), 1);
+        QVERIFY(w.registrar.receivedQueries().first().startsWith("GET /w?d=taken.alpha&s=registrar.test HTTP/1.1\n"));
+
+        const CDomainManagerData &t = w.doc->domains;
+        QCOMPARE(t.GetText(0, Col::WhoisServer), kRegistrar);
+        QVERIFY(t.GetText(0, Col::RegistryWhois).contains(QStringLiteral("TAKEN.ALPHA")));
+        QVERIFY(t.GetText(0, Col::RegistrarWhois).contains(QStringLiteral("Registrar Registration")));
+        QCOMPARE(t.GetText(0, Col::Registrar), QStringLiteral("Example Registrar, LLC"));
+        QCOMPARE(t.GetValue(0, Col::RegistryExpiry).toDate().date(), QDate(2027, 3, 5));
+        QCOMPARE(t.GetText(0, Col::NS2), QStringLiteral("NS2.HOST.TEST"));
+        QVERIFY(t.GetValue(0, Col::Lookedup).toDate().isValid());
+        // The row is fresh now: a second whois command queues nothing.
+        w.engine->QueueDomainLookups(QStringLiteral("taken.alpha"), LOOKUP_WHOIS);
+        QVERIFY(w.engine->queue.isEmpty());
+    }
+
+    void noFollowUpWhenSwitchedOffOrUnknownRow()
+    {
+        SET_UP_WORLD(w);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Do Secondary Whois Lookup"), 0);
+        w.doc->domains.AddDomain(QStringLiteral("taken.alpha"));
+        w.engine->QueueDomainLookups(QStringLiteral("taken.alpha"), LOOKUP_WHOIS);
+        // A finder name that is no portfolio row gets no follow-up either.
+        w.addFinderNames({QStringLiteral("other.alpha")});
+        w.alpha.setAnswerFor("other.alpha", registryAnswer("other.alpha"));
+        w.engine->AddToLookupQueue(LookupKind::Whois, QStringLiteral("other.alpha"), QStringLiteral("auto"), false);
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle() && w.alpha.connectionCount() == 2, 30000);
+        QTest::qWait(800);
+        QCOMPARE(w.registrar.connectionCount(), 0);
+    }
+
+    void oneConnectionAtATimeWithItsInterval()
+    {
+        SET_UP_WORLD(w);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        WriteWhoisNumber(kAlpha, WhoisValue::IntervalSecs, 1);
+        w.alpha.setAnswerDelay(150);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), 0);
+        const QStringList names{QStringLiteral("a.alpha"), QStringLiteral("b.alpha"), QStringLiteral("c.alpha")};
+        w.addFinderNames(names);
+        for (const QString &n : names)
+            w.engine->QueueFinderLookup(n, false);
+        QCOMPARE(w.engine->queue.at(0), QStringLiteral("whois::a.alpha::auto"));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
+        const auto log = w.alpha.connections();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(w.alpha.maxConcurrent(), 1);
+        for (qsizetype i = 1; i < log.size(); ++i) {
+            // The server's own clock: each connection starts a full interval after the last closed.
+            QVERIFY2(log[i].acceptedMs - log[i - 1].closedMs >= 1000,
+                     qPrintable(QStringLiteral("gap %1 ms").arg(log[i].acceptedMs - log[i - 1].closedMs)));
+        }
+    }
+
+    void connectionLimitAndGlobalOverride()
+    {
+        SET_UP_WORLD(w);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 2);
+        w.alpha.setAnswerDelay(700);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), 0);
+        QStringList names;
+        for (int i = 0; i < 6; ++i)
+            names << QStringLiteral("n%1.alpha").arg(i);
+        w.addFinderNames(names);
+        for (const QString &n : names)
+            w.engine->QueueFinderLookup(n, false);
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
+        QCOMPARE(w.alpha.connectionCount(), 6);
+        QCOMPARE(w.alpha.maxConcurrent(), 2);
+
+        // The session override lifts every server's own limit.
+        WhoisTestServer wide;
+        QVERIFY(wide.start());
+        wide.setAnswer("No match for \"X\".\r\n");
+        wide.setAnswerDelay(700);
+        WriteWhoisNumber(kAlpha, WhoisValue::Port, wide.port());
+        SetGlobalWhoisOverrides(3, -1);
+        for (const QString &n : names)
+            w.engine->AddToLookupQueue(LookupKind::Whois, n, QStringLiteral("auto"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle() && wide.connectionCount() == 6, 30000);
+        QCOMPARE(wide.maxConcurrent(), 3);
+    }
+
+    void duplicateStartsAndBlockedItemsRotate()
+    {
+        SET_UP_WORLD(w);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        w.alpha.setBehaviour(WhoisTestServer::Behaviour::Silent);
+        QVERIFY(w.engine->whoisLookups.StartWhoisLookup(QStringLiteral("a.alpha"), QStringLiteral("auto"), false));
+        QVERIFY(!w.engine->whoisLookups.StartWhoisLookup(QStringLiteral("A.ALPHA"), QStringLiteral("auto"), false));
+        QCOMPARE(w.engine->whoisLookups.FindWhoisLookup(QStringLiteral("a.ALPHA")), 0);
+
+        // The server is busy: every item comes back to the queue, in turn.
+        w.engine->AddToLookupQueue(LookupKind::Whois, QStringLiteral("b.alpha"), QStringLiteral("auto"), false);
+        w.engine->AddToLookupQueue(LookupKind::Whois, QStringLiteral("c.alpha"), QStringLiteral("auto"), false);
+        w.engine->AddToLookupQueue(LookupKind::Whois, QStringLiteral("B.ALPHA"), QStringLiteral("AUTO"), false);
+        QCOMPARE(w.engine->queue.size(), 2);
+        w.engine->OnLookupTick();
+        QCOMPARE(w.engine->queue.size(), 2);
+        QCOMPARE(w.engine->whoisRunning(), 1);
+        QCOMPARE(w.engine->statusMessage(), QStringLiteral("1 lookups in progress"));
+
+        // Paused: nothing is dispatched; stop-all empties the queue.
+        w.engine->paused = true;
+        const QString first = w.engine->queue.at(0);
+        w.engine->OnLookupTick();
+        QCOMPARE(w.engine->queue.at(0), first);
+        w.engine->RemoveFromLookupQueue(QStringLiteral("all"));
+        QVERIFY(!w.engine->IsQueued(QStringLiteral("all")));
+
+        // Shutting down with a lookup in flight ends it at once.
+        QElapsedTimer t;
+        t.start();
+        w.engine->Shutdown();
+        QCOMPARE(w.engine->whoisRunning(), 0);
+        QVERIFY(t.elapsed() < 10000);
+    }
+
+    void wildcardResolverIsRecognised()
+    {
+        SET_UP_WORLD(w, QStringLiteral("127.0.0.9"));
+        w.addFinderNames({QStringLiteral("free.alpha")});
+        w.engine->QueueFinderLookup(QStringLiteral("free.alpha"), false);
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
+        // The resolver answers every name: its address is set aside and whois decides.
+        QCOMPARE(SiteIps::list(), QStringList{QStringLiteral("127.0.0.9")});
+        QCOMPARE(w.field(QStringLiteral("free.alpha"), QStringLiteral("Status")), QStringLiteral("Available"));
+        QCOMPARE(w.field(QStringLiteral("free.alpha"), QStringLiteral("Whois Server")), kAlpha);
+    }
+
+    void finderResultsSurviveSaveAndReopen()
+    {
+        SET_UP_WORLD(w);
+        QVERIFY(w.doc->NewProject(QStringLiteral("Checks")));
+        w.addFinderNames({QStringLiteral("free.alpha"), QStringLiteral("taken.alpha")});
+        w.engine->QueueFinderLookup(QStringLiteral("free.alpha"), false);
+        w.engine->QueueFinderLookup(QStringLiteral("taken.alpha"), false);
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
+        QCOMPARE(w.doc->SaveProject(), CVelmarDoc::SaveResult::Saved);
+        const QStringList records = w.doc->finder.records();
+        CVelmarDoc reopened;
+        QVERIFY(reopened.OpenProjectByName(QStringLiteral("Checks")));
+        QCOMPARE(reopened.finder.records(), records);
+        QCOMPARE(reopened.finder.GetFinderCell(0, QStringLiteral("Status")), QStringLiteral("Available"));
+        // Checked just now: a second Check All queues nothing.
+        CLookupEngine again(&reopened);
+        QVERIFY(!again.QueueFinderLookup(QStringLiteral("free.alpha"), false));
+    }
+
+    void exitNeedsTwoAsks()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        CVelmarDoc doc;
+        CLookupEngine engine(&doc);
+        QVERIFY(engine.CanExit());
+        engine.AddToLookupQueue(LookupKind::Whois, QStringLiteral("a.test"), QStringLiteral("auto"), false);
+        QVERIFY(!engine.CanExit());
+        QCOMPARE(prompt.messages, QStringList{QStringLiteral("Please stop all lookups before exiting.")});
+        prompt.answers = {Prompt::No};
+        QVERIFY(!engine.CanExit());
+        QCOMPARE(prompt.questions.last(),
+                 QStringLiteral("Are you sure you want to quit?\n\nSome lookups appear to be in progress!"));
+        QCOMPARE(engine.queue.size(), 1);
+        prompt.answers = {Prompt::Yes};
+        QVERIFY(engine.CanExit());
+        QVERIFY(engine.queue.isEmpty());
+    }
+};
+
+QUINTOR_TEST(TestLookupEngine)
+#include "test_lookup_engine.moc"
