@@ -1,0 +1,183 @@
+#include "dnsmasq_server.h"
+#include "test_main.h"
+#include "whois_test_server.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+using quintor::test::WhoisTestServer;
+
+namespace {
+
+// quintor-cli with its own settings, data store and name server.
+class Cli
+{
+public:
+    explicit Cli(const QString &dnsServer) : m_dns(dnsServer) {}
+
+    QProcess *start(const QStringList &args)
+    {
+        auto *p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUINTOR_DNS_SERVER"), m_dns);
+        p->setProcessEnvironment(env);
+        p->setProgram(QStringLiteral(QUINTOR_BIN_DIR "/quintor-cli"));
+        p->setArguments(QStringList{QStringLiteral("--config"), m_config.path(), QStringLiteral("--data"), m_data.path()} +
+                        args);
+        p->start();
+        p->waitForStarted();
+        return p;
+    }
+    int run(const QStringList &args, QString *out = nullptr, QString *err = nullptr)
+    {
+        std::unique_ptr<QProcess> p(start(args));
+        p->waitForFinished(120000);
+        if (out)
+            *out = QString::fromUtf8(p->readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(p->readAllStandardError());
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    }
+
+private:
+    QString m_dns;
+    QTemporaryDir m_config;
+    QTemporaryDir m_data;
+};
+
+QList<QJsonObject> jsonLines(const QString &out)
+{
+    QList<QJsonObject> rows;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        rows << QJsonDocument::fromJson(line.toUtf8()).object();
+    return rows;
+}
+
+} // namespace
+
+class TestCliCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checksNamesAgainstTheirServers()
+    {
+        quintor::test::DnsmasqServer dns;
+        dns.addHostRecord(QStringLiteral("whois.alpha.test"), QStringLiteral("127.0.0.1"));
+        dns.addAddress(QStringLiteral("taken-resolving.alpha"), QStringLiteral("127.0.0.6"));
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        WhoisTestServer alpha;
+        QVERIFY(alpha.start());
+        alpha.setAnswer("No match for \"X\".\r\n");
+        alpha.setAnswerFor("taken.alpha", "Domain Name: TAKEN.ALPHA\r\nRegistrar: Example Registrar\r\n"
+                                          "Registry Expiry Date: 2027-03-05T04:00:00Z\r\nName Server: NS1.H.TEST\r\n");
+        Cli cli(dns.hostPort());
+        QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set-tld"), QStringLiteral("alpha"),
+                          QStringLiteral("whois.alpha.test")}),
+                 0);
+        const QList<QStringList> settings{
+            {QStringLiteral("Port"), QString::number(alpha.port())},
+            {QStringLiteral("Search Token"), QStringLiteral("No match for")},
+            {QStringLiteral("Interval (secs)"), QStringLiteral("0")},
+            {QStringLiteral("Max Connections"), QStringLiteral("4")}};
+        for (const QStringList &s : settings)
+            QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.alpha.test"),
+                              s.at(0), s.at(1)}),
+                     0);
+        QCOMPARE(cli.run({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}), 0);
+
+        QString out, err;
+        // "free" without a dot is crossed with the TLD given.
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("free"), QStringLiteral("taken.alpha"),
+                          QStringLiteral("taken-resolving.alpha"), QStringLiteral("--tld"), QStringLiteral("alpha"),
+                          QStringLiteral("--project"), QStringLiteral("P"), QStringLiteral("--json")},
+                         &out, &err),
+                 0);
+        QMap<QString, QJsonObject> byName;
+        for (const QJsonObject &o : jsonLines(out))
+            byName.insert(o.value(QStringLiteral("Domain")).toString(), o);
+        QCOMPARE(byName.size(), 3);
+        QCOMPARE(byName[QStringLiteral("free.alpha")].value(QStringLiteral("Status")).toString(), QStringLiteral("Available"));
+        const QJsonObject taken = byName[QStringLiteral("taken.alpha")];
+        QCOMPARE(taken.value(QStringLiteral("Status")).toString(), QStringLiteral("NA"));
+        QCOMPARE(taken.value(QStringLiteral("Registrar")).toString(), QStringLiteral("Example Registrar"));
+        QVERIFY(taken.value(QStringLiteral("Expiry Date")).toString().startsWith(QStringLiteral("2027-03-05T00:00:00")));
+        QCOMPARE(taken.value(QStringLiteral("NS1")).toString(), QStringLiteral("NS1.H.TEST"));
+        QCOMPARE(taken.value(QStringLiteral("Whois Server")).toString(), QStringLiteral("whois.alpha.test"));
+        QVERIFY(taken.value(QStringLiteral("Created On")).isNull());
+        QCOMPARE(byName[QStringLiteral("taken-resolving.alpha")].value(QStringLiteral("Status")).toString(),
+                 QStringLiteral("NA [Resolves]"));
+        QCOMPARE(byName[QStringLiteral("taken-resolving.alpha")].value(QStringLiteral("IP")).toString(),
+                 QStringLiteral("127.0.0.6"));
+        QVERIFY(err.contains(QStringLiteral("W:")));
+
+        // The project keeps the records; a second check shows them without asking again.
+        const int before = alpha.connectionCount();
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("free.alpha"), QStringLiteral("--project"),
+                          QStringLiteral("P")},
+                         &out, &err),
+                 0);
+        QVERIFY(out.startsWith(QStringLiteral("free.alpha\tAvailable\t")));
+        QCOMPARE(alpha.connectionCount(), before);
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("free.alpha"), QStringLiteral("--project"),
+                          QStringLiteral("P"), QStringLiteral("--recheck")}),
+                 0);
+        QCOMPARE(alpha.connectionCount(), before + 1);
+    }
+
+    void interruptKeepsWhatFinished()
+    {
+        quintor::test::DnsmasqServer dns;
+        dns.addHostRecord(QStringLiteral("whois.alpha.test"), QStringLiteral("127.0.0.1"));
+        dns.addHostRecord(QStringLiteral("whois.beta.test"), QStringLiteral("127.0.0.1"));
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        WhoisTestServer alpha, beta;
+        QVERIFY(alpha.start());
+        QVERIFY(beta.start());
+        alpha.setAnswer("No match for \"X\".\r\n");
+        beta.setBehaviour(WhoisTestServer::Behaviour::Silent);
+        Cli cli(dns.hostPort());
+        for (const auto &[tld, server, port] :
+             {std::tuple{QStringLiteral("alpha"), QStringLiteral("whois.alpha.test"), alpha.port()},
+              std::tuple{QStringLiteral("beta"), QStringLiteral("whois.beta.test"), beta.port()}}) {
+            QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set-tld"), tld, server}), 0);
+            QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), server, QStringLiteral("Port"),
+                              QString::number(port)}),
+                     0);
+            QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), server,
+                              QStringLiteral("Search Token"), QStringLiteral("No match for")}),
+                     0);
+        }
+        QCOMPARE(cli.run({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}), 0);
+
+        std::unique_ptr<QProcess> p(cli.start({QStringLiteral("check"), QStringLiteral("done.alpha"),
+                                               QStringLiteral("stuck.beta"), QStringLiteral("--project"),
+                                               QStringLiteral("P")}));
+        QString out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(p->readAllStandardOutput())).contains(QStringLiteral("done.alpha")),
+                                 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(beta.connectionCount(), 1, 20000);
+        ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+        QVERIFY(p->waitForFinished(15000)); // the silent server does not hold the program
+        QCOMPARE(p->exitCode(), 130);
+
+        QString info;
+        QCOMPARE(cli.run({QStringLiteral("project"), QStringLiteral("info"), QStringLiteral("P"), QStringLiteral("--json")},
+                         &info),
+                 0);
+        QCOMPARE(QJsonDocument::fromJson(info.toUtf8()).object().value(QStringLiteral("finder_records")).toInt(), 2);
+        QString shown;
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("done.alpha"), QStringLiteral("--project"),
+                          QStringLiteral("P")},
+                         &shown),
+                 0);
+        QVERIFY(shown.startsWith(QStringLiteral("done.alpha\tAvailable\t")));
+    }
+};
+
+QUINTOR_TEST(TestCliCheck)
+#include "test_cli_check.moc"
