@@ -42,11 +42,24 @@ enum Field {
 };
 
 // The field'th field of a record; present is false when the record has fewer fields.
+// The position of the first ";;;" at or after from, or -1. Records are searched millions
+// of times; a plain loop beats the general substring search on these short texts.
+qsizetype findSeparator(QStringView text, qsizetype from = 0)
+{
+    const QChar *d = text.data();
+    const qsizetype n = text.size();
+    for (qsizetype i = from; i + 2 < n; ++i) {
+        if (d[i] == u';' && d[i + 1] == u';' && d[i + 2] == u';')
+            return i;
+    }
+    return -1;
+}
+
 QStringView fieldAt(QStringView record, int field, bool *present = nullptr)
 {
     qsizetype from = 0;
     for (int f = 1; f < field; ++f) {
-        const qsizetype at = record.indexOf(kSeparator, from);
+        const qsizetype at = findSeparator(record, from);
         if (at < 0) {
             if (present)
                 *present = false;
@@ -56,7 +69,7 @@ QStringView fieldAt(QStringView record, int field, bool *present = nullptr)
     }
     if (present)
         *present = true;
-    const qsizetype end = record.indexOf(kSeparator, from);
+    const qsizetype end = findSeparator(record, from);
     return end < 0 ? record.sliced(from) : record.sliced(from, end - from);
 }
 
@@ -185,7 +198,7 @@ void CDomainFinderData::SetCurrentSelection(const QList<int> &selectedRows)
 
 QStringView CDomainFinderData::RecordName(const QString &record)
 {
-    const qsizetype at = record.indexOf(kSeparator);
+    const qsizetype at = findSeparator(record);
     return at < 0 ? QStringView(record) : QStringView(record).first(at);
 }
 
@@ -199,29 +212,15 @@ bool CDomainFinderData::IsAvailableRecord(const QString &record)
     return second >= 0 && equalFoldAZ(QStringView(record).sliced(from, second - from), kStatusAvailable);
 }
 
-namespace {
-
-// The index key of a record. A bare lower-case name shares the record's own text.
-QString nameKey(const QString &record)
-{
-    const QStringView name = CDomainFinderData::RecordName(record);
-    if (name.size() == record.size() &&
-        std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }))
-        return record;
-    return foldAZ(name);
-}
-
-} // namespace
-
 void CDomainFinderData::ensureIndex() const
 {
     if (m_indexValid)
         return;
     m_index.clear();
-    m_index.reserve(m_records.size());
-    // From the last record to the first, so that the first of equal names keeps its place.
-    for (int i = size() - 1; i >= 0; --i)
-        m_index.insert(nameKey(m_records.at(i)), i);
+    m_index.reserve(size());
+    // In list order: the first of equal names keeps its place.
+    for (int i = 0; i < size(); ++i)
+        m_index.insert(RecordName(m_records.at(i)), i, nameAt());
     m_indexValid = true;
 }
 
@@ -229,15 +228,13 @@ void CDomainFinderData::indexRecord(int position) const
 {
     if (!m_indexValid)
         return;
-    const QString key = nameKey(m_records.at(position));
-    if (!m_index.contains(key))
-        m_index.insert(key, position);
+    m_index.insert(RecordName(m_records.at(position)), position, nameAt());
 }
 
 int CDomainFinderData::FindRecord(const QString &name) const
 {
     ensureIndex();
-    return m_index.value(foldAZ(name), -1);
+    return m_index.find(name, nameAt());
 }
 
 void CDomainFinderData::BeginInsertNames()
@@ -250,7 +247,7 @@ bool CDomainFinderData::InsertName(const QString &name)
     if (name.isEmpty())
         return false;
     ensureIndex();
-    if (m_index.contains(nameKey(name)))
+    if (m_index.find(RecordName(name), nameAt()) >= 0)
         return false;
     m_records.append(name);
     indexRecord(size() - 1);
@@ -260,7 +257,6 @@ bool CDomainFinderData::InsertName(const QString &name)
 void CDomainFinderData::EndInsertNames()
 {
     // The index that recognised the batch's names stays: it serves FindRecord as well.
-    m_index.squeeze();
 }
 
 int CDomainFinderData::UpdateFinderRecord(const QString &name, const QString &text, const QString &server)
@@ -396,6 +392,35 @@ bool CDomainFinderData::QueueFinderLookup(const QString &name, bool front, CLook
     if (profileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 1) != 0)
         return queue.AddToLookupQueue(LookupKind::Avail, name, kDnsServerParam, front);
     return queue.AddToLookupQueue(LookupKind::Whois, name, kAutoServerParam, false);
+}
+
+void CDomainFinderData::reserve(int records)
+{
+    m_records.reserve(records);
+    if (m_indexValid)
+        m_index.reserve(records);
+}
+
+int CDomainFinderData::QueueFinderLookups(const QStringList &names, bool front, CLookupQueue &queue,
+                                          const std::function<bool(int)> &progress) const
+{
+    queue.reserve(queue.size() + static_cast<int>(names.size()));
+    const int interval = LookupIntervalMinutes();
+    const bool minimize = profileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 1) != 0;
+    int queued = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        if (IsFinderLookupDue(name, interval)) {
+            if (minimize)
+                queue.AddToLookupQueue(LookupKind::Avail, name, kDnsServerParam, front);
+            else
+                queue.AddToLookupQueue(LookupKind::Whois, name, kAutoServerParam, false);
+            ++queued;
+        }
+        if (progress && !progress(static_cast<int>(i + 1)))
+            break;
+    }
+    return queued;
 }
 
 void CDomainFinderData::removeMarked(const std::vector<bool> &marked, int count)

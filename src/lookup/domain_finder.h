@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "lookup/name_index.h"
+
+#include <functional>
+
 #include <vector>
 
 namespace quintor {
@@ -82,6 +86,8 @@ public:
     // A batch of new names. InsertName appends name as a bare record unless a record of
     // that name exists (added earlier in the batch included); true when it was appended.
     // Outside a Begin/End bracket it works the same way.
+    // Makes room for this many records in all, so that a large batch grows nothing twice.
+    void reserve(int records);
     void BeginInsertNames();
     bool InsertName(const QString &name);
     void EndInsertNames();
@@ -107,6 +113,11 @@ public:
     // the setting off, a full whois ("whois", "auto", always at the back). True when an
     // item was queued (or was already there). Whether a project is open is the caller's test.
     bool QueueFinderLookup(const QString &name, bool front, CLookupQueue &queue) const;
+    // The same for many names (Check All), the settings read once; the number queued.
+    // progress, when given, is told the position after each name and stops the loop by
+    // returning false.
+    int QueueFinderLookups(const QStringList &names, bool front, CLookupQueue &queue,
+                           const std::function<bool(int)> &progress = {}) const;
 
     // Each returns the number of records removed.
     int DeleteSelected(const QList<int> &indices);
@@ -126,7 +137,12 @@ private:
 
     QStringList m_records;
     QString m_currentName = kNoDomainSelected;
-    mutable QHash<QString, int> m_index; // folded name -> first position
+    auto nameAt() const
+    {
+        return [this](int position) { return RecordName(m_records.at(position)); };
+    }
+
+    mutable FoldedNameIndex m_index; // folded name -> first position
     mutable bool m_indexValid = true;
 };
 

@@ -108,6 +108,24 @@ bool CLookupEngine::QueueFinderLookup(const QString &name, bool front)
     return m_doc->finder.QueueFinderLookup(name, front, queue);
 }
 
+int CLookupEngine::QueueFinderLookups(const QStringList &names)
+{
+    if (!m_doc)
+        return 0;
+    std::unique_ptr<Progress> progress;
+    if (names.size() > 100) {
+        progress = beginProgress(QStringLiteral("Checking Domains"));
+        progress->setRange(0, static_cast<int>(names.size()));
+    }
+    return m_doc->finder.QueueFinderLookups(names, false, queue, [&progress](int done) {
+        if (!progress)
+            return true;
+        if (done % 256 == 0)
+            progress->setPosition(done);
+        return !progress->cancelled();
+    });
+}
+
 void CLookupEngine::QueueDomainLookups(const QString &domain, quint32 mask)
 {
     if (mask & LOOKUP_WHOIS)

@@ -72,6 +72,9 @@ public:
     bool QueueHomePageCheck(const QString &domain, bool front);
     // The Domain Finder's check of one name (availability-only or full whois).
     bool QueueFinderLookup(const QString &name, bool front);
+    // Check Selected / Check All: each name in turn, with a cancellable progress display
+    // from 101 names on; the number queued.
+    int QueueFinderLookups(const QStringList &names);
 
     // The timer.
     void startTimer();

@@ -25,7 +25,22 @@ bool CLookupQueue::SplitItem(const QString &item, QString &kind, QString &domain
 
 QString CLookupQueue::key(const QString &item)
 {
-    return item.toCaseFolded();
+    // Items are nearly always ASCII, and mostly lower case already: those need no copy.
+    bool upper = false;
+    for (const QChar c : item) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return item.toCaseFolded();
+        upper |= (u >= u'A' && u <= u'Z');
+    }
+    if (!upper)
+        return item;
+    QString k = item;
+    for (QChar &c : k) {
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return k;
 }
 
 bool CLookupQueue::AddToLookupQueue(const QString &kind, const QString &domain, const QString &param, bool front)

@@ -55,6 +55,7 @@ public:
     int size() const { return static_cast<int>(m_items.size()); }
     const QString &at(int i) const { return m_items[static_cast<size_t>(i)]; }
     QString takeFirst();
+    void reserve(int items) { m_keys.reserve(items); }
     void clear();
 
 private:
