@@ -255,8 +255,12 @@ int MonthFromName(const QString &text)
 bool ExtractWhoisDate(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList,
                       OleDateTime &date, QString &format)
 {
-    if (ParseWhoisDate(ExtractField(answer, server, tokenName, builtInList), date, format))
+    const QString first = ExtractField(answer, server, tokenName, builtInList);
+    if (ParseWhoisDate(first, date, format))
         return true;
+    // No label at all (or one without a value): the other labels have nothing either.
+    if (first.isEmpty())
+        return false;
     const QStringList tokens =
         GetExtractionTokens(server, tokenName, builtInList).split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
     for (const QString &token : tokens) {

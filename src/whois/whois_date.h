@@ -26,10 +26,10 @@ QString FormatDateTime(const OleDateTime &date);
 int MonthFromName(const QString &text);
 
 // A date field of an answer: the value of the server's token list for tokenName, read
-// with ParseWhoisDate. When the first label found carries no date (a notice sentence such
-// as "the expiration date displayed in this record..." matches a short label before the
-// real one), the list's other labels are tried in order. False with a null date when none
-// yields a date.
+// with ParseWhoisDate. When the first label found carries text that is no date (a notice
+// sentence such as "the expiration date displayed in this record..." matches a short label
+// before the real one), the list's other labels are tried in order. False with a null date
+// when none yields a date.
 bool ExtractWhoisDate(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList,
                       OleDateTime &date, QString &format);
 
