@@ -130,33 +130,7 @@ void verifyIndex(const CDomainFinderData &finder)
     }
 }
 
-// Records the progress displays and cancels once a position is reached.
-class ProgressPrompt : public test::ScriptedPrompt
-{
-public:
-    std::unique_ptr<Progress> beginProgress(const QString &title) override
-    {
-        titles << title;
-        return std::make_unique<Display>(*this);
-    }
-
-    QStringList titles;
-    int cancelAt = -1;
-
-private:
-    class Display : public Progress
-    {
-    public:
-        explicit Display(ProgressPrompt &owner) : m_owner(owner) {}
-        void setRange(int, int) override {}
-        void setPosition(int position) override { m_position = position; }
-        bool cancelled() const override { return m_owner.cancelAt >= 0 && m_position >= m_owner.cancelAt; }
-
-    private:
-        ProgressPrompt &m_owner;
-        int m_position = 0;
-    };
-};
+using test::ProgressPrompt;
 
 } // namespace
 

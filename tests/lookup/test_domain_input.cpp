@@ -32,37 +32,7 @@ QStringList domainsOf(const CDomainManagerData &table)
     return names;
 }
 
-// Records the progress display and cancels once a position is reached.
-class ProgressPrompt : public test::ScriptedPrompt
-{
-public:
-    std::unique_ptr<Progress> beginProgress(const QString &title) override
-    {
-        titles << title;
-        return std::make_unique<Display>(*this);
-    }
-
-    QStringList titles;
-    QList<int> positions;
-    int cancelAt = -1;
-
-private:
-    class Display : public Progress
-    {
-    public:
-        explicit Display(ProgressPrompt &owner) : m_owner(owner) {}
-        void setRange(int, int) override {}
-        void setPosition(int position) override { m_owner.positions << position; }
-        bool cancelled() const override
-        {
-            return m_owner.cancelAt >= 0 && !m_owner.positions.isEmpty() &&
-                   m_owner.positions.last() >= m_owner.cancelAt;
-        }
-
-    private:
-        ProgressPrompt &m_owner;
-    };
-};
+using test::ProgressPrompt;
 
 } // namespace
 

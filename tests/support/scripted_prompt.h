@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 namespace quintor::test {
 
 // A prompt for tests: records every message and question, answers from a script, and
@@ -27,6 +29,40 @@ public:
     QStringList messages;
     QStringList questions;
     QList<Answer> answers; // taken in order; when empty: Ok or No
+};
+
+// A scripted prompt that also records its progress displays (titles and every position
+// set) and reports a cancel once a position reaches cancelAt.
+class ProgressPrompt : public ScriptedPrompt
+{
+public:
+    std::unique_ptr<Progress> beginProgress(const QString &title) override
+    {
+        titles << title;
+        return std::make_unique<Display>(*this);
+    }
+
+    QStringList titles;
+    QList<int> positions;
+    int cancelAt = -1;
+
+private:
+    class Display : public Progress
+    {
+    public:
+        explicit Display(ProgressPrompt &owner) : m_owner(owner) {}
+        void setRange(int, int) override {}
+        void setPosition(int position) override
+        {
+            m_position = position;
+            m_owner.positions << position;
+        }
+        bool cancelled() const override { return m_owner.cancelAt >= 0 && m_position >= m_owner.cancelAt; }
+
+    private:
+        ProgressPrompt &m_owner;
+        int m_position = 0;
+    };
 };
 
 } // namespace quintor::test
