@@ -336,6 +336,38 @@ private slots:
         QVERIFY(!again.QueueFinderLookup(QStringLiteral("free.alpha"), false));
     }
 
+    void monitorFeedsTwoRowsIntoAnEmptyQueue()
+    {
+        test::TempRoots roots;
+        CVelmarDoc doc;
+        doc.domains.BeginAddDomains();
+        for (const char *d : {"a.test", "b.test", "c.test"})
+            doc.domains.AddDomain(QString::fromLatin1(d));
+        doc.domains.EndAddDomains();
+        CLookupEngine engine(&doc);
+        engine.AfterLookupTick();
+        QVERIFY(engine.queue.isEmpty()); // no automatic kinds: nothing
+        engine.automatic.mask = LOOKUP_WHOIS;
+        engine.AfterLookupTick();
+        QCOMPARE(engine.queue.size(), 2);
+        QCOMPARE(engine.queue.at(0), QStringLiteral("whois::a.test::auto"));
+        QCOMPARE(engine.queue.at(1), QStringLiteral("whois::b.test::auto"));
+        engine.AfterLookupTick(); // only into an empty queue
+        QCOMPARE(engine.queue.size(), 2);
+        engine.queue.clear();
+        engine.AfterLookupTick(); // the next row, then round to the first
+        QCOMPARE(engine.queue.at(0), QStringLiteral("whois::c.test::auto"));
+        QCOMPARE(engine.queue.at(1), QStringLiteral("whois::a.test::auto"));
+        // A write-protected row is never queued, not even by a forced whois.
+        doc.domains.SetByte(1, Col::WriteProtect, 1);
+        engine.queue.clear();
+        engine.QueueDomainLookups(QStringLiteral("b.test"), LOOKUP_WHOIS_FORCED);
+        QVERIFY(engine.queue.isEmpty());
+        engine.QueueDomainLookups(QStringLiteral("c.test"), LOOKUP_WHOIS_FORCED);
+        engine.QueueDomainLookups(QStringLiteral("a.test"), LOOKUP_WHOIS_FORCED);
+        QCOMPARE(engine.queue.at(0), QStringLiteral("whois::a.test::auto")); // forced: to the front
+    }
+
     void exitNeedsTwoAsks()
     {
         test::TempRoots roots;
