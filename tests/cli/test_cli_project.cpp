@@ -61,8 +61,11 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(QFile::exists(cli.dataDir() + QStringLiteral("/Portfolio/Portfolio.qtr5")));
 
-        // Windows-1252 text with CR LF, a duplicate in another case and blank lines.
-        const QString names = cli.file(QStringLiteral("names.txt"), "alpha.com\r\nBETA.net\r\n\r\n  caf\xe9.de \r\nALPHA.COM\r\n");
+        // Windows-1252 text with CR LF, a duplicate in another case, blank lines and a bare
+        // word (no TLD is ticked for an import, so it adds nothing). Without IDN support the
+        // accented letter is cleaned away.
+        const QString names =
+            cli.file(QStringLiteral("names.txt"), "alpha.com\r\nBETA.net\r\n\r\n  caf\xe9.de \r\nALPHA.COM\r\nbare\r\n");
         r = cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("Portfolio"), names});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("3\n"));
@@ -72,7 +75,7 @@ private slots:
         r = cli({QStringLiteral("project"), QStringLiteral("rows"), QStringLiteral("Portfolio"), QStringLiteral("--columns"),
                  QStringLiteral("#,Domain,SID")});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("1\talpha.com\t1\n2\tBETA.net\t2\n3\tcaf\u00e9.de\t3\n"));
+        QCOMPARE(r.out, QStringLiteral("1\talpha.com\t1\n2\tBETA.net\t2\n3\tcaf.de\t3\n"));
 
         r = cli({QStringLiteral("project"), QStringLiteral("info"), QStringLiteral("Portfolio"), QStringLiteral("--json")});
         QCOMPARE(r.exitCode, 0);

@@ -3,6 +3,7 @@
 #include "app/cli/cli.h"
 #include "data/document.h"
 #include "data/project_store.h"
+#include "names/domain_input.h"
 #include "platform/code_page.h"
 #include "platform/prompt.h"
 
@@ -45,19 +46,6 @@ bool openByName(CVelmarDoc &doc, const QString &name, QString &error)
         return false;
     }
     return true;
-}
-
-// Names from a text file: one per line (or separated by tabs, commas, semicolons or blanks).
-QStringList namesFromText(const QByteArray &bytes)
-{
-    QString text = decodeImportedText(bytes);
-    QStringList out;
-    for (const QString &piece : SplitTextList(text.replace(QLatin1Char(' '), QLatin1Char('\n')))) {
-        const QString name = piece.trimmed();
-        if (!name.isEmpty())
-            out << name;
-    }
-    return out;
 }
 
 } // namespace
@@ -135,11 +123,14 @@ int runProject(Args args)
             f.close();
             added = doc.ImportLegacy(file);
         } else {
-            const QStringList names = namesFromText(f.read(256LL * 1024 * 1024));
-            doc.domains.BeginAddDomains();
-            for (const QString &n : names)
-                added += doc.domains.AddDomain(n) ? 1 : 0;
-            doc.domains.EndAddDomains();
+            // A text file goes through the input rules with no TLDs ticked: names that
+            // carry a dot are added, bare words are not.
+            f.close();
+            bool ok = false;
+            const QString text = ReadTextFile(file, &ok);
+            if (!ok)
+                return fail(BadInput, QStringLiteral("cannot read %1").arg(file));
+            added = AddDomainsText(text, QStringList(), doc.domains);
             if (added > 0)
                 doc.setModified();
         }
