@@ -68,6 +68,8 @@ public:
 
 signals:
     void updated(int hint);
+    // One Domain Finder record changed (a finished lookup): views redraw that row only.
+    void finderRecordUpdated(int index);
     // Sent to the main window: 130 after new data arrived, -1 after a project was loaded.
     void notifyMainWindow(int code);
 

@@ -261,7 +261,7 @@ void CLookupEngine::StoreWhoisResult(const QString &domain, const QString &text,
     const int index = m_doc->finder.UpdateFinderRecord(domain, text, server);
     if (index >= 0) {
         m_doc->setModified();
-        emit m_doc->updated(2);
+        emit m_doc->finderRecordUpdated(index);
     }
     foldIntoDomainManager(domain, text, server);
     QString address;

@@ -1,0 +1,317 @@
+#include "ui/column_spec.h"
+
+#include "data/generic_table.h"
+#include "platform/settings_tree.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace quintor {
+
+namespace {
+
+const QString kWidthMark = QStringLiteral(":w");
+constexpr int kMaxFaceNameLength = 31;
+
+// The decimal number at the start of text, read as the C library's atoi does: leading
+// blanks and one sign allowed, 0 when no digit follows.
+int leadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > std::numeric_limits<int>::max())
+            value = std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+struct FontField
+{
+    const char16_t *key;
+    int ListFont::*field;
+};
+
+const FontField kFontFields[] = {
+    {u"Font lfHeight", &ListFont::height},
+    {u"Font lfWidth", &ListFont::width},
+    {u"Font lfEscapement", &ListFont::escapement},
+    {u"Font lfOrientation", &ListFont::orientation},
+    {u"Font lfWeight", &ListFont::weight},
+    {u"Font lfItalic", &ListFont::italic},
+    {u"Font lfUnderline", &ListFont::underline},
+    {u"Font lfStrikeOut", &ListFont::strikeOut},
+    {u"Font lfCharSet", &ListFont::charSet},
+    {u"Font lfOutPrecision", &ListFont::outPrecision},
+    {u"Font lfClipPrecision", &ListFont::clipPrecision},
+    {u"Font lfQuality", &ListFont::quality},
+    {u"Font lfPitchAndFamily", &ListFont::pitchAndFamily},
+};
+const QString kFontFaceKey = QStringLiteral("Font lfFaceName");
+
+} // namespace
+
+QList<ColumnSpecItem> ParseColumnSpec(const QString &spec)
+{
+    QList<ColumnSpecItem> columns;
+    for (const QString &item : SplitTextList(spec)) {
+        ColumnSpecItem column;
+        const qsizetype mark = item.indexOf(kWidthMark);
+        if (mark < 0) {
+            column.name = item.trimmed();
+        } else {
+            column.name = item.left(mark).trimmed();
+            QStringView widthPart = QStringView(item).mid(mark + kWidthMark.size());
+            const qsizetype f = widthPart.indexOf(u'f');
+            if (f >= 0) {
+                column.frozen = true;
+                widthPart = widthPart.left(f);
+            }
+            column.width = leadingNumber(widthPart);
+        }
+        if (!column.name.isEmpty())
+            columns.append(column);
+    }
+    return columns;
+}
+
+QString FormatColumnSpec(const QList<ColumnSpecItem> &columns, bool withWidths)
+{
+    QStringList items;
+    items.reserve(columns.size());
+    for (const ColumnSpecItem &c : columns) {
+        if (!withWidths) {
+            items.append(c.name);
+            continue;
+        }
+        QString item = c.name + kWidthMark;
+        if (c.width > 0)
+            item += QString::number(c.width);
+        if (c.frozen)
+            item += u'f';
+        items.append(item);
+    }
+    return items.join(u',');
+}
+
+const QList<DomainViewDef> &DomainViews()
+{
+    static const QList<DomainViewDef> views = {
+        {32800, QStringLiteral("Important Dates"),
+         QStringLiteral("#:w50f,Domain:w130,Registry Expiry:w110,Registrar Expiry:w110,Created On:w90,"
+                        "Last Update:w90,LookedUp:w150")},
+        {32802, QStringLiteral("Domain Registrar & Status"),
+         QStringLiteral("#:w50f,Domain:w110,Registrar:w110,Status:w90,ID:w90,LookedUp:w130")},
+        {32803, QStringLiteral("Network Related Data"),
+         QStringLiteral("#:w50f,Domain:w110,IP:w110,NS1:w150,NS2:w150,NS3:w150,NS4:w150,IP Checked At:w130")},
+        {32804, QStringLiteral("Website Data"),
+         QStringLiteral("#:w50f,Domain:w110,IP:w110,Ping Time:w150,Home Page Status:w150,Home Page Title:w130,"
+                        "Home Page Size:w150,Home Page Checked At:w130f")},
+        {32805, QStringLiteral("Home Page Redirects"),
+         QStringLiteral("#:w50f,Domain:w110,IP:w110,Home Page Status:w150,Redirect URL:w150,"
+                        "Home Page Checked At:w130f")},
+        {32806, QStringLiteral("Web Visibility"),
+         QStringLiteral("#:w50f,Domain:w110,Alexa Rank:w90,Alexa Links:w90,Google Links:w90,Google PR:w90,"
+                        "Yahoo Links:w90")},
+        {32801, QStringLiteral("Domain Contacts"),
+         QStringLiteral("#:w50f,Domain:w110,Admin Email:w120,Tech Email:w120,LookedUp:w130")},
+        {32807, QStringLiteral("Custom View - A"),
+         QStringLiteral("#:w50f,Domain:w110,Owner:w120,Registry Expiry:w120,MX1:w150,MX2:w150,LookedUp:w130")},
+        {32808, QStringLiteral("Custom View - B"),
+         QStringLiteral("#:w50f,Domain:w110,Registrar:w120,Admin Email:w120,LookedUp:w130")},
+        {32809, QStringLiteral("Custom View - C"),
+         QStringLiteral("#:w50f,Domain:w110,Notes-A:w120,Notes-B:w120,Notes-C:w120,Notes-D:w120")},
+    };
+    return views;
+}
+
+const DomainViewDef *FindDomainView(int id)
+{
+    const QList<DomainViewDef> &views = DomainViews();
+    const auto it = std::find_if(views.begin(), views.end(), [id](const DomainViewDef &v) { return v.id == id; });
+    return it == views.end() ? nullptr : &*it;
+}
+
+const QList<ColumnSpecItem> &AvailableDomainColumns()
+{
+    static const QList<ColumnSpecItem> columns = [] {
+        const struct
+        {
+            const char16_t *name;
+            int width;
+        } table[] = {
+            {u"Registry Expiry", 110},
+            {u"Registrar Expiry", 110},
+            {u"Created On", 90},
+            {u"Last Update", 90},
+            {u"LookedUp", 130},
+            {u"Registrar", 110},
+            {u"Status", 90},
+            {u"Availability", 90},
+            {u"ID", 50},
+            {u"IP", 90},
+            {u"NS1", 90},
+            {u"NS2", 90},
+            {u"NS3", 90},
+            {u"NS4", 90},
+            {u"NS5", 90},
+            {u"NS6", 90},
+            {u"NS7", 90},
+            {u"NS8", 90},
+            {u"Default Subdomain", 90},
+            {u"MX1", 90},
+            {u"MX2", 90},
+            {u"MX3", 90},
+            {u"MXIP1", 90},
+            {u"MXIP2", 90},
+            {u"MXIP3", 90},
+            {u"US Tm Records", 100},
+            {u"Ping Time", 100},
+            {u"Home Page Status", 110},
+            {u"Home Page Size", 110},
+            {u"Home Page Title", 130},
+            {u"Home Page Header", 130},
+            {u"Home Page Modified", 130},
+            {u"Home Page Token", 130},
+            {u"Page Token Found", 90},
+            {u"Redirect URL", 110},
+            {u"Alexa Rank", 90},
+            {u"Alexa Links", 90},
+            {u"Google Links", 90},
+            {u"Google PR", 90},
+            {u"Yahoo Links", 90},
+            {u"Bing Links", 90},
+            {u"SE Link #", 90},
+            {u"Admin Email", 90},
+            {u"Tech Email", 110},
+            {u"Billing Email", 110},
+            {u"Owner", 110},
+            {u"Notes-A", 110},
+            {u"Notes-B", 110},
+            {u"Notes-C", 110},
+            {u"Notes-D", 110},
+            {u"SID", 90},
+            {u"Write Protect", 90},
+            {u"Whois Server", 110},
+            {u"IP Checked At", 130},
+            {u"Write Protect", 50},
+            {u"Edited", 50},
+            {u"Disable Alerts", 50},
+            {u"Ping Checked At", 130},
+            {u"Home Page Checked At", 130},
+            {u"MX Checked At", 130},
+            {u"Google PR Checked At", 130},
+            {u"Alexa Checked At", 130},
+            {u"Google Sitepop Checked At", 130},
+            {u"Yahoo Sitepop Checked At", 130},
+            {u"Bing Sitepop Checked At", 130},
+            {u"US Tm Checked At", 130},
+            {u"Manual Edited At", 130},
+        };
+        QList<ColumnSpecItem> list;
+        for (const auto &entry : table)
+            list.append({QString::fromUtf16(entry.name), entry.width, false});
+        return list;
+    }();
+    return columns;
+}
+
+QColor ColorFromRef(int ref)
+{
+    const auto v = static_cast<quint32>(ref);
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+}
+
+int ColorRefFromColor(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16);
+}
+
+QFont ListFont::toQFont() const
+{
+    QFont f(faceName.left(kMaxFaceNameLength));
+    // A negative logical height is the character height in pixels, a positive one the cell
+    // height; both are near enough to a pixel size for a list.
+    if (height != 0)
+        f.setPixelSize(std::abs(height));
+    if (weight > 0)
+        f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
+    f.setItalic(italic != 0);
+    f.setUnderline(underline != 0);
+    f.setStrikeOut(strikeOut != 0);
+    return f;
+}
+
+RowColours ListViewStyle::rowColours(int position, bool special) const
+{
+    if (special)
+        return {ColorFromRef(textSpecial), ColorFromRef(backSpecial)};
+    if (position % 2 == 0)
+        return {ColorFromRef(textOdd), ColorFromRef(backOdd)};
+    return {ColorFromRef(textEven), ColorFromRef(backEven)};
+}
+
+ListViewStyle ListViewStyle::Load(const QString &section)
+{
+    ListViewStyle s;
+    s.textOdd = profileInt(section, ListKey::RowTextOdd, s.textOdd);
+    s.backOdd = profileInt(section, ListKey::RowBackOdd, s.backOdd);
+    s.textEven = profileInt(section, ListKey::RowTextEven, s.textEven);
+    s.backEven = profileInt(section, ListKey::RowBackEven, s.backEven);
+    s.textSpecial = profileInt(section, ListKey::RowTextSpecial, s.textSpecial);
+    s.backSpecial = profileInt(section, ListKey::RowBackSpecial, s.backSpecial);
+    s.font.faceName = profileString(section, kFontFaceKey, s.font.faceName).left(kMaxFaceNameLength);
+    for (const FontField &ff : kFontFields)
+        s.font.*ff.field = profileInt(section, QString::fromUtf16(ff.key), s.font.*ff.field);
+    s.font.color = profileInt(section, ListKey::FontColor, s.font.color);
+    return s;
+}
+
+void ListViewStyle::SaveColours(const QString &section) const
+{
+    SettingsTree::Batch batch(profile());
+    writeProfileInt(section, ListKey::RowTextOdd, textOdd);
+    writeProfileInt(section, ListKey::RowBackOdd, backOdd);
+    writeProfileInt(section, ListKey::RowTextEven, textEven);
+    writeProfileInt(section, ListKey::RowBackEven, backEven);
+    writeProfileInt(section, ListKey::RowTextSpecial, textSpecial);
+    writeProfileInt(section, ListKey::RowBackSpecial, backSpecial);
+}
+
+void ListViewStyle::SaveFont(const QString &section) const
+{
+    SettingsTree::Batch batch(profile());
+    writeProfileString(section, kFontFaceKey, font.faceName.left(kMaxFaceNameLength));
+    for (const FontField &ff : kFontFields)
+        writeProfileInt(section, QString::fromUtf16(ff.key), font.*ff.field);
+    writeProfileInt(section, ListKey::FontColor, font.color);
+}
+
+QString LoadColumnsSpec(const QString &section, const QString &defaultSpec)
+{
+    QString spec = profileString(section, ListKey::Columns);
+    if (spec.isEmpty())
+        return defaultSpec;
+    if (spec.contains(QStringLiteral("Live "))) {
+        spec.replace(QStringLiteral("Live "), QStringLiteral("Bing "));
+        writeProfileString(section, ListKey::Columns, spec);
+    }
+    return spec;
+}
+
+void SaveColumnsSpec(const QString &section, const QString &spec)
+{
+    writeProfileString(section, ListKey::Columns, spec);
+}
+
+} // namespace quintor

@@ -1,0 +1,509 @@
+#include "ui/main_window.h"
+
+#include "data/document.h"
+#include "lookup/lookup_engine.h"
+#include "platform/settings_tree.h"
+#include "ui/lookup_queue_pane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quintor {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Quintor");
+
+QString buildDate()
+{
+    return QStringLiteral(__DATE__).simplified();
+}
+
+QString paneSectionForMode(int mode)
+{
+    return mode == CMainFrame::DomainManager ? FrameProfile::ModeSection0 : FrameProfile::ModeSection1;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
+    : QMainWindow(parent), m_info(info), m_doc(std::make_unique<CVelmarDoc>(nullptr, true)),
+      m_engine(std::make_unique<CLookupEngine>(m_doc.get()))
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(kTitle);
+    setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks);
+
+    buildStatusBar();
+    buildTray();
+    buildCommandTable();
+    buildMenus();
+    buildRibbon();
+    buildClientArea();
+    buildPanes();
+    restoreLayouts();
+
+    // The quick help starts hidden.
+    setPaneClosed(PaneId::Help, true);
+    restorePaneStates(m_mode);
+
+    connect(m_engine.get(), &CLookupEngine::tickHandled, this, &CMainFrame::OnTick);
+    connect(m_doc.get(), &CVelmarDoc::updated, this, [this](int) { OnDocumentUpdated(); });
+    connect(m_doc.get(), &CVelmarDoc::notifyMainWindow, this, [this](int) { OnDocumentUpdated(); });
+    m_engine->startTimer();
+
+    UpdateFrameTitle(-1);
+    UpdateStatusBar();
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The widgets outlive the engine and the document (members go before the base class),
+    // so nothing they signal may reach back into either.
+    for (QDockWidget *dock : std::as_const(m_panes))
+        dock->toggleViewAction()->disconnect(this);
+    m_queueList->setModel(nullptr);
+    // The engine's workers go before the document they write into.
+    m_engine->Shutdown();
+    m_engine.reset();
+}
+
+void CMainFrame::buildClientArea()
+{
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_caption = new QLabel(client);
+    m_caption->setObjectName(QStringLiteral("CaptionBar"));
+    QFont captionFont(QStringLiteral("Arial"));
+    captionFont.setBold(true);
+    captionFont.setPixelSize(16);
+    m_caption->setFont(captionFont);
+    m_caption->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(m_caption);
+
+    m_outerSplitter = new QSplitter(Qt::Vertical, client);
+    m_domainList = new QTableView(m_outerSplitter);
+    m_domainList->setObjectName(QStringLiteral("DomainList"));
+    m_domainList->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    auto *inner = new QSplitter(Qt::Vertical, m_outerSplitter);
+    inner->setObjectName(QStringLiteral("DetailView Splitter"));
+    auto *offers = new QLabel(inner);
+    offers->setObjectName(QStringLiteral("OffersBar"));
+    QFont offersFont(QStringLiteral("Arial"));
+    offersFont.setBold(true);
+    offersFont.setPixelSize(14);
+    offers->setFont(offersFont);
+    offers->setFixedHeight(36);
+    m_detailView = new QTabWidget(inner);
+    m_finderList = new QTableView(m_detailView);
+    m_finderList->setObjectName(QStringLiteral("FinderList"));
+    m_finderList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_detailView->addTab(m_finderList, QStringLiteral("Domain Finder"));
+    layout->addWidget(m_outerSplitter, 1);
+    setCentralWidget(client);
+}
+
+void CMainFrame::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    m_messagePane = new QLabel(QStringLiteral("Ready"), bar);
+    m_messagePane->setObjectName(QStringLiteral("MessagePane"));
+    bar->addWidget(m_messagePane, 1);
+
+    m_busy = new QProgressBar(bar);
+    m_busy->setRange(0, 0);
+    m_busy->setMaximumWidth(80);
+    m_busy->setTextVisible(false);
+    m_busy->hide();
+    bar->addPermanentWidget(m_busy);
+
+    auto *logo = new QLabel(kTitle % QLatin1Char(' ') % buildDate(), bar);
+    logo->setObjectName(QStringLiteral("LogoPane"));
+    QFont logoFont = logo->font();
+    logoFont.setBold(true);
+    logo->setFont(logoFont);
+    logo->setStyleSheet(QStringLiteral("color: gray"));
+    bar->addPermanentWidget(logo);
+
+    struct PaneDef
+    {
+        int id;
+        const char *tip;
+        int width;
+    };
+    static const PaneDef defs[] = {
+        {PaneId::Database, "Database Type", 100},
+        {PaneId::Total, "Total Domains In Display", 100},
+        {PaneId::Display, "Displayed Domains", 100},
+        {PaneId::Queue, "Domains Queued For Lookups", 100},
+        {PaneId::Connections, "Connection Status\nW:Whois, D:DNS\nP:Ping, H:http", 120},
+    };
+    for (const PaneDef &def : defs) {
+        auto *label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("StatusPane%1").arg(def.id));
+        label->setToolTip(QString::fromLatin1(def.tip));
+        label->setMinimumWidth(def.width);
+        bar->addPermanentWidget(label);
+        m_statusPanes.insert(def.id, label);
+    }
+}
+
+void CMainFrame::buildPanes()
+{
+    auto makePane = [this](int id, const QString &caption, QWidget *content) {
+        auto *dock = new QDockWidget(caption, this);
+        dock->setObjectName(QStringLiteral("Pane%1").arg(id));
+        dock->setWidget(content);
+        m_panes.insert(id, dock);
+        return dock;
+    };
+
+    m_queueList = new CLookupQueueList(m_engine->queue);
+    m_queueList->setObjectName(QStringLiteral("LookupQueueList"));
+    QDockWidget *queuePane = makePane(PaneId::LookupQueue, QStringLiteral("Lookup Queue"), m_queueList);
+    m_scratchPad = new QListWidget;
+    m_scratchPad->setObjectName(QStringLiteral("DomainScratchPad"));
+    QDockWidget *padPane = makePane(PaneId::ScratchPad, QStringLiteral("Domain Scratch Pad"), m_scratchPad);
+    addDockWidget(Qt::LeftDockWidgetArea, queuePane);
+    tabifyDockWidget(queuePane, padPane);
+    queuePane->raise();
+    resizeDocks({queuePane}, {250}, Qt::Horizontal);
+    resizeDocks({queuePane}, {120}, Qt::Vertical);
+
+    m_help = new QTextBrowser;
+    m_help->setHtml(QStringLiteral("<h4>%1</h4><h4>Help Not Available</h4><p>Help is not available on this topic.</p>")
+                        .arg(kTitle));
+    QDockWidget *helpPane = makePane(PaneId::Help, QStringLiteral("Help"), m_help);
+    addDockWidget(Qt::RightDockWidgetArea, helpPane);
+    resizeDocks({helpPane}, {250}, Qt::Horizontal);
+    resizeDocks({helpPane}, {220}, Qt::Vertical);
+
+    for (QDockWidget *dock : std::as_const(m_panes))
+        connect(dock->toggleViewAction(), &QAction::toggled, this, [this] { UpdateCommandStates(); });
+}
+
+void CMainFrame::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setToolTip(kTitle);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("RClickTrayIcon"));
+    menu->addAction(QStringLiteral("&Restore Window..."), this, &CMainFrame::ToggleTray);
+    // A queued close, as the tray menu is still open when the item is chosen.
+    menu->addAction(QStringLiteral("E&xit"), this, [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+    m_tray->setContextMenu(menu);
+}
+
+void CMainFrame::ToggleTray()
+{
+    if (!m_tray)
+        return;
+    if (!m_inTray) {
+        hide();
+        m_tray->show();
+        m_inTray = true;
+    } else {
+        showNormal();
+        raise();
+        activateWindow();
+        m_tray->hide();
+        m_inTray = false;
+    }
+}
+
+void CMainFrame::restoreLayouts()
+{
+    if (!m_info.cbso) {
+        if (m_ribbon)
+            m_ribbon->setVisible(profileInt(FrameProfile::CommandBars, FrameProfile::RibbonVisibleKey, 1) != 0);
+        menuBar()->setVisible(profileInt(FrameProfile::CommandBars, FrameProfile::MenuVisibleKey, 1) != 0);
+    }
+    if (!m_info.pso) {
+        // A layout that does not load is ignored; the panes keep their first arrangement.
+        const QString saved = profileString(FrameProfile::NormalLayout, FrameProfile::StateKey);
+        if (!saved.isEmpty())
+            restoreState(QByteArray::fromBase64(saved.toLatin1()));
+    }
+}
+
+void CMainFrame::saveLayouts()
+{
+    if (m_ribbon)
+        writeProfileInt(FrameProfile::CommandBars, FrameProfile::RibbonVisibleKey, m_ribbon->isHidden() ? 0 : 1);
+    writeProfileInt(FrameProfile::CommandBars, FrameProfile::MenuVisibleKey, menuBar()->isHidden() ? 0 : 1);
+    if (!m_panes.isEmpty())
+        writeProfileString(FrameProfile::NormalLayout, FrameProfile::StateKey,
+                           QString::fromLatin1(saveState().toBase64()));
+}
+
+void CMainFrame::attachDocument()
+{
+    m_documentAttached = true;
+    OnDocumentUpdated();
+}
+
+void CMainFrame::setListModel(QAbstractItemModel *model)
+{
+    m_domainList->setModel(model);
+    UpdateStatusBar();
+}
+
+void CMainFrame::setFinderModel(QAbstractItemModel *model)
+{
+    m_finderList->setModel(model);
+    UpdateStatusBar();
+}
+
+QDockWidget *CMainFrame::pane(int paneId) const
+{
+    return m_panes.value(paneId);
+}
+
+bool CMainFrame::isPaneClosed(int paneId) const
+{
+    // A pane that was never created (the category pane) counts as closed.
+    const QDockWidget *dock = pane(paneId);
+    return !dock || dock->isHidden();
+}
+
+void CMainFrame::setPaneClosed(int paneId, bool closed)
+{
+    QDockWidget *dock = pane(paneId);
+    if (!dock)
+        return;
+    dock->setVisible(!closed);
+    if (!closed)
+        dock->raise();
+}
+
+namespace {
+
+const int kModePanes[] = {PaneId::Categories, PaneId::LookupQueue, PaneId::ScratchPad};
+
+const QString &modeKey(int i)
+{
+    switch (i) {
+    case 0:
+        return FrameProfile::CategoryClosedKey;
+    case 1:
+        return FrameProfile::QueueClosedKey;
+    default:
+        return FrameProfile::PadClosedKey;
+    }
+}
+
+} // namespace
+
+void CMainFrame::savePaneStates(int mode)
+{
+    if (mode != DomainManager && mode != DomainFinder)
+        return;
+    const QString section = paneSectionForMode(mode);
+    for (int i = 0; i < 3; ++i)
+        writeProfileInt(section, modeKey(i), isPaneClosed(kModePanes[i]) ? 1 : 0);
+}
+
+void CMainFrame::restorePaneStates(int mode)
+{
+    if (mode == DomainManager || mode == DomainFinder) {
+        const QString section = paneSectionForMode(mode);
+        for (int i = 0; i < 3; ++i)
+            setPaneClosed(kModePanes[i], profileInt(section, modeKey(i), 0) != 0);
+    }
+    if (mode == Keywords) {
+        for (int id : kModePanes)
+            setPaneClosed(id, true);
+    } else if (mode == DomainFinder) {
+        setPaneClosed(PaneId::Categories, true);
+    }
+}
+
+void CMainFrame::SwitchMode(int mode)
+{
+    if (mode < DomainManager || mode > Keywords)
+        return;
+    savePaneStates(m_mode);
+    if (mode != m_mode) {
+        m_mode = mode;
+        if (m_ribbonTabs && m_ribbonTabs->currentIndex() != mode) {
+            const QSignalBlocker block(m_ribbonTabs);
+            m_ribbonTabs->setCurrentIndex(mode);
+        }
+        if (m_ribbonPages)
+            m_ribbonPages->setCurrentIndex(mode);
+        emit m_doc->updated(CVelmarDoc::HintAll);
+    }
+    restorePaneStates(mode);
+    UpdateFrameTitle(-1);
+    UpdateStatusBar();
+}
+
+QString CMainFrame::captionText() const
+{
+    return m_caption->text();
+}
+
+void CMainFrame::UpdateFrameTitle(int pane)
+{
+    // The Domain Finder list carries the project's name.
+    const QString name = m_doc->GetProjectName();
+    m_caption->setText(m_mode == DomainFinder ? QStringLiteral("Domain Finder: ") + name
+                                               : QStringLiteral("Domain Manager: ") + name);
+    setWindowTitle(name % QStringLiteral(" - ") % kTitle);
+    if (pane == -1 || pane == PaneId::ScratchPad) {
+        QDockWidget *pad = m_panes.value(PaneId::ScratchPad);
+        if (pad)
+            pad->setWindowTitle(m_scratchPad->count() > 0
+                                    ? QStringLiteral("Domain Scratch Pad (%1)").arg(m_scratchPad->count())
+                                    : QStringLiteral("Domain Scratch Pad"));
+    }
+}
+
+void CMainFrame::UpdateStatusBar()
+{
+    const int whois = m_engine->whoisRunning();
+    // DNS, HTTP and ping jobs are not run by the engine yet; their counts stay 0.
+    const int dns = 0;
+    const int http = 0;
+    const int ping = 0;
+    if (!m_documentAttached) {
+        m_statusPanes[PaneId::Database]->setText(QStringLiteral("DB: NA"));
+        m_statusPanes[PaneId::Total]->setText(QStringLiteral("Total: NA"));
+        m_statusPanes[PaneId::Display]->setText(QStringLiteral("Display: NA"));
+        m_statusPanes[PaneId::Queue]->setText(QStringLiteral("Queue: NA"));
+        m_statusPanes[PaneId::Connections]->setText(QStringLiteral("W:0 D:0 H:0 P:0"));
+        return;
+    }
+    const bool finder = m_mode == DomainFinder;
+    const int total = finder ? m_doc->finder.size() : m_doc->domains.GetSize();
+    const int shown = finder ? m_doc->finder.size() : static_cast<int>(m_doc->domains.displayList.size());
+    m_statusPanes[PaneId::Database]->setText(QStringLiteral("DB: Flat File"));
+    m_statusPanes[PaneId::Total]->setText(QStringLiteral("Total: %1").arg(total));
+    m_statusPanes[PaneId::Display]->setText(QStringLiteral("Display: %1").arg(shown));
+    m_statusPanes[PaneId::Queue]->setText(QStringLiteral("Queue: %1").arg(m_engine->queue.size()));
+    m_statusPanes[PaneId::Connections]->setText(
+        m_engine->paused ? QStringLiteral("Lookups Paused")
+                         : QStringLiteral("W:%1 D:%2 H:%3 P:%4").arg(whois).arg(dns).arg(http).arg(ping));
+}
+
+QString CMainFrame::statusPaneText(int paneId) const
+{
+    const QLabel *label = m_statusPanes.value(paneId);
+    return label ? label->text() : QString();
+}
+
+QString CMainFrame::messageText() const
+{
+    return m_messagePane->text();
+}
+
+bool CMainFrame::isBusyShown() const
+{
+    return !m_busy->isHidden();
+}
+
+bool CMainFrame::AreLookupsRunning() const
+{
+    return m_engine->AreLookupsRunning();
+}
+
+void CMainFrame::OnTick()
+{
+    m_messagePane->setText(m_engine->statusMessage());
+    m_queueList->refresh();
+    m_busy->setVisible(AreLookupsRunning());
+    UpdateStatusBar();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnDocumentUpdated()
+{
+    m_scratchPad->clear();
+    m_scratchPad->addItems(m_doc->domainPad);
+    UpdateFrameTitle(-1);
+    UpdateStatusBar();
+    UpdateCommandStates();
+}
+
+bool CMainFrame::OpenProjectFile(const QString &path)
+{
+    if (!m_doc->OpenProject(path))
+        return false;
+    emit m_doc->notifyMainWindow(-1);
+    emit m_doc->updated(CVelmarDoc::HintAll);
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    if (!m_engine->CanExit() || !m_doc->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    saveLayouts();
+    if (m_tray)
+        m_tray->hide();
+    m_engine->Shutdown();
+    event->accept();
+}
+
+QStringList CMainFrame::droppedProjects(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && path.endsWith(QStringLiteral(".qtr5"), Qt::CaseInsensitive))
+            files << path;
+    }
+    return files;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedProjects(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event)
+{
+    const QStringList files = droppedProjects(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // One document at a time: the first project dropped is opened.
+    OpenProjectFile(files.first());
+}
+
+} // namespace quintor

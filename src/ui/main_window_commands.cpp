@@ -1,0 +1,432 @@
+#include "ui/main_window.h"
+
+#include "data/document.h"
+#include "data/project_store.h"
+#include "lookup/lookup_engine.h"
+#include "platform/prompt.h"
+#include "platform/settings_tree.h"
+#include "ui/pop_whois_dlg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quintor {
+
+namespace {
+
+constexpr int kSeparator = 0;
+constexpr int kProjectNameHistory = 20;
+const QString kProjectFilter = QStringLiteral("Project Files (*.qtr5)");
+
+struct Group
+{
+    const char *title;
+    std::vector<int> ids;
+};
+
+struct Tab
+{
+    const char *title;
+    std::vector<Group> groups;
+};
+
+struct Menu
+{
+    const char *title;
+    std::vector<int> ids;
+};
+
+// Tabs in mode order: selecting a tab switches to the mode of its index.
+const std::vector<Tab> &ribbonLayout()
+{
+    static const std::vector<Tab> tabs = {
+        {"Domain Manager",
+         {{"Project", {Cmd::NewProject, Cmd::OpenProject, Cmd::FileSave}},
+          {"Lookups", {Cmd::StopAll}},
+          {"Tools", {Cmd::PopWhois}},
+          {"View", {Cmd::ToggleQueue, Cmd::TogglePad, Cmd::QuickHelp, Cmd::ChangeLog, Cmd::SendToTray}}}},
+        {"Domain Finder",
+         {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}},
+          {"Check Availability", {Cmd::StopAllFinder}},
+          {"Options", {Cmd::TogglePad, Cmd::ToggleQueue}}}},
+        {"Keywords", {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}}}},
+    };
+    return tabs;
+}
+
+const std::vector<Menu> &menuLayout()
+{
+    static const std::vector<Menu> menus = {
+        {"&File",
+         {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave, Cmd::FileSaveAs, kSeparator, Cmd::AppExit}},
+        {"&Lookups", {Cmd::StopAll, Cmd::StopAllFinder}},
+        {"&Tools", {Cmd::PopWhois}},
+        {"&View",
+         {Cmd::ToggleQueue, Cmd::TogglePad, kSeparator, Cmd::QuickHelp, Cmd::ShowHelp, Cmd::HideHelp, kSeparator,
+          Cmd::ChangeLog}},
+    };
+    return menus;
+}
+
+QString shortText(const QString &prompt)
+{
+    const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
+    return cut < 0 ? prompt : prompt.mid(cut + 1);
+}
+
+QString description(const QString &prompt)
+{
+    const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
+    return cut < 0 ? prompt : prompt.left(cut);
+}
+
+// The project list of the data store path, to pick the project to open.
+class CProjectOpenDlg : public QDialog
+{
+public:
+    CProjectOpenDlg(const QStringList &projects, const QString &preselect, QWidget *parent) : QDialog(parent)
+    {
+        setWindowTitle(QStringLiteral("Open Project"));
+        auto *layout = new QVBoxLayout(this);
+        auto *text = new QLabel(QStringLiteral("Please select a project from the list below or use the browse "
+                                               "button to look for more projects."),
+                                this);
+        text->setWordWrap(true);
+        layout->addWidget(text);
+        m_list = new QListWidget(this);
+        m_list->addItems(projects);
+        const auto found = m_list->findItems(preselect, Qt::MatchFixedString);
+        m_list->setCurrentRow(found.isEmpty() ? 0 : m_list->row(found.first()));
+        connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+        layout->addWidget(m_list);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        QPushButton *browse = buttons->addButton(QStringLiteral("&Browse..."), QDialogButtonBox::ActionRole);
+        connect(browse, &QPushButton::clicked, this, [this] {
+            const QString file = QFileDialog::getOpenFileName(this, QString(), GetDataDirectory(), kProjectFilter);
+            if (!file.isEmpty()) {
+                m_browsed = file;
+                reject();
+            }
+        });
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+
+    QString selected() const { return m_list->currentItem() ? m_list->currentItem()->text() : QString(); }
+    QString browsed() const { return m_browsed; }
+
+private:
+    QListWidget *m_list;
+    QString m_browsed;
+};
+
+// The name of a new project, or the new name of the open one.
+class CProjectSaveAsDlg : public QDialog
+{
+public:
+    CProjectSaveAsDlg(const QStringList &projects, const QString &caption, QWidget *parent)
+        : QDialog(parent), m_projects(projects)
+    {
+        setWindowTitle(caption);
+        auto *layout = new QVBoxLayout(this);
+        auto *group = new QGroupBox(QStringLiteral("Type in the new project name"), this);
+        auto *groupLayout = new QVBoxLayout(group);
+        m_name = new QComboBox(group);
+        m_name->setEditable(true);
+        m_name->addItems(LoadComboHistory(ProjectProfile::ProjectNames, kProjectNameHistory));
+        m_name->setCurrentText(QString());
+        groupLayout->addWidget(m_name);
+        layout->addWidget(group);
+        layout->addWidget(new QLabel(QStringLiteral("Existing projects (in data store directory)..."), this));
+        auto *list = new QListWidget(this);
+        list->addItems(projects);
+        connect(list, &QListWidget::currentTextChanged, m_name, &QComboBox::setCurrentText);
+        layout->addWidget(list);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+
+    QString name() const { return m_name->currentText().trimmed(); }
+
+    void accept() override
+    {
+        const QString typed = name();
+        if (typed.isEmpty()) {
+            showMessage(ProjectText::InvalidName);
+            return;
+        }
+        for (const QString &existing : m_projects) {
+            if (existing.compare(typed, Qt::CaseInsensitive) == 0) {
+                if (askQuestion(ProjectText::overwriteQuestion(typed), Prompt::YesNoCancel) != Prompt::Yes)
+                    return;
+                break;
+            }
+        }
+        SaveComboHistory(ProjectProfile::ProjectNames,
+                         PushComboHistory(LoadComboHistory(ProjectProfile::ProjectNames, kProjectNameHistory), typed,
+                                          kProjectNameHistory));
+        QDialog::accept();
+    }
+
+private:
+    QStringList m_projects;
+    QComboBox *m_name;
+};
+
+} // namespace
+
+void CMainFrame::buildCommandTable()
+{
+    auto queued = [this] { return m_engine->IsQueued(QStringLiteral("all")); };
+    auto togglePane = [this](int id) { return [this, id] { setPaneClosed(id, !isPaneClosed(id)); }; };
+    m_commands = {
+        {Cmd::NewProject, QStringLiteral("Create a new project\nNew Project"), [this] { OnNewProject(); }, {}},
+        {Cmd::OpenProject, QStringLiteral("Open an existing project\nOpen Project"), [this] { OnOpenProject(); }, {}},
+        {Cmd::FileNew, QStringLiteral("Create a new project\nNew"), [this] { OnNewProject(); }, {}, QStringLiteral("&New Project...")},
+        {Cmd::FileOpen, QStringLiteral("Open an existing project\nOpen"), [this] { OnOpenStandard(); }, {}, QStringLiteral("&Open Project...")},
+        {Cmd::FileSave, QStringLiteral("Save the active project\nSave"), [this] { OnSaveProject(); }, {}, QStringLiteral("&Save")},
+        {Cmd::FileSaveAs, QStringLiteral("Save the active project with a new name\nSave As"), [this] { OnSaveAs(); }, {}, QStringLiteral("Save &As...")},
+        {Cmd::AppExit, QStringLiteral("Quit the application; prompts to save the project\nExit"), [this] { close(); }, {}, QStringLiteral("E&xit")},
+        {Cmd::SendToTray, QStringLiteral("Minimize the application to system tray\nSystem Tray"), [this] { ToggleTray(); },
+         [this] { return m_tray != nullptr; }, QStringLiteral("Send To Tray")},
+        {Cmd::QuickHelp, QStringLiteral("View Quick Help\nQuick Help"), togglePane(PaneId::Help), {}},
+        {Cmd::HideHelp, QStringLiteral("Hide Quick Help\nHide Help"), [this] { setPaneClosed(PaneId::Help, true); }, {}},
+        {Cmd::ShowHelp, QStringLiteral("Show Quick Help\nView Help"), [this] { setPaneClosed(PaneId::Help, false); }, {}},
+        {Cmd::TogglePad, QStringLiteral("Toggle DomainPad Pane\nDomainPad"), togglePane(PaneId::ScratchPad), {}},
+        {Cmd::ToggleQueue, QStringLiteral("Toggle Lookup Queue Pane\nLookup Queue"), togglePane(PaneId::LookupQueue), {}},
+        {Cmd::ChangeLog, QStringLiteral("View Domain Record Change Log\nDomain Log"), [this] { OnChangeLog(); },
+         [this] { return !changeLogPath().isEmpty(); }},
+        {Cmd::StopAll, QStringLiteral("Stop all queued lookups\nStop All"), [this] { OnStopAll(); }, queued},
+        {Cmd::StopAllFinder, QStringLiteral("Stop All Domain Finder Lookups\nStop All"),
+         [this] { m_engine->RemoveFromLookupQueue(QStringLiteral("all")); OnTick(); }, queued},
+        {Cmd::PopWhois, QStringLiteral("Query any whois server directly\nPop Whois"), [this] { OnPopWhois(); }, {},
+         QStringLiteral("&Pop Whois...")},
+    };
+    for (const Command &command : m_commands) {
+        auto *act = new QAction(shortText(command.prompt), this);
+        act->setObjectName(QStringLiteral("Command%1").arg(command.id));
+        act->setStatusTip(description(command.prompt));
+        act->setToolTip(description(command.prompt));
+        act->setData(command.id);
+        const int id = command.id;
+        connect(act, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_actions.insert(command.id, act);
+    }
+}
+
+bool CMainFrame::RunCommand(int id)
+{
+    for (const Command &command : m_commands) {
+        if (command.id != id)
+            continue;
+        if (command.enabled && !command.enabled())
+            return false;
+        command.handler();
+        UpdateCommandStates();
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    for (const Command &command : m_commands) {
+        if (QAction *act = m_actions.value(command.id))
+            act->setEnabled(!command.enabled || command.enabled());
+    }
+}
+
+void CMainFrame::buildMenus()
+{
+    auto menuEntry = [this](int id) -> QAction * {
+        QAction *act = m_actions.value(id);
+        if (!act)
+            return nullptr;
+        // The menu shows its own wording where it has one; the ribbon keeps the short text.
+        for (const Command &command : m_commands) {
+            if (command.id == id && !command.menuText.isEmpty()) {
+                auto *menuAct = new QAction(command.menuText, this);
+                menuAct->setStatusTip(act->statusTip());
+                connect(menuAct, &QAction::triggered, act, &QAction::trigger);
+                connect(act, &QAction::enabledChanged, menuAct, &QAction::setEnabled);
+                return menuAct;
+            }
+        }
+        return act;
+    };
+    const auto &menus = menuLayout();
+    for (size_t m = 0; m < menus.size(); ++m) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(menus[m].title));
+        for (int id : menus[m].ids) {
+            if (id == kSeparator) {
+                menu->addSeparator();
+            } else if (QAction *act = menuEntry(id)) {
+                menu->addAction(act);
+            }
+        }
+        // "Send To Tray" goes before the last item of the first menu, behind a separator.
+        if (m == 0 && m_tray) {
+            const QList<QAction *> items = menu->actions();
+            QAction *last = items.isEmpty() ? nullptr : items.last();
+            menu->insertAction(last, menuEntry(Cmd::SendToTray));
+            menu->insertSeparator(last);
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+}
+
+void CMainFrame::buildRibbon()
+{
+    m_ribbon = new QToolBar(QStringLiteral("Ribbon"), this);
+    m_ribbon->setObjectName(QStringLiteral("Ribbon"));
+    m_ribbon->setMovable(false);
+    auto *host = new QWidget(m_ribbon);
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_ribbonTabs = new QTabBar(host);
+    m_ribbonTabs->setObjectName(QStringLiteral("RibbonTabs"));
+    m_ribbonPages = new QStackedWidget(host);
+    for (const Tab &tab : ribbonLayout()) {
+        m_ribbonTabs->addTab(QString::fromLatin1(tab.title));
+        auto *page = new QWidget(m_ribbonPages);
+        auto *pageLayout = new QHBoxLayout(page);
+        pageLayout->setContentsMargins(2, 2, 2, 2);
+        for (const Group &group : tab.groups) {
+            auto *box = new QGroupBox(QString::fromLatin1(group.title), page);
+            auto *boxLayout = new QHBoxLayout(box);
+            boxLayout->setContentsMargins(2, 2, 2, 2);
+            for (int id : group.ids) {
+                QAction *act = m_actions.value(id);
+                if (!act)
+                    continue;
+                auto *button = new QToolButton(box);
+                button->setDefaultAction(act);
+                button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                boxLayout->addWidget(button);
+            }
+            pageLayout->addWidget(box);
+        }
+        pageLayout->addStretch(1);
+        m_ribbonPages->addWidget(page);
+    }
+    layout->addWidget(m_ribbonTabs);
+    layout->addWidget(m_ribbonPages);
+    m_ribbon->addWidget(host);
+    addToolBar(Qt::TopToolBarArea, m_ribbon);
+    connect(m_ribbonTabs, &QTabBar::currentChanged, this, [this](int index) { SwitchMode(index); });
+}
+
+void CMainFrame::OnNewProject()
+{
+    CProjectSaveAsDlg dialog(ListProjects(QString()), QStringLiteral("Save Project As"), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_doc->NewProject(dialog.name());
+    OnDocumentUpdated();
+}
+
+void CMainFrame::OnOpenProject()
+{
+    const QString current = m_doc->GetProjectName();
+    CProjectOpenDlg dialog(ListProjects(current),
+                           profileString(ProjectProfile::Settings, ProjectProfile::CurrentProject), this);
+    const int result = dialog.exec();
+    if (!dialog.browsed().isEmpty()) {
+        OpenProjectFile(dialog.browsed());
+    } else if (result == QDialog::Accepted && !dialog.selected().isEmpty()) {
+        OpenProjectFile(BuildProjectPath(dialog.selected(), QString(), false));
+    }
+}
+
+void CMainFrame::OnOpenStandard()
+{
+    if (profileInt(ProjectProfile::Settings, ProjectProfile::AllowFullBrowsing, 0) == 0) {
+        OnOpenProject();
+        return;
+    }
+    const QString file = QFileDialog::getOpenFileName(this, QString(), GetDataDirectory(), kProjectFilter);
+    if (!file.isEmpty())
+        OpenProjectFile(file);
+}
+
+void CMainFrame::OnSaveProject()
+{
+    if (m_doc->SaveProject() == CVelmarDoc::SaveResult::NeedsName)
+        OnSaveProjectAsDialog();
+    OnDocumentUpdated();
+}
+
+void CMainFrame::OnSaveProjectAsDialog()
+{
+    CProjectSaveAsDlg dialog(ListProjects(QString()), QStringLiteral("Save Project As"), this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_doc->SaveProjectAs(dialog.name());
+}
+
+void CMainFrame::OnSaveAs()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QString(), m_doc->pathName(), kProjectFilter);
+    if (file.isEmpty())
+        return;
+    m_doc->SaveToPath(file);
+    OnDocumentUpdated();
+}
+
+void CMainFrame::OnStopAll()
+{
+    if (askQuestion(EngineText::StopAllQuestion, Prompt::YesNoCancel) == Prompt::Yes)
+        m_engine->RemoveFromLookupQueue(QStringLiteral("all"));
+    OnTick();
+}
+
+void CMainFrame::OnPopWhois()
+{
+    if (m_popWhois) {
+        m_popWhois->raise();
+        m_popWhois->activateWindow();
+        return;
+    }
+    auto *dialog = new CPopWhoisDlg(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_popWhois = dialog;
+    dialog->show();
+}
+
+QString CMainFrame::changeLogPath() const
+{
+    if (m_doc->pathName().isEmpty())
+        return QString();
+    const QString path = QFileInfo(m_doc->pathName()).absolutePath() + QLatin1Char('/') + kChangeLogFile;
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void CMainFrame::OnChangeLog()
+{
+    const QString path = changeLogPath();
+    if (!path.isEmpty())
+        openWithDesktop(path);
+}
+
+} // namespace quintor

@@ -1,0 +1,42 @@
+#include "ui/message_box_prompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace quintor {
+
+void MessageBoxPrompt::message(const QString &text)
+{
+    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+}
+
+Prompt::Answer MessageBoxPrompt::question(const QString &text, Buttons buttons)
+{
+    QMessageBox::StandardButtons choices;
+    switch (buttons) {
+    case OkOnly:
+        choices = QMessageBox::Ok;
+        break;
+    case OkCancel:
+        choices = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case YesNo:
+        choices = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case YesNoCancel:
+        choices = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    switch (QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), text, choices)) {
+    case QMessageBox::Ok:
+        return Ok;
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::No:
+        return No;
+    default:
+        return Cancel;
+    }
+}
+
+} // namespace quintor

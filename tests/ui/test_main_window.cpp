@@ -1,0 +1,362 @@
+#include "test_main.h"
+
+#include "scripted_prompt.h"
+#include "temp_roots.h"
+
+#include "data/document.h"
+#include "lookup/lookup_engine.h"
+#include "lookup/lookup_queue.h"
+#include "platform/settings_tree.h"
+#include "ui/lookup_queue_pane.h"
+#include "ui/main_window.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace quintor;
+
+namespace {
+
+// Saves a project with the given domains through the document's own flow; returns its file.
+QString makeProject(const QString &name, const QStringList &domains)
+{
+    CVelmarDoc doc;
+    if (!doc.NewProject(name))
+        return QString();
+    doc.domains.BeginAddDomains();
+    for (const QString &domain : domains)
+        doc.domains.AddDomain(domain);
+    doc.domains.EndAddDomains();
+    if (doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
+        return QString();
+    return doc.pathName();
+}
+
+COVCommandLineInfo parse(const QString &line)
+{
+    return COVCommandLineInfo::Parse(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_roots = std::make_unique<quintor::test::TempRoots>();
+        m_prompt = std::make_unique<quintor::test::ScriptedPrompt>();
+    }
+
+    void cleanup()
+    {
+        m_prompt.reset();
+        m_roots.reset();
+    }
+
+    void parsesCommandLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("pso");
+        QTest::addColumn<bool>("cbso");
+        QTest::addColumn<bool>("dlo");
+        QTest::addColumn<QString>("file");
+
+        QTest::newRow("nothing") << QString() << false << false << false << QString();
+        QTest::newRow("init sets all three") << QStringLiteral("/init") << true << true << true << QString();
+        QTest::newRow("dash form") << QStringLiteral("-pso") << true << false << false << QString();
+        QTest::newRow("slash form") << QStringLiteral("/cbso") << false << true << false << QString();
+        QTest::newRow("double dash form") << QStringLiteral("--dlo") << false << false << true << QString();
+        QTest::newRow("bare word, any case") << QStringLiteral("DLO") << false << false << true << QString();
+        QTest::newRow("absolute file is no switch")
+            << QStringLiteral("/projects/dlo/Alpha.qtr5 -pso") << true << false << false
+            << QStringLiteral("/projects/dlo/Alpha.qtr5");
+        QTest::newRow("config directory is no file")
+            << QStringLiteral("--config settings Alpha.qtr5") << false << false << false << QStringLiteral("Alpha.qtr5");
+    }
+
+    void parsesCommandLine()
+    {
+        QFETCH(QString, line);
+        const COVCommandLineInfo info = parse(line);
+        QTEST(info.pso, "pso");
+        QTEST(info.cbso, "cbso");
+        QTEST(info.dlo, "dlo");
+        QTEST(info.fileName, "file");
+    }
+
+    void commandLineKeepsConfigDirectory()
+    {
+        QCOMPARE(parse(QStringLiteral("--config settings")).configDir, QStringLiteral("settings"));
+        QCOMPARE(parse(QStringLiteral("--config=other")).configDir, QStringLiteral("other"));
+    }
+
+    void reopensLastProjectAtStartUp()
+    {
+        const QString file = makeProject(QStringLiteral("Alpha"), {QStringLiteral("one.com")});
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(profileString(FrameProfile::RecentFileList, FrameProfile::File1), file);
+
+        CMainFrame frame;
+        frame.StartUp();
+        QCOMPARE(frame.document()->pathName(), file);
+        QCOMPARE(frame.captionText(), QStringLiteral("Domain Manager: Alpha"));
+        QVERIFY(frame.isVisible());
+        QVERIFY(m_prompt->messages.isEmpty());
+    }
+
+    void initSkipsLastProject()
+    {
+        QVERIFY(!makeProject(QStringLiteral("Alpha"), {}).isEmpty());
+        CMainFrame frame(parse(QStringLiteral("init")));
+        frame.StartUp();
+        QVERIFY(frame.document()->pathName().isEmpty());
+        QCOMPARE(frame.captionText(), QStringLiteral("Domain Manager: Untitled"));
+    }
+
+    void autoDocLoadOffSkipsLastProject()
+    {
+        QVERIFY(!makeProject(QStringLiteral("Alpha"), {}).isEmpty());
+        writeProfileInt(FrameProfile::Settings, FrameProfile::EnableAutoDocLoad, 0);
+        CMainFrame frame;
+        frame.StartUp();
+        QVERIFY(frame.document()->pathName().isEmpty());
+    }
+
+    void namedFileWinsOverLastProject()
+    {
+        const QString beta = makeProject(QStringLiteral("Beta"), {});
+        QVERIFY(!makeProject(QStringLiteral("Alpha"), {}).isEmpty());
+        COVCommandLineInfo info;
+        info.fileName = beta;
+        CMainFrame frame(info);
+        frame.StartUp();
+        QCOMPARE(frame.captionText(), QStringLiteral("Domain Manager: Beta"));
+    }
+
+    void missingLastProjectOpensNothingSilently()
+    {
+        writeProfileString(FrameProfile::RecentFileList, FrameProfile::File1,
+                           m_roots->dataRoot() + QStringLiteral("/Gone/Gone.qtr5"));
+        CMainFrame frame;
+        frame.StartUp();
+        QVERIFY(frame.document()->pathName().isEmpty());
+        QVERIFY(m_prompt->messages.isEmpty());
+    }
+
+    void statusBarBeforeAndAfterProject()
+    {
+        QVERIFY(!makeProject(QStringLiteral("Alpha"), {QStringLiteral("one.com"), QStringLiteral("two.net"),
+                                                      QStringLiteral("three.org")})
+                     .isEmpty());
+        CMainFrame frame;
+        QCOMPARE(frame.statusPaneText(PaneId::Database), QStringLiteral("DB: NA"));
+        QCOMPARE(frame.statusPaneText(PaneId::Total), QStringLiteral("Total: NA"));
+        QCOMPARE(frame.statusPaneText(PaneId::Display), QStringLiteral("Display: NA"));
+        QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: NA"));
+        QCOMPARE(frame.statusPaneText(PaneId::Connections), QStringLiteral("W:0 D:0 H:0 P:0"));
+        QCOMPARE(frame.messageText(), QStringLiteral("Ready"));
+
+        frame.StartUp();
+        QCOMPARE(frame.statusPaneText(PaneId::Database), QStringLiteral("DB: Flat File"));
+        QCOMPARE(frame.statusPaneText(PaneId::Total), QStringLiteral("Total: 3"));
+        QCOMPARE(frame.statusPaneText(PaneId::Display), QStringLiteral("Display: 3"));
+        QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 0"));
+        QCOMPARE(frame.statusPaneText(PaneId::Connections), QStringLiteral("W:0 D:0 H:0 P:0"));
+
+        // The Domain Finder counts its own list.
+        frame.document()->finder.InsertName(QStringLiteral("fresh.com"));
+        frame.SwitchMode(CMainFrame::DomainFinder);
+        QCOMPARE(frame.statusPaneText(PaneId::Total), QStringLiteral("Total: 1"));
+        QCOMPARE(frame.statusPaneText(PaneId::Display), QStringLiteral("Display: 1"));
+        QCOMPARE(frame.captionText(), QStringLiteral("Domain Finder: Alpha"));
+    }
+
+    void modeSwitchClosesAndReopensPanes()
+    {
+        CMainFrame frame(parse(QStringLiteral("init")));
+        frame.StartUp();
+        QVERIFY(!frame.isPaneClosed(PaneId::LookupQueue));
+        QVERIFY(!frame.isPaneClosed(PaneId::ScratchPad));
+        QVERIFY(frame.isPaneClosed(PaneId::Help));
+        QVERIFY(frame.RunCommand(Cmd::TogglePad));
+        QVERIFY(frame.isPaneClosed(PaneId::ScratchPad));
+
+        // Choosing the ribbon tab switches the mode.
+        frame.ribbonTabs()->setCurrentIndex(CMainFrame::Keywords);
+        QCOMPARE(frame.mode(), int(CMainFrame::Keywords));
+        QVERIFY(frame.isPaneClosed(PaneId::LookupQueue));
+        QVERIFY(frame.isPaneClosed(PaneId::ScratchPad));
+        QCOMPARE(profileInt(FrameProfile::ModeSection0, FrameProfile::QueueClosedKey, -1), 0);
+        QCOMPARE(profileInt(FrameProfile::ModeSection0, FrameProfile::PadClosedKey, -1), 1);
+        QCOMPARE(profileInt(FrameProfile::ModeSection0, FrameProfile::CategoryClosedKey, -1), 1);
+
+        frame.SwitchMode(CMainFrame::DomainManager);
+        QCOMPARE(frame.ribbonTabs()->currentIndex(), int(CMainFrame::DomainManager));
+        QVERIFY(!frame.isPaneClosed(PaneId::LookupQueue));
+        QVERIFY(frame.isPaneClosed(PaneId::ScratchPad));
+    }
+
+    void finderModeKeepsItsOwnPaneStates()
+    {
+        CMainFrame frame(parse(QStringLiteral("init")));
+        frame.StartUp();
+        frame.SwitchMode(CMainFrame::DomainFinder);
+        QVERIFY(frame.RunCommand(Cmd::ToggleQueue));
+        QVERIFY(frame.isPaneClosed(PaneId::LookupQueue));
+        frame.SwitchMode(CMainFrame::DomainManager);
+        QCOMPARE(profileInt(FrameProfile::ModeSection1, FrameProfile::QueueClosedKey, -1), 1);
+        QVERIFY(!frame.isPaneClosed(PaneId::LookupQueue));
+        frame.SwitchMode(CMainFrame::DomainFinder);
+        QVERIFY(frame.isPaneClosed(PaneId::LookupQueue));
+    }
+
+    void queuePaneShowsItemsWithHttp()
+    {
+        writeProfileInt(EngineProfile::Settings, EngineProfile::PollInterval, 500);
+        CMainFrame frame(parse(QStringLiteral("init")));
+        frame.StartUp();
+        QAbstractItemModelTester tester(frame.queueList()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        CLookupEngine *engine = frame.engine();
+        engine->paused = true; // the items stay where they are
+        engine->AddToLookupQueue(LookupKind::HomePage, QStringLiteral("example.com"), QString(), false);
+        engine->AddToLookupQueue(LookupKind::Dns, QStringLiteral("example.net"), QString(), false);
+
+        QAbstractItemModel *model = frame.queueList()->model();
+        QTRY_COMPARE(model->rowCount(), 2);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("#"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Queue"));
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("http::example.com::"));
+        QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("dns::example.net::"));
+        QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 2"));
+        QCOMPARE(frame.statusPaneText(PaneId::Connections), QStringLiteral("Lookups Paused"));
+        QVERIFY(frame.action(Cmd::StopAll)->isEnabled());
+
+        engine->RemoveFromLookupQueue(QStringLiteral("all"));
+        QTRY_COMPARE(model->rowCount(), 0);
+        QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 0"));
+        QVERIFY(!frame.action(Cmd::StopAll)->isEnabled());
+    }
+
+    void stopAllAsksFirst()
+    {
+        CMainFrame frame(parse(QStringLiteral("init")));
+        frame.StartUp();
+        frame.engine()->paused = true;
+        frame.engine()->AddToLookupQueue(LookupKind::Whois, QStringLiteral("example.com"), QString(), false);
+        frame.UpdateCommandStates();
+
+        m_prompt->answers = {Prompt::No};
+        QVERIFY(frame.RunCommand(Cmd::StopAll));
+        QCOMPARE(m_prompt->questions, QStringList{EngineText::StopAllQuestion});
+        QCOMPARE(frame.engine()->queue.size(), 1);
+
+        m_prompt->answers = {Prompt::Yes};
+        QVERIFY(frame.RunCommand(Cmd::StopAll));
+        QCOMPARE(frame.engine()->queue.size(), 0);
+        QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 0"));
+        // Nothing queued: the command is disabled and does not ask.
+        QVERIFY(!frame.RunCommand(Cmd::StopAll));
+        QCOMPARE(m_prompt->questions.size(), 2);
+    }
+
+    void exitIsRefusedOnceThenAsked()
+    {
+        CMainFrame frame(parse(QStringLiteral("init")));
+        frame.StartUp();
+        frame.engine()->paused = true;
+        frame.engine()->AddToLookupQueue(LookupKind::Whois, QStringLiteral("example.com"), QString(), false);
+
+        QVERIFY(!frame.close());
+        QCOMPARE(m_prompt->messages, QStringList{EngineText::StopBeforeExit});
+        QVERIFY(m_prompt->questions.isEmpty());
+        QVERIFY(frame.isVisible());
+
+        m_prompt->answers = {Prompt::No};
+        QVERIFY(!frame.close());
+        QCOMPARE(m_prompt->questions, QStringList{EngineText::SureToQuit});
+        QCOMPARE(frame.engine()->queue.size(), 1);
+
+        m_prompt->answers = {Prompt::Cancel};
+        QVERIFY(!frame.close());
+        QCOMPARE(frame.engine()->queue.size(), 1);
+
+        m_prompt->answers = {Prompt::Yes};
+        QVERIFY(frame.close());
+        QCOMPARE(frame.engine()->queue.size(), 0);
+        QCOMPARE(m_prompt->messages.size(), 1);
+        QVERIFY(!profileString(FrameProfile::NormalLayout, FrameProfile::StateKey).isEmpty());
+    }
+
+    void idleWindowClosesWithoutQuestions()
+    {
+        CMainFrame frame(parse(QStringLiteral("init")));
+        frame.StartUp();
+        QVERIFY(frame.close());
+        QVERIFY(m_prompt->messages.isEmpty());
+        QVERIFY(m_prompt->questions.isEmpty());
+    }
+
+    void paneLayoutRestoredUnlessPso()
+    {
+        {
+            CMainFrame frame(parse(QStringLiteral("init")));
+            frame.StartUp();
+            QDockWidget *help = frame.pane(PaneId::Help);
+            QCOMPARE(frame.dockWidgetArea(help), Qt::RightDockWidgetArea);
+            frame.addDockWidget(Qt::BottomDockWidgetArea, help);
+            QVERIFY(frame.close());
+        }
+        {
+            CMainFrame frame(parse(QStringLiteral("dlo")));
+            QCOMPARE(frame.dockWidgetArea(frame.pane(PaneId::Help)), Qt::BottomDockWidgetArea);
+            QVERIFY(frame.isPaneClosed(PaneId::Help)); // the quick help always starts hidden
+        }
+        {
+            CMainFrame frame(parse(QStringLiteral("dlo pso")));
+            QCOMPARE(frame.dockWidgetArea(frame.pane(PaneId::Help)), Qt::RightDockWidgetArea);
+        }
+    }
+
+    void worksWithoutTray()
+    {
+        CMainFrame frame(parse(QStringLiteral("init")));
+        QCOMPARE(frame.trayIcon() == nullptr, !QSystemTrayIcon::isSystemTrayAvailable());
+        if (!frame.trayIcon())
+            QVERIFY(!frame.RunCommand(Cmd::SendToTray));
+    }
+
+    void changeLogCommandNeedsTheLogFile()
+    {
+        const QString file = makeProject(QStringLiteral("Alpha"), {});
+        CMainFrame frame(parse(QStringLiteral("init")));
+        frame.StartUp();
+        QVERIFY(!frame.action(Cmd::ChangeLog)->isEnabled());
+        QVERIFY(frame.OpenProjectFile(file));
+        QVERIFY(!frame.action(Cmd::ChangeLog)->isEnabled());
+        QFile log(QFileInfo(file).absolutePath() + QLatin1Char('/') + kChangeLogFile);
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.close();
+        frame.UpdateCommandStates();
+        QVERIFY(frame.action(Cmd::ChangeLog)->isEnabled());
+    }
+
+private:
+    std::unique_ptr<quintor::test::TempRoots> m_roots;
+    std::unique_ptr<quintor::test::ScriptedPrompt> m_prompt;
+};
+
+QUINTOR_TEST(TestMainWindow)
+#include "test_main_window.moc"
