@@ -3,6 +3,7 @@
 #include "data/document.h"
 #include "lookup/lookup_engine.h"
 #include "platform/settings_tree.h"
+#include "ui/list_models.h"
 #include "ui/lookup_queue_pane.h"
 
 #include <QAction>
@@ -66,6 +67,12 @@ CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
     buildPanes();
     restoreLayouts();
 
+    // The lists show the document through thin models: only the visible cells are formatted.
+    auto *domainModel = new CDomainListModel(*m_doc, this);
+    domainModel->SelectStoredView();
+    setListModel(domainModel);
+    setFinderModel(new CFinderListModel(*m_doc, this));
+
     // The quick help starts hidden.
     setPaneClosed(PaneId::Help, true);
     restorePaneStates(m_mode);
@@ -112,6 +119,10 @@ void CMainFrame::buildClientArea()
     m_domainList = new QTableView(m_outerSplitter);
     m_domainList->setObjectName(QStringLiteral("DomainList"));
     m_domainList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_domainList->setSortingEnabled(true);
+    m_domainList->setWordWrap(false);
+    m_domainList->verticalHeader()->hide();
+    m_domainList->verticalHeader()->setDefaultSectionSize(m_domainList->fontMetrics().height() + 6);
 
     auto *inner = new QSplitter(Qt::Vertical, m_outerSplitter);
     inner->setObjectName(QStringLiteral("DetailView Splitter"));
@@ -126,6 +137,10 @@ void CMainFrame::buildClientArea()
     m_finderList = new QTableView(m_detailView);
     m_finderList->setObjectName(QStringLiteral("FinderList"));
     m_finderList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_finderList->setSortingEnabled(true);
+    m_finderList->setWordWrap(false);
+    m_finderList->verticalHeader()->hide();
+    m_finderList->verticalHeader()->setDefaultSectionSize(m_finderList->fontMetrics().height() + 6);
     m_detailView->addTab(m_finderList, QStringLiteral("Domain Finder"));
     layout->addWidget(m_outerSplitter, 1);
     setCentralWidget(client);
