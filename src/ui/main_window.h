@@ -72,6 +72,10 @@ inline constexpr int ChangeLog = 32917;
 inline constexpr int StopAll = 32799;
 inline constexpr int StopAllFinder = 32821;
 inline constexpr int PopWhois = 32915;
+inline constexpr int AddDomainsFinder = 32815;
+inline constexpr int CheckSelectedFinder = 32817;
+inline constexpr int CheckAllFinder = 32818;
+inline constexpr int DeleteAllFinder = 32820;
 } // namespace Cmd
 
 // Pane and status pane identifiers.
@@ -135,6 +139,9 @@ public:
     // Models of the two lists, supplied by the list views.
     void setListModel(QAbstractItemModel *model);
     void setFinderModel(QAbstractItemModel *model);
+    // The Add Domains flow without its dialog: the names go through the input rules into
+    // the Domain Finder; the number added.
+    int AddNamesToFinder(const QString &text, const QStringList &tlds);
     QTableView *domainListView() const { return m_domainList; }
     QTableView *finderListView() const { return m_finderList; }
 
@@ -193,6 +200,10 @@ private:
     void OnSaveAs();
     void OnSaveProjectAsDialog();
     void OnStopAll();
+    void OnAddDomainsToFinder();
+    void OnCheckFinder(bool all);
+    void OnDeleteAllFinder();
+    QStringList selectedFinderNames() const;
     void OnPopWhois();
     void OnChangeLog();
     QString changeLogPath() const;

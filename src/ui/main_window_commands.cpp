@@ -1,11 +1,17 @@
 #include "ui/main_window.h"
 
+#include "names/domain_input.h"
+#include "ui/add_domains_dlg.h"
+
 #include "data/document.h"
 #include "data/project_store.h"
 #include "lookup/lookup_engine.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
 #include "ui/pop_whois_dlg.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
 
 #include <QAction>
 #include <QComboBox>
@@ -65,7 +71,9 @@ const std::vector<Tab> &ribbonLayout()
           {"View", {Cmd::ToggleQueue, Cmd::TogglePad, Cmd::QuickHelp, Cmd::ChangeLog, Cmd::SendToTray}}}},
         {"Domain Finder",
          {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}},
-          {"Check Availability", {Cmd::StopAllFinder}},
+          {"Add Domain Names", {Cmd::AddDomainsFinder}},
+          {"Delete Unwanted", {Cmd::DeleteAllFinder}},
+          {"Check Availability", {Cmd::CheckSelectedFinder, Cmd::CheckAllFinder, Cmd::StopAllFinder}},
           {"Options", {Cmd::TogglePad, Cmd::ToggleQueue}}}},
         {"Keywords", {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}}}},
     };
@@ -77,7 +85,8 @@ const std::vector<Menu> &menuLayout()
     static const std::vector<Menu> menus = {
         {"&File",
          {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave, Cmd::FileSaveAs, kSeparator, Cmd::AppExit}},
-        {"&Lookups", {Cmd::StopAll, Cmd::StopAllFinder}},
+        {"&Lookups", {Cmd::AddDomainsFinder, Cmd::CheckSelectedFinder, Cmd::CheckAllFinder, Cmd::DeleteAllFinder,
+                      kSeparator, Cmd::StopAll, Cmd::StopAllFinder}},
         {"&Tools", {Cmd::PopWhois}},
         {"&View",
          {Cmd::ToggleQueue, Cmd::TogglePad, kSeparator, Cmd::QuickHelp, Cmd::ShowHelp, Cmd::HideHelp, kSeparator,
@@ -222,6 +231,17 @@ void CMainFrame::buildCommandTable()
          [this] { m_engine->RemoveFromLookupQueue(QStringLiteral("all")); OnTick(); }, queued},
         {Cmd::PopWhois, QStringLiteral("Query any whois server directly\nPop Whois"), [this] { OnPopWhois(); }, {},
          QStringLiteral("&Pop Whois...")},
+        {Cmd::AddDomainsFinder, QStringLiteral("Add domain names to the Domain Finder\nAdd Domains"),
+         [this] { OnAddDomainsToFinder(); }, {}, QStringLiteral("&Add Domains (Finder)")},
+        {Cmd::CheckSelectedFinder, QStringLiteral("Check the selected names\nCheck Selected"),
+         [this] { OnCheckFinder(false); }, [this] { return !selectedFinderNames().isEmpty(); },
+         QStringLiteral("&Check Selected (Finder)")},
+        {Cmd::CheckAllFinder, QStringLiteral("Check every name of the Domain Finder\nCheck All"),
+         [this] { OnCheckFinder(true); }, [this] { return !m_doc->finder.isEmpty(); },
+         QStringLiteral("C&heck All (Finder)")},
+        {Cmd::DeleteAllFinder, QStringLiteral("Delete every name of the Domain Finder\nDelete All"),
+         [this] { OnDeleteAllFinder(); }, [this] { return !m_doc->finder.isEmpty(); },
+         QStringLiteral("Delete A&ll (Finder)")},
     };
     for (const Command &command : m_commands) {
         auto *act = new QAction(shortText(command.prompt), this);
@@ -392,6 +412,66 @@ void CMainFrame::OnSaveAs()
         return;
     m_doc->SaveToPath(file);
     OnDocumentUpdated();
+}
+
+void CMainFrame::OnAddDomainsToFinder()
+{
+    CAddDomainsDlg dlg(this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    AddNamesToFinder(dlg.text(), dlg.checkedTlds());
+}
+
+int CMainFrame::AddNamesToFinder(const QString &text, const QStringList &tlds)
+{
+    // The queue's timer rests while a long list grows.
+    const int added = AddDomainsText(text, tlds, m_doc->finder, [this](bool running) {
+        if (running)
+            m_engine->startTimer();
+        else
+            m_engine->stopTimer();
+    });
+    if (added > 0) {
+        m_doc->setModified();
+        emit m_doc->updated(CVelmarDoc::HintAll);
+    }
+    UpdateStatusBar();
+    return added;
+}
+
+QStringList CMainFrame::selectedFinderNames() const
+{
+    QStringList names;
+    if (!m_finderList->selectionModel())
+        return names;
+    for (const QModelIndex &index : m_finderList->selectionModel()->selectedRows())
+        names << CDomainFinderData::RecordName(m_doc->finder.at(index.row())).toString();
+    return names;
+}
+
+void CMainFrame::OnCheckFinder(bool all)
+{
+    QStringList names;
+    if (all) {
+        for (const QString &record : m_doc->finder.records())
+            names << CDomainFinderData::RecordName(record).toString();
+    } else {
+        names = selectedFinderNames();
+    }
+    m_engine->QueueFinderLookups(names);
+    OnTick();
+}
+
+void CMainFrame::OnDeleteAllFinder()
+{
+    if (askQuestion(QStringLiteral("This will delete all domains in the list.\n\nAre you sure?"), Prompt::YesNoCancel) !=
+        Prompt::Yes)
+        return;
+    if (m_doc->finder.DeleteAll() > 0) {
+        m_doc->setModified();
+        emit m_doc->updated(CVelmarDoc::HintAll);
+    }
+    UpdateStatusBar();
 }
 
 void CMainFrame::OnStopAll()

@@ -1,0 +1,83 @@
+#include "ui/add_domains_dlg.h"
+
+#include "names/domain_input.h"
+#include "platform/prompt.h"
+#include "platform/settings_tree.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace quintor {
+
+namespace {
+constexpr int kMaxTextLength = 1048576;
+}
+
+CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Add Domains"));
+    setObjectName(QStringLiteral("AddDomainsDlg"));
+    m_names = new QPlainTextEdit(this);
+    m_names->setObjectName(QStringLiteral("Names"));
+    m_names->setPlaceholderText(QStringLiteral("One name per line; words without a dot get the ticked TLDs"));
+    m_tlds = new QListWidget(this);
+    m_tlds->setObjectName(QStringLiteral("TldCheckList"));
+    m_checkAll = new QCheckBox(QStringLiteral("Check / Uncheck All"), this);
+    m_idn = new QCheckBox(QStringLiteral("Enable IDN (International Domain Names)"), this);
+    m_idn->setChecked(profileInt(InputProfile::Settings, InputProfile::EnableIdnSupport, 0) != 0);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(m_names, 0, 0, 2, 1);
+    grid->addWidget(m_tlds, 0, 1);
+    grid->addWidget(m_checkAll, 1, 1);
+    grid->addWidget(m_idn, 2, 0, 1, 2);
+    grid->addWidget(buttons, 3, 0, 1, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 1);
+    resize(640, 420);
+
+    fillTlds();
+    connect(m_checkAll, &QCheckBox::toggled, this, [this](bool on) {
+        for (int i = 0; i < m_tlds->count(); ++i)
+            m_tlds->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &CAddDomainsDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CAddDomainsDlg::reject);
+}
+
+void CAddDomainsDlg::fillTlds()
+{
+    m_tlds->clear();
+    for (const TldCheck &t : TldCheckStates()) {
+        auto *item = new QListWidgetItem(t.tld, m_tlds);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(t.checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QString CAddDomainsDlg::text() const
+{
+    return m_names->toPlainText().left(kMaxTextLength);
+}
+
+void CAddDomainsDlg::accept()
+{
+    writeProfileInt(InputProfile::Settings, InputProfile::EnableIdnSupport, m_idn->isChecked() ? 1 : 0);
+    QList<TldCheck> states;
+    for (int i = 0; i < m_tlds->count(); ++i)
+        states.append({m_tlds->item(i)->text(), m_tlds->item(i)->checkState() == Qt::Checked});
+    m_checked = GetCheckedTlds(states);
+    const QString problem = CheckAddDomainsInput(text(), m_checked);
+    if (!problem.isEmpty()) {
+        showMessage(problem);
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace quintor

@@ -1,0 +1,91 @@
+#include "data/document.h"
+#include "lookup/lookup_engine.h"
+#include "platform/settings_tree.h"
+#include "scripted_prompt.h"
+#include "temp_roots.h"
+#include "test_main.h"
+#include "ui/add_domains_dlg.h"
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+using namespace quintor;
+
+class TestFinderCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addDomainsDialogNeedsATldForBareWords()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        CAddDomainsDlg dlg;
+        QVERIFY(dlg.tldList()->count() > 5);
+        QCOMPARE(dlg.tldList()->item(0)->text(), QStringLiteral("com"));
+        dlg.namesEdit()->setPlainText(QStringLiteral("shop"));
+        dlg.accept();
+        QCOMPARE(dlg.result(), int(QDialog::Rejected)); // still open
+        QCOMPARE(prompt.messages, QStringList{QStringLiteral("Please select some TLDs in the check list.")});
+        dlg.tldList()->item(0)->setCheckState(Qt::Checked);
+        dlg.tldList()->item(1)->setCheckState(Qt::Checked);
+        dlg.accept();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.checkedTlds(), (QStringList{QStringLiteral("com"), QStringLiteral("net")}));
+        // The marks are kept for the next time.
+        CAddDomainsDlg again;
+        QCOMPARE(again.tldList()->item(1)->checkState(), Qt::Checked);
+        again.checkAllBox()->setChecked(true);
+        again.checkAllBox()->setChecked(false);
+        QCOMPARE(again.tldList()->item(0)->checkState(), Qt::Unchecked);
+    }
+
+    void addThenCheckAllFillsTheQueue()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        CMainFrame frame(COVCommandLineInfo::Parse({QStringLiteral("init")}));
+        frame.StartUp();
+        QVERIFY(!frame.action(Cmd::CheckAllFinder)->isEnabled() || frame.document()->finder.isEmpty());
+        QCOMPARE(frame.AddNamesToFinder(QStringLiteral("shop\nbest-deals.net\t.hello."),
+                                        {QStringLiteral("com"), QStringLiteral("net")}),
+                 5);
+        QCOMPARE(frame.document()->finder.size(), 5);
+        QVERIFY(frame.document()->isModified());
+        QCOMPARE(frame.finderListView()->model()->rowCount(), 5);
+        frame.UpdateCommandStates();
+        QVERIFY(frame.action(Cmd::CheckAllFinder)->isEnabled());
+
+        // The timer must not start lookups while the test looks at the queue.
+        frame.engine()->paused = true;
+        QVERIFY(frame.RunCommand(Cmd::CheckAllFinder));
+        QCOMPARE(frame.engine()->queue.size(), 5);
+        QCOMPARE(frame.engine()->queue.at(0), QStringLiteral("avail::shop.com::dns"));
+
+        // Check Selected queues the selected rows only.
+        frame.engine()->RemoveFromLookupQueue(QStringLiteral("all"));
+        frame.finderListView()->selectionModel()->select(frame.finderListView()->model()->index(2, 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(frame.RunCommand(Cmd::CheckSelectedFinder));
+        QCOMPARE(frame.engine()->queue.size(), 1);
+
+        // Delete All asks first.
+        prompt.answers = {Prompt::No};
+        frame.RunCommand(Cmd::DeleteAllFinder);
+        QCOMPARE(frame.document()->finder.size(), 5);
+        prompt.answers = {Prompt::Yes};
+        frame.RunCommand(Cmd::DeleteAllFinder);
+        QVERIFY(frame.document()->finder.isEmpty());
+        QCOMPARE(prompt.questions.last(), QStringLiteral("This will delete all domains in the list.\n\nAre you sure?"));
+        frame.engine()->RemoveFromLookupQueue(QStringLiteral("all"));
+        frame.document()->setModified(false);
+    }
+};
+
+QUINTOR_TEST(TestFinderCommands)
+#include "test_finder_commands.moc"
