@@ -79,4 +79,9 @@ QString foldAZ(QStringView s);
 int compareFoldAZ(QStringView a, QStringView b);
 inline bool equalFoldAZ(QStringView a, QStringView b) { return a.size() == b.size() && compareFoldAZ(a, b) == 0; }
 
+// The decimal number at the start of text, read leniently (as atoi does): leading blanks and
+// one sign allowed, digits up to the first other character, 0 when there are none; a value
+// beyond 32 bits is clamped.
+qint32 LeadingInt32(QStringView text);
+
 } // namespace quintor

@@ -73,30 +73,6 @@ QStringView fieldAt(QStringView record, int field, bool *present = nullptr)
     return end < 0 ? record.sliced(from) : record.sliced(from, end - from);
 }
 
-// A decimal read as a 32-bit signed integer: leading blanks and a sign are allowed, the
-// digits end at the first other character, and a value out of range is clamped.
-qint32 readInt32(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    constexpr qint64 kLimit = qint64(std::numeric_limits<qint32>::max()) + 1;
-    qint64 value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > kLimit)
-            value = kLimit;
-    }
-    if (negative)
-        return static_cast<qint32>(-value);
-    return static_cast<qint32>(std::min<qint64>(value, std::numeric_limits<qint32>::max()));
-}
-
 // Seconds since 1970 as a local date, or an invalid one.
 OleDateTime stampToDate(qint32 seconds)
 {
@@ -315,7 +291,7 @@ QString CDomainFinderData::GetFinderCell(int index, const QString &column) const
     if (field == FRawWhois)
         return value.toString().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     if (isTimeField(field))
-        return FormatDateTime(stampToDate(readInt32(value)));
+        return FormatDateTime(stampToDate(LeadingInt32(value)));
     return value.toString();
 }
 
@@ -342,7 +318,7 @@ bool CDomainFinderData::SortFinder(const QString &column, bool descending)
     } else if (isTimeField(field)) {
         std::vector<qint32> keys(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            keys[static_cast<size_t>(i)] = readInt32(fieldAt(m_records.at(i), field));
+            keys[static_cast<size_t>(i)] = LeadingInt32(fieldAt(m_records.at(i), field));
         sortBy([&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
     } else {
         // Text fields: a record without the field (or with it empty) orders after any other.
@@ -376,7 +352,7 @@ bool CDomainFinderData::IsFinderLookupDue(const QString &name, int intervalMinut
         bool present = false;
         const QStringView stamp = fieldAt(m_records.at(index), FLookedup, &present);
         if (present) {
-            const qint32 seconds = readInt32(stamp);
+            const qint32 seconds = LeadingInt32(stamp);
             if (IsPlausibleDate(stampToDate(seconds)) &&
                 qint64(seconds) * 1000 + qint64(intervalMinutes) * 60000 > Clock::currentMSecsSinceEpoch())
                 return false;

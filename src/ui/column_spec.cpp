@@ -1,5 +1,7 @@
 #include "ui/column_spec.h"
 
+#include "data/generic_data.h"
+
 #include "data/generic_table.h"
 #include "platform/settings_tree.h"
 
@@ -14,26 +16,6 @@ namespace {
 const QString kWidthMark = QStringLiteral(":w");
 constexpr int kMaxFaceNameLength = 31;
 
-// The decimal number at the start of text, read as the C library's atoi does: leading
-// blanks and one sign allowed, 0 when no digit follows.
-int leadingNumber(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    qint64 value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > std::numeric_limits<int>::max())
-            value = std::numeric_limits<int>::max();
-    }
-    return static_cast<int>(negative ? -value : value);
-}
 
 struct FontField
 {
@@ -76,7 +58,7 @@ QList<ColumnSpecItem> ParseColumnSpec(const QString &spec)
                 column.frozen = true;
                 widthPart = widthPart.left(f);
             }
-            column.width = leadingNumber(widthPart);
+            column.width = LeadingInt32(widthPart);
         }
         if (!column.name.isEmpty())
             columns.append(column);
