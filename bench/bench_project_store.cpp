@@ -264,11 +264,13 @@ void BM_AddDomainBatch10k(benchmark::State &state)
     }
 }
 
-void BM_DeleteDomains10k(benchmark::State &state)
+// Deletes count names spread over the table (stride apart) from a fresh copy each time:
+// 1000 names or more take the sorted walk, fewer the look-up per name.
+void deleteDomains(benchmark::State &state, int count, int stride)
 {
     QStringList names;
-    for (int i = 0; i < 10000; ++i)
-        names << domainName(i * 97 % loadedTable().GetSize());
+    for (int i = 0; i < count; ++i)
+        names << domainName(i * stride % loadedTable().GetSize());
     for (auto _ : state) {
         state.PauseTiming();
         auto t = std::make_unique<CDomainManagerData>(loadedTable());
@@ -280,20 +282,14 @@ void BM_DeleteDomains10k(benchmark::State &state)
     }
 }
 
+void BM_DeleteDomains10k(benchmark::State &state)
+{
+    deleteDomains(state, 10000, 97);
+}
+
 void BM_DeleteDomains500(benchmark::State &state)
 {
-    QStringList names;
-    for (int i = 0; i < 500; ++i)
-        names << domainName(i * 1999 % loadedTable().GetSize());
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto t = std::make_unique<CDomainManagerData>(loadedTable());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(t->DeleteDomains(names));
-        state.PauseTiming();
-        t.reset();
-        state.ResumeTiming();
-    }
+    deleteDomains(state, 500, 1999);
 }
 
 // The same rows from an SQLite table, read into memory row by row: a reference figure.

@@ -70,11 +70,11 @@ bool readLeadingFields(ArchiveReader &ar, CDomainData &d)
     return true;
 }
 
-// A contact as a tagged object; a null object is a contact without texts. contact keeps
-// the texts read before a failure.
-bool readContact(ArchiveReader &ar, CContactData &contact)
+// A nested object of class T; a null object counts as one without texts. object keeps the
+// texts read before a failure.
+template <typename T> bool readNested(ArchiveReader &ar, T &object)
 {
-    switch (ar.readObjectTag(CContactData::kClassName)) {
+    switch (ar.readObjectTag(T::kClassName)) {
     case ArchiveReader::Tag::Null:
         return true;
     case ArchiveReader::Tag::Failed:
@@ -82,21 +82,18 @@ bool readContact(ArchiveReader &ar, CContactData &contact)
     case ArchiveReader::Tag::Object:
         break;
     }
-    return contact.Load(ar);
+    return object.Load(ar);
+}
+
+bool readContact(ArchiveReader &ar, CContactData &contact)
+{
+    return readNested(ar, contact);
 }
 
 bool readCategoryList(ArchiveReader &ar)
 {
     CSerStringArray categories;
-    switch (ar.readObjectTag(CSerStringArray::kClassName)) {
-    case ArchiveReader::Tag::Null:
-        return true;
-    case ArchiveReader::Tag::Failed:
-        return false;
-    case ArchiveReader::Tag::Object:
-        break;
-    }
-    return categories.Load(ar);
+    return readNested(ar, categories);
 }
 
 bool inTable(const CBINDomainManagerData &table, const QString &name)
