@@ -12,6 +12,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quintor"));
+    QApplication::setApplicationVersion(QStringLiteral(QUINTOR_VERSION));
     QApplication::setOrganizationName(QString::fromLatin1(quintor::kCompanyKey));
 
     QStringList args = QApplication::arguments();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -311,6 +312,24 @@ bool CVelmarDoc::OpenProjectByName(const QString &name)
         return false;
     }
     return OpenProject(BuildProjectPath(name, QString(), false));
+}
+
+int CVelmarDoc::AddToDomainPad(const QStringList &names)
+{
+    QSet<QString> present;
+    present.reserve(domainPad.size() + names.size());
+    for (const QString &entry : std::as_const(domainPad))
+        present.insert(foldAZ(entry));
+    int added = 0;
+    for (const QString &name : names) {
+        const QString folded = foldAZ(name);
+        if (name.isEmpty() || present.contains(folded))
+            continue;
+        present.insert(folded);
+        domainPad << name;
+        ++added;
+    }
+    return added;
 }
 
 int CVelmarDoc::ImportLegacy(const QString &path)

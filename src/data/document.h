@@ -63,6 +63,9 @@ public:
     // Adds the records of a legacy portfolio file; the number added.
     int ImportLegacy(const QString &path);
 
+    // Appends the names the domain pad does not hold yet (A-Z case-folded); the number added.
+    int AddToDomainPad(const QStringList &names);
+
     // Problems met by the last load (also shown through the prompt).
     const QStringList &lastLoadErrors() const { return m_loadErrors; }
 

@@ -3,13 +3,16 @@
 #include "names/domain_input.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
+#include "ui/tld_list_dlg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace quintor {
 
@@ -27,16 +30,20 @@ CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
     m_tlds = new QListWidget(this);
     m_tlds->setObjectName(QStringLiteral("TldCheckList"));
     m_checkAll = new QCheckBox(QStringLiteral("Check / Uncheck All"), this);
+    m_editTlds = new QPushButton(QStringLiteral("Edit TLD List..."), this);
+    m_editTlds->setAutoDefault(false);
     m_idn = new QCheckBox(QStringLiteral("Enable IDN (International Domain Names)"), this);
     m_idn->setChecked(profileInt(InputProfile::Settings, InputProfile::EnableIdnSupport, 0) != 0);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(m_names, 0, 0, 2, 1);
+    grid->addWidget(m_names, 0, 0, 3, 1);
     grid->addWidget(m_tlds, 0, 1);
     grid->addWidget(m_checkAll, 1, 1);
-    grid->addWidget(m_idn, 2, 0, 1, 2);
-    grid->addWidget(buttons, 3, 0, 1, 2);
+    grid->addWidget(m_editTlds, 2, 1);
+    grid->addWidget(m_idn, 3, 0, 1, 2);
+    grid->addWidget(buttons, 4, 0, 1, 2);
+    grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
     resize(640, 420);
@@ -46,6 +53,7 @@ CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
         for (int i = 0; i < m_tlds->count(); ++i)
             m_tlds->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     });
+    connect(m_editTlds, &QPushButton::clicked, this, &CAddDomainsDlg::OnEditTldList);
     connect(buttons, &QDialogButtonBox::accepted, this, &CAddDomainsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAddDomainsDlg::reject);
 }
@@ -58,6 +66,26 @@ void CAddDomainsDlg::fillTlds()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(t.checked ? Qt::Checked : Qt::Unchecked);
     }
+}
+
+void CAddDomainsDlg::rebuildTlds()
+{
+    QHash<QString, Qt::CheckState> marks;
+    for (int i = 0; i < m_tlds->count(); ++i)
+        marks.insert(m_tlds->item(i)->text(), m_tlds->item(i)->checkState());
+    fillTlds();
+    for (int i = 0; i < m_tlds->count(); ++i) {
+        QListWidgetItem *item = m_tlds->item(i);
+        const auto mark = marks.constFind(item->text());
+        if (mark != marks.cend())
+            item->setCheckState(*mark);
+    }
+}
+
+void CAddDomainsDlg::OnEditTldList()
+{
+    if (EditTldCheckList(this))
+        rebuildTlds();
 }
 
 QString CAddDomainsDlg::text() const

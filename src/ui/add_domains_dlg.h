@@ -6,6 +6,7 @@
 class QCheckBox;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace quintor {
 
@@ -22,6 +23,7 @@ public:
     QListWidget *tldList() const { return m_tlds; }
     QCheckBox *checkAllBox() const { return m_checkAll; }
     QCheckBox *idnBox() const { return m_idn; }
+    QPushButton *editTldListButton() const { return m_editTlds; }
 
     QString text() const;
     // The checked TLDs in list order (valid after OK).
@@ -29,13 +31,21 @@ public:
 
     void accept() override;
 
+public slots:
+    // "Edit TLD List...": after a change the check list is rebuilt, keeping the marks.
+    void OnEditTldList();
+
 private:
     void fillTlds();
+    // Refills the check list from the check-list text; marks set in this dialog but not yet
+    // saved are kept for the TLDs still listed.
+    void rebuildTlds();
 
     QPlainTextEdit *m_names = nullptr;
     QListWidget *m_tlds = nullptr;
     QCheckBox *m_checkAll = nullptr;
     QCheckBox *m_idn = nullptr;
+    QPushButton *m_editTlds = nullptr;
     QStringList m_checked;
 };
 

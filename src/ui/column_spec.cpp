@@ -5,7 +5,11 @@
 #include "data/generic_table.h"
 #include "platform/settings_tree.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -231,6 +235,26 @@ QFont ListFont::toQFont() const
     f.setItalic(italic != 0);
     f.setUnderline(underline != 0);
     f.setStrikeOut(strikeOut != 0);
+    return f;
+}
+
+ListFont ListFontFromQFont(const QFont &font, const ListFont &base)
+{
+    ListFont f = base;
+    f.faceName = font.family().left(kMaxFaceNameLength);
+    int pixels = font.pixelSize();
+    if (pixels <= 0 && font.pointSizeF() > 0) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        pixels = static_cast<int>(std::lround(font.pointSizeF() * dpi / 72.0));
+    }
+    // A negative height asks for that character height, the form toQFont reads back.
+    if (pixels > 0)
+        f.height = -pixels;
+    f.weight = font.weight();
+    f.italic = font.italic() ? 1 : 0;
+    f.underline = font.underline() ? 1 : 0;
+    f.strikeOut = font.strikeOut() ? 1 : 0;
     return f;
 }
 

@@ -110,6 +110,10 @@ struct ListFont
     bool operator==(const ListFont &o) const = default;
 };
 
+// The logical font of a font chosen by the user. Fields a QFont does not carry (the colour,
+// the character set and the other rendering hints) are taken from base.
+ListFont ListFontFromQFont(const QFont &font, const ListFont &base = ListFont());
+
 struct RowColours
 {
     QColor text;

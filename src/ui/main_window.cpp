@@ -1,19 +1,23 @@
 #include "ui/main_window.h"
 
 #include "data/document.h"
+#include "lookup/domain_finder.h"
 #include "lookup/lookup_engine.h"
 #include "platform/settings_tree.h"
+#include "ui/detail_views.h"
 #include "ui/list_models.h"
 #include "ui/lookup_queue_pane.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -28,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -41,6 +46,18 @@ const QString kTitle = QStringLiteral("Quintor");
 QString buildDate()
 {
     return QStringLiteral(__DATE__).simplified();
+}
+
+// The view's column widths come from the model's spec; frozen columns keep theirs.
+void applyColumnWidths(QTableView *view, CListModelBase *model)
+{
+    QHeaderView *header = view->horizontalHeader();
+    const QSignalBlocker block(header);
+    const auto &columns = model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        header->resizeSection(i, columns[i].width);
+        header->setSectionResizeMode(i, columns[i].frozen ? QHeaderView::Fixed : QHeaderView::Interactive);
+    }
 }
 
 QString paneSectionForMode(int mode)
@@ -65,13 +82,42 @@ CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
     buildRibbon();
     buildClientArea();
     buildPanes();
+    buildContextMenus();
     restoreLayouts();
 
     // The lists show the document through thin models: only the visible cells are formatted.
-    auto *domainModel = new CDomainListModel(*m_doc, this);
-    domainModel->SelectStoredView();
-    setListModel(domainModel);
-    setFinderModel(new CFinderListModel(*m_doc, this));
+    m_domainModel = new CDomainListModel(*m_doc, this);
+    m_domainModel->SelectStoredView();
+    m_domainList->setModel(m_domainModel);
+    m_finderModel = new CFinderListModel(*m_doc, this);
+    m_finderList->setModel(m_finderModel);
+    for (QTableView *view : {m_domainList, m_finderList}) {
+        auto *model = static_cast<CListModelBase *>(view->model());
+        connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, view, model](int column) {
+            model->ClickHeader(column);
+            if (view == m_domainList)
+                refreshDetailPanes();
+        });
+        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [model](int column, int, int width) { model->SetColumnWidth(column, width); });
+        connect(model, &QAbstractItemModel::modelReset, this, [view, model] { applyColumnWidths(view, model); });
+        applyColumnWidths(view, model);
+    }
+    connect(m_domainList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CMainFrame::OnDomainSelectionChanged);
+    connect(m_finderList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CMainFrame::OnFinderSelectionChanged);
+    connect(m_doc.get(), &CVelmarDoc::finderRecordUpdated, this, [this](int index) {
+        if (index >= 0 && index < m_doc->finder.size() &&
+            CDomainFinderData::RecordName(m_doc->finder.at(index)).compare(m_doc->finder.currentName(),
+                                                                           Qt::CaseInsensitive) == 0)
+            OnFinderSelectionChanged();
+    });
+    connect(m_engine.get(), &CLookupEngine::whoisResultStored, this,
+            [this](const QString &domain, const QString &, const QString &, int) {
+                if (!finderActive())
+                    m_rawWhois->OnDomainUpdated(*m_doc, domain);
+            });
 
     // The quick help starts hidden.
     setPaneClosed(PaneId::Help, true);
@@ -82,6 +128,8 @@ CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
     connect(m_doc.get(), &CVelmarDoc::notifyMainWindow, this, [this](int) { OnDocumentUpdated(); });
     m_engine->startTimer();
 
+    restoreSplitters();
+    refreshDetailPanes();
     UpdateFrameTitle(-1);
     UpdateStatusBar();
     UpdateCommandStates();
@@ -115,35 +163,55 @@ void CMainFrame::buildClientArea()
     m_caption->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(m_caption);
 
-    m_outerSplitter = new QSplitter(Qt::Vertical, client);
-    m_domainList = new QTableView(m_outerSplitter);
-    m_domainList->setObjectName(QStringLiteral("DomainList"));
-    m_domainList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_domainList->setSortingEnabled(true);
-    m_domainList->setWordWrap(false);
-    m_domainList->verticalHeader()->hide();
-    m_domainList->verticalHeader()->setDefaultSectionSize(m_domainList->fontMetrics().height() + 6);
+    auto makeList = [](const QString &name, QWidget *parent) {
+        auto *view = new QTableView(parent);
+        view->setObjectName(name);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setSortingEnabled(false); // header clicks go through the models' own rules
+        view->setWordWrap(false);
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->horizontalHeader()->setSectionsClickable(true);
+        view->horizontalHeader()->setHighlightSections(false);
+        return view;
+    };
 
-    auto *inner = new QSplitter(Qt::Vertical, m_outerSplitter);
-    inner->setObjectName(QStringLiteral("DetailView Splitter"));
-    auto *offers = new QLabel(inner);
-    offers->setObjectName(QStringLiteral("OffersBar"));
-    QFont offersFont(QStringLiteral("Arial"));
-    offersFont.setBold(true);
-    offersFont.setPixelSize(14);
-    offers->setFont(offersFont);
-    offers->setFixedHeight(36);
-    m_detailView = new QTabWidget(inner);
-    m_finderList = new QTableView(m_detailView);
-    m_finderList->setObjectName(QStringLiteral("FinderList"));
-    m_finderList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_finderList->setSortingEnabled(true);
-    m_finderList->setWordWrap(false);
-    m_finderList->verticalHeader()->hide();
-    m_finderList->verticalHeader()->setDefaultSectionSize(m_finderList->fontMetrics().height() + 6);
-    m_detailView->addTab(m_finderList, QStringLiteral("Domain Finder"));
+    // Row 1: the list of the current mode. Row 2: the offers bar over the detail view.
+    m_outerSplitter = new QSplitter(Qt::Vertical, client);
+    m_outerSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    m_listStack = new QStackedWidget(m_outerSplitter);
+    m_domainList = makeList(QStringLiteral("DomainList"), m_listStack);
+    m_finderList = makeList(QStringLiteral("FinderList"), m_listStack);
+    m_keywordsPage = new QLabel(QStringLiteral("The keyword lists appear here."), m_listStack);
+    m_keywordsPage->setObjectName(QStringLiteral("KeywordsPage"));
+    static_cast<QLabel *>(m_keywordsPage)->setAlignment(Qt::AlignCenter);
+    m_listStack->addWidget(m_domainList);
+    m_listStack->addWidget(m_finderList);
+    m_listStack->addWidget(m_keywordsPage);
+
+    m_detailSplitter = new QSplitter(Qt::Vertical, m_outerSplitter);
+    m_detailSplitter->setObjectName(QStringLiteral("DetailView Splitter"));
+    m_offers = new COffersView(m_detailSplitter);
+    m_offers->setObjectName(QStringLiteral("OffersBar"));
+    m_detailView = new QTabWidget(m_detailSplitter);
+    m_detailView->setObjectName(QStringLiteral("DetailView"));
+    m_rawWhois = new CRawWhoisDataView(m_detailView);
+    m_rawWhois->setObjectName(QStringLiteral("RawWhois"));
+    m_detailView->addTab(m_rawWhois, QStringLiteral("Raw Whois"));
+    m_detailSplitter->addWidget(m_offers);
+    m_detailSplitter->addWidget(m_detailView);
+    m_detailSplitter->setStretchFactor(0, 0);
+    m_detailSplitter->setStretchFactor(1, 1);
+    m_detailSplitter->setCollapsible(0, false);
+    m_outerSplitter->setStretchFactor(0, 3);
+    m_outerSplitter->setStretchFactor(1, 2);
     layout->addWidget(m_outerSplitter, 1);
     setCentralWidget(client);
+
+    connect(m_domainList, &QAbstractItemView::doubleClicked, this, &CMainFrame::OnDomainDoubleClicked);
 }
 
 void CMainFrame::buildStatusBar()
@@ -213,13 +281,43 @@ void CMainFrame::buildPanes()
     resizeDocks({queuePane}, {250}, Qt::Horizontal);
     resizeDocks({queuePane}, {120}, Qt::Vertical);
 
-    m_help = new QTextBrowser;
-    m_help->setHtml(QStringLiteral("<h4>%1</h4><h4>Help Not Available</h4><p>Help is not available on this topic.</p>")
-                        .arg(kTitle));
+    m_help = new CQuickHelpView;
+    m_help->setObjectName(QStringLiteral("QuickHelp"));
     QDockWidget *helpPane = makePane(PaneId::Help, QStringLiteral("Help"), m_help);
     addDockWidget(Qt::RightDockWidgetArea, helpPane);
     resizeDocks({helpPane}, {250}, Qt::Horizontal);
     resizeDocks({helpPane}, {220}, Qt::Vertical);
+    // The help follows the context while it is open.
+    connect(helpPane, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            m_help->ShowTopic(helpTopic());
+    });
+
+    m_datePicker = new CDatePickerPane;
+    m_datePicker->setObjectName(QStringLiteral("DatePicker"));
+    QDockWidget *datePane = makePane(PaneId::DatePicker, QStringLiteral("Domain Date Picker"), m_datePicker);
+    addDockWidget(Qt::RightDockWidgetArea, datePane);
+    datePane->hide();
+    connect(datePane, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            refreshDatePicker();
+    });
+    connect(m_datePicker, &CDatePickerPane::domainsExpiringOn, this, [this](const QStringList &domains) {
+        // The rows that expire on the picked day become the selection of the domain list.
+        if (!m_domainModel || !m_domainList->selectionModel())
+            return;
+        QItemSelection selection;
+        for (const QString &domain : domains) {
+            const int row = m_doc->domains.FindDomainRow(domain);
+            const int position = row < 0 ? -1 : m_doc->domains.GetDisplayPosition(row);
+            if (position >= 0)
+                selection.select(m_domainModel->index(position, 0),
+                                 m_domainModel->index(position, m_domainModel->columnCount() - 1));
+        }
+        m_domainList->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        if (!selection.isEmpty())
+            m_domainList->scrollTo(selection.first().topLeft());
+    });
 
     for (QDockWidget *dock : std::as_const(m_panes))
         connect(dock->toggleViewAction(), &QAction::toggled, this, [this] { UpdateCommandStates(); });
@@ -279,6 +377,10 @@ void CMainFrame::saveLayouts()
     if (!m_panes.isEmpty())
         writeProfileString(FrameProfile::NormalLayout, FrameProfile::StateKey,
                            QString::fromLatin1(saveState().toBase64()));
+    writeProfileString(FrameProfile::NormalLayout, FrameProfile::SplitterKey,
+                       QString::fromLatin1(m_outerSplitter->saveState().toBase64()));
+    m_domainModel->SaveSettings();
+    m_finderModel->SaveSettings();
 }
 
 void CMainFrame::attachDocument()
@@ -287,16 +389,28 @@ void CMainFrame::attachDocument()
     OnDocumentUpdated();
 }
 
-void CMainFrame::setListModel(QAbstractItemModel *model)
+void CMainFrame::restoreSplitters()
 {
-    m_domainList->setModel(model);
-    UpdateStatusBar();
+    if (m_info.pso)
+        return;
+    const QString saved = profileString(FrameProfile::NormalLayout, FrameProfile::SplitterKey);
+    if (!saved.isEmpty())
+        m_outerSplitter->restoreState(QByteArray::fromBase64(saved.toLatin1()));
 }
 
-void CMainFrame::setFinderModel(QAbstractItemModel *model)
+void CMainFrame::applySplitterRule()
 {
-    m_finderList->setModel(model);
-    UpdateStatusBar();
+    // Neither the list nor the detail row may end up with no height at all: a user who
+    // dragged one away would not find it again.
+    if (profileInt(FrameProfile::Settings, FrameProfile::PreventHiddenDataPanel, 1) == 0)
+        return;
+    m_outerSplitter->setCollapsible(0, false);
+    m_outerSplitter->setCollapsible(1, false);
+    QList<int> sizes = m_outerSplitter->sizes();
+    if (sizes.size() == 2 && (sizes[0] == 0 || sizes[1] == 0)) {
+        const int sum = sizes[0] + sizes[1];
+        m_outerSplitter->setSizes({sum / 2, sum - sum / 2});
+    }
 }
 
 QDockWidget *CMainFrame::pane(int paneId) const
@@ -376,11 +490,95 @@ void CMainFrame::SwitchMode(int mode)
         }
         if (m_ribbonPages)
             m_ribbonPages->setCurrentIndex(mode);
+        m_listStack->setCurrentIndex(mode);
         emit m_doc->updated(CVelmarDoc::HintAll);
+        refreshDetailPanes();
+        if (!isPaneClosed(PaneId::Help))
+            m_help->ShowTopic(helpTopic());
     }
     restorePaneStates(mode);
     UpdateFrameTitle(-1);
     UpdateStatusBar();
+}
+
+QString CMainFrame::helpTopic() const
+{
+    switch (m_mode) {
+    case DomainFinder:
+        return QStringLiteral("domain finder");
+    case Keywords:
+        return QStringLiteral("keywords");
+    default:
+        return QStringLiteral("domain manager");
+    }
+}
+
+void CMainFrame::OnDomainSelectionChanged()
+{
+    const QList<int> rows = selectedDomainRows();
+    if (rows.size() == 1) {
+        const QString domain = m_doc->domains.GetText(rows.first(), Col::Domain);
+        if (domain != m_doc->domains.GetPivotText())
+            m_doc->domains.SetPivotText(domain);
+    }
+    refreshDetailPanes();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnFinderSelectionChanged()
+{
+    QList<int> rows;
+    if (m_finderList->selectionModel()) {
+        for (const QModelIndex &index : m_finderList->selectionModel()->selectedRows())
+            rows << index.row();
+    }
+    m_doc->finder.SetCurrentSelection(rows);
+    refreshDetailPanes();
+    UpdateCommandStates();
+}
+
+void CMainFrame::refreshDetailPanes()
+{
+    if (!m_rawWhois || !m_offers)
+        return;
+    // The offers bar always names the Domain Finder's current name.
+    const QString current = m_doc->finder.currentName();
+    const int record = m_doc->finder.FindRecord(current);
+    m_offers->SetCurrentName(current, record < 0 ? QString() : m_doc->finder.GetFinderCell(record, QStringLiteral("Status")));
+
+    if (m_mode == DomainFinder) {
+        if (record < 0)
+            m_rawWhois->ShowMessage(current);
+        else
+            m_rawWhois->ShowFinderName(*m_doc, current);
+        return;
+    }
+    const QList<int> rows = m_domainList->selectionModel() ? selectedDomainRows() : QList<int>();
+    if (rows.size() > 1) {
+        m_rawWhois->ShowMessage(kMultipleDomainsSelected);
+        return;
+    }
+    // With nothing selected the last domain chosen stays in view.
+    const QString domain = rows.size() == 1 ? m_doc->domains.GetText(rows.first(), Col::Domain)
+                                            : m_doc->domains.GetPivotText();
+    if (m_doc->domains.GetSize() > 0 && (domain.isEmpty() || m_doc->domains.FindDomainRow(domain) < 0))
+        m_rawWhois->ShowMessage(kNoDomainSelected);
+    else
+        m_rawWhois->ShowDomain(*m_doc, domain);
+}
+
+void CMainFrame::refreshDatePicker()
+{
+    // A busy portfolio changes often; the calendar catches up once things are quiet.
+    if (!m_dateRefresh) {
+        m_dateRefresh = new QTimer(this);
+        m_dateRefresh->setSingleShot(true);
+        m_dateRefresh->setInterval(750);
+        connect(m_dateRefresh, &QTimer::timeout, this, [this] { m_datePicker->SetDomains(m_doc->domains); });
+        m_datePicker->SetDomains(m_doc->domains);
+        return;
+    }
+    m_dateRefresh->start();
 }
 
 QString CMainFrame::captionText() const
@@ -465,6 +663,9 @@ void CMainFrame::OnDocumentUpdated()
 {
     m_scratchPad->clear();
     m_scratchPad->addItems(m_doc->domainPad);
+    refreshDetailPanes();
+    if (!isPaneClosed(PaneId::DatePicker))
+        refreshDatePicker();
     UpdateFrameTitle(-1);
     UpdateStatusBar();
     UpdateCommandStates();
@@ -477,6 +678,16 @@ bool CMainFrame::OpenProjectFile(const QString &path)
     emit m_doc->notifyMainWindow(-1);
     emit m_doc->updated(CVelmarDoc::HintAll);
     return true;
+}
+
+void CMainFrame::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The rows have their real heights only once the window is laid out.
+    if (m_firstShow) {
+        m_firstShow = false;
+        applySplitterRule();
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)

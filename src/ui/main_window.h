@@ -16,6 +16,7 @@ class QDockWidget;
 class QLabel;
 class QListWidget;
 class QMimeData;
+class QModelIndex;
 class QProgressBar;
 class QSplitter;
 class QSystemTrayIcon;
@@ -24,12 +25,20 @@ class QTableView;
 class QStackedWidget;
 class QTabWidget;
 class QTextBrowser;
+class QTimer;
 class QToolBar;
 
 namespace quintor {
 
+class CDatePickerPane;
+class CDomainListModel;
+class CFinderListModel;
+class CListModelBase;
 class CLookupEngine;
 class CLookupQueueList;
+class COffersView;
+class CQuickHelpView;
+class CRawWhoisDataView;
 class CVelmarDoc;
 
 // Profile names of the main window.
@@ -49,6 +58,8 @@ inline const QString ModeSection1 = QStringLiteral("Keywords");
 inline const QString CategoryClosedKey = QStringLiteral("Category Tree Closed");
 inline const QString QueueClosedKey = QStringLiteral("Lookup Queue Closed");
 inline const QString PadClosedKey = QStringLiteral("Domain Scratch Pad");
+inline const QString PreventHiddenDataPanel = QStringLiteral("Prevent Hidden Data Panel");
+inline const QString SplitterKey = QStringLiteral("Splitters");
 } // namespace FrameProfile
 
 // Command identifiers of the main window and the panes it hosts.
@@ -76,6 +87,55 @@ inline constexpr int AddDomainsFinder = 32815;
 inline constexpr int CheckSelectedFinder = 32817;
 inline constexpr int CheckAllFinder = 32818;
 inline constexpr int DeleteAllFinder = 32820;
+inline constexpr int ImportDomainsFinder = 32816;
+inline constexpr int DeleteSelectedFinder = 32819;
+inline constexpr int DeleteAvailableFinder = 32937;
+inline constexpr int CopyAvailableFinder = 32927;
+inline constexpr int AddToDomainPad = 32826;
+inline constexpr int CopySelectedNames = 32862;
+inline constexpr int CopyAllNames = 32863;
+inline constexpr int AddDomainsManager = 32775;
+inline constexpr int ImportDomainsManager = 32776;
+inline constexpr int SetDataStorePath = 2116;
+inline constexpr int ToggleDatePicker = 32874;
+// The domain list.
+inline constexpr int ViewFirst = 32800; // the ten views are 32800..32809
+inline constexpr int ViewLast = 32809;
+inline constexpr int ConfigureColumns = 32810;
+inline constexpr int Columns = 1452;
+inline constexpr int SetupColours = 32811;
+inline constexpr int SetupColumnsA = 32839;
+inline constexpr int SetupColumnsB = 32840;
+inline constexpr int SetupColumnsC = 32841;
+inline constexpr int SetupColoursA = 32842;
+inline constexpr int SetupColoursB = 32843;
+inline constexpr int SetupColoursC = 32844;
+inline constexpr int AutoFitColumns = 32861;
+inline constexpr int SelectAll = 1456;
+inline constexpr int UnselectAll = 1457;
+inline constexpr int InvertSelection = 1458;
+inline constexpr int DeleteSelected = 32780;
+inline constexpr int RegistrarAlias = 32838;
+inline constexpr int OpenInBrowser = 1453;
+inline constexpr int EditCategories = 32926;
+// Lookups of Domain Manager rows.
+inline constexpr int LookupSelected = 32782;
+inline constexpr int LookupSelectedAlt = 1460;
+inline constexpr int LookupAll = 32783;
+inline constexpr int WhoisCheckSelected = 32845;
+inline constexpr int LookupEverything = 32797;
+inline constexpr int LookupSome = 32796;
+inline constexpr int StopSome = 32798;
+// Row edits.
+inline constexpr int SetWriteProtect = 32904;
+inline constexpr int UnsetWriteProtect = 32906;
+inline constexpr int NotesA = 32857;
+inline constexpr int NotesB = 32858;
+inline constexpr int NotesC = 32859;
+inline constexpr int NotesD = 32870;
+inline constexpr int HomePageToken = 32920;
+inline constexpr int ImportNotes = 32918;
+inline constexpr int ImportTokens = 32921;
 } // namespace Cmd
 
 // Pane and status pane identifiers.
@@ -83,6 +143,7 @@ namespace PaneId {
 inline constexpr int Categories = 130;
 inline constexpr int LookupQueue = 131;
 inline constexpr int ScratchPad = 132;
+inline constexpr int DatePicker = 134;
 inline constexpr int Help = 407;
 inline constexpr int Logo = 2115;
 inline constexpr int Database = 32932;
@@ -123,6 +184,7 @@ public:
         std::function<void()> handler;
         std::function<bool()> enabled; // empty: always enabled
         QString menuText = {};          // when the menu says it differently
+        std::function<bool()> checked = {}; // a choice among several (the views)
     };
 
     explicit CMainFrame(const COVCommandLineInfo &info = {}, QWidget *parent = nullptr);
@@ -136,14 +198,33 @@ public:
     CLookupEngine *engine() const { return m_engine.get(); }
     const COVCommandLineInfo &commandLine() const { return m_info; }
 
-    // Models of the two lists, supplied by the list views.
-    void setListModel(QAbstractItemModel *model);
-    void setFinderModel(QAbstractItemModel *model);
+    CDomainListModel *domainListModel() const { return m_domainModel; }
+    CFinderListModel *finderListModel() const { return m_finderModel; }
     // The Add Domains flow without its dialog: the names go through the input rules into
     // the Domain Finder; the number added.
     int AddNamesToFinder(const QString &text, const QStringList &tlds);
     QTableView *domainListView() const { return m_domainList; }
     QTableView *finderListView() const { return m_finderList; }
+    // The Add Domains flow for the Domain Manager; the number of new rows.
+    int AddNamesToManager(const QString &text, const QStringList &tlds);
+    // Imports a text file (or a legacy .zur file for the Domain Manager) into a list.
+    int ImportFile(const QString &path, bool toFinder);
+    // The Domain Manager rows selected in the list, as table rows / domain names.
+    QList<int> selectedDomainRows() const;
+    QStringList selectedDomainNames() const;
+    QStringList allDomainNames() const;
+    QStringList selectedFinderNames() const;
+    // The web address "Open in Browser" would open for the current selection, or empty.
+    QString browserAddress() const;
+    // The address a double-click on the domain opens (spaces sent as %20).
+    static QString DoubleClickUrl(const QString &domain);
+    CRawWhoisDataView *rawWhoisView() const { return m_rawWhois; }
+    COffersView *offersView() const { return m_offers; }
+    CQuickHelpView *quickHelp() const { return m_help; }
+    CDatePickerPane *datePicker() const { return m_datePicker; }
+    QSplitter *outerSplitter() const { return m_outerSplitter; }
+    // The help topic of the current context.
+    QString helpTopic() const;
 
     int mode() const { return m_mode; }
     void SwitchMode(int mode);
@@ -171,12 +252,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void buildCommandTable();
     void buildMenus();
+    void buildContextMenus();
     void buildRibbon();
     void buildClientArea();
     void buildStatusBar();
@@ -192,6 +275,45 @@ private:
     void savePaneStates(int mode);
     void restorePaneStates(int mode);
     void ToggleTray();
+    void applySplitterRule();
+    void restoreSplitters();
+    void OnDomainSelectionChanged();
+    void OnFinderSelectionChanged();
+    void OnDomainDoubleClicked(const QModelIndex &index);
+    void refreshDetailPanes();
+    void refreshDatePicker();
+    std::vector<Command> listCommands();
+    std::vector<Command> lookupCommands();
+
+    // List commands.
+    void OnSelectView(int id);
+    void OnSetupColumns(int viewId);
+    void OnSetupColours(int viewId);
+    void OnAutoFitColumns();
+    void OnSelectAll(int how);
+    void OnDeleteSelected();
+    void OnRegistrarAlias();
+    void OnOpenInBrowser();
+    void OnAddDomainsToManager();
+    void OnImport(bool toFinder);
+    void OnDeleteSelectedFinder();
+    void OnDeleteAvailableFinder();
+    void OnCopyAvailable();
+    void OnCopyNames(bool selectedOnly);
+    void OnAddToDomainPad();
+    void OnSetDataStorePath();
+    QTableView *activeList() const;
+    CListModelBase *activeModel() const;
+    bool finderActive() const { return m_mode == DomainFinder; }
+
+    // Lookup and row edit commands.
+    void OnLookupRows(bool selectedOnly, quint32 mask);
+    void OnLookupSome();
+    void OnStopSome();
+    void OnWriteProtect(bool on);
+    void OnEditNotes(int which);
+    void OnEditToken();
+    void OnImportColumnData();
 
     void OnNewProject();
     void OnOpenProject();
@@ -203,7 +325,6 @@ private:
     void OnAddDomainsToFinder();
     void OnCheckFinder(bool all);
     void OnDeleteAllFinder();
-    QStringList selectedFinderNames() const;
     void OnPopWhois();
     void OnChangeLog();
     QString changeLogPath() const;
@@ -224,9 +345,19 @@ private:
     QStackedWidget *m_ribbonPages = nullptr;
     QLabel *m_caption = nullptr;
     QSplitter *m_outerSplitter = nullptr;
+    QSplitter *m_detailSplitter = nullptr;
+    QStackedWidget *m_listStack = nullptr;
     QTableView *m_domainList = nullptr;
     QTableView *m_finderList = nullptr;
+    QWidget *m_keywordsPage = nullptr;
+    CDomainListModel *m_domainModel = nullptr;
+    CFinderListModel *m_finderModel = nullptr;
     QTabWidget *m_detailView = nullptr;
+    CRawWhoisDataView *m_rawWhois = nullptr;
+    COffersView *m_offers = nullptr;
+    CDatePickerPane *m_datePicker = nullptr;
+    QTimer *m_dateRefresh = nullptr;
+    bool m_firstShow = true;
 
     QLabel *m_messagePane = nullptr;
     QProgressBar *m_busy = nullptr;
@@ -235,7 +366,7 @@ private:
     QHash<int, QDockWidget *> m_panes;
     CLookupQueueList *m_queueList = nullptr;
     QListWidget *m_scratchPad = nullptr;
-    QTextBrowser *m_help = nullptr;
+    CQuickHelpView *m_help = nullptr;
 
     QSystemTrayIcon *m_tray = nullptr;
     bool m_inTray = false;

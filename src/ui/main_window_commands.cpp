@@ -46,6 +46,7 @@ struct Group
 {
     const char *title;
     std::vector<int> ids;
+    bool asMenu = false; // one button that drops the commands down
 };
 
 struct Tab
@@ -60,20 +61,39 @@ struct Menu
     std::vector<int> ids;
 };
 
-// Tabs in mode order: selecting a tab switches to the mode of its index.
+std::vector<int> viewIds()
+{
+    std::vector<int> ids;
+    for (int id = Cmd::ViewFirst; id <= Cmd::ViewLast; ++id)
+        ids.push_back(id);
+    return ids;
+}
+
+// Tabs in mode order: selecting a tab switches to the mode of its index. Commands that do
+// not exist (yet) are left out where they are named.
 const std::vector<Tab> &ribbonLayout()
 {
     static const std::vector<Tab> tabs = {
         {"Domain Manager",
          {{"Project", {Cmd::NewProject, Cmd::OpenProject, Cmd::FileSave}},
-          {"Lookups", {Cmd::StopAll}},
+          {"Add Domains", {Cmd::AddDomainsManager, Cmd::ImportDomainsManager}},
+          {"Lookups", {Cmd::LookupSelected, Cmd::LookupAll, Cmd::LookupSome, Cmd::StopSome, Cmd::StopAll}},
+          {"Views", viewIds(), true},
+          {"Columns", {Cmd::ConfigureColumns, Cmd::SetupColours, Cmd::AutoFitColumns}},
+          {"Domains", {Cmd::DeleteSelected, Cmd::OpenInBrowser}},
+          {"Edit",
+           {Cmd::SetWriteProtect, Cmd::UnsetWriteProtect, Cmd::NotesA, Cmd::NotesB, Cmd::NotesC, Cmd::NotesD,
+            Cmd::HomePageToken, Cmd::ImportNotes, Cmd::RegistrarAlias},
+           true},
           {"Tools", {Cmd::PopWhois}},
-          {"View", {Cmd::ToggleQueue, Cmd::TogglePad, Cmd::QuickHelp, Cmd::ChangeLog, Cmd::SendToTray}}}},
+          {"View", {Cmd::ToggleQueue, Cmd::TogglePad, Cmd::ToggleDatePicker, Cmd::QuickHelp, Cmd::ChangeLog,
+                    Cmd::SendToTray}}}},
         {"Domain Finder",
          {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}},
-          {"Add Domain Names", {Cmd::AddDomainsFinder}},
-          {"Delete Unwanted", {Cmd::DeleteAllFinder}},
+          {"Add Domain Names", {Cmd::AddDomainsFinder, Cmd::ImportDomainsFinder}},
+          {"Delete Unwanted", {Cmd::DeleteSelectedFinder, Cmd::DeleteAllFinder, Cmd::DeleteAvailableFinder}},
           {"Check Availability", {Cmd::CheckSelectedFinder, Cmd::CheckAllFinder, Cmd::StopAllFinder}},
+          {"Copy", {Cmd::CopyAvailableFinder, Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::AddToDomainPad}, true},
           {"Options", {Cmd::TogglePad, Cmd::ToggleQueue}}}},
         {"Keywords", {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}}}},
     };
@@ -84,15 +104,52 @@ const std::vector<Menu> &menuLayout()
 {
     static const std::vector<Menu> menus = {
         {"&File",
-         {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave, Cmd::FileSaveAs, kSeparator, Cmd::AppExit}},
-        {"&Lookups", {Cmd::AddDomainsFinder, Cmd::CheckSelectedFinder, Cmd::CheckAllFinder, Cmd::DeleteAllFinder,
-                      kSeparator, Cmd::StopAll, Cmd::StopAllFinder}},
+         {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave, Cmd::FileSaveAs, kSeparator, Cmd::SetDataStorePath, kSeparator,
+          Cmd::AppExit}},
+        {"&Edit",
+         {Cmd::SelectAll, Cmd::UnselectAll, Cmd::InvertSelection, kSeparator, Cmd::DeleteSelected, kSeparator,
+          Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::AddToDomainPad}},
+        {"&Domains",
+         {Cmd::AddDomainsManager, Cmd::ImportDomainsManager, kSeparator, Cmd::SetWriteProtect, Cmd::UnsetWriteProtect,
+          Cmd::NotesA, Cmd::NotesB, Cmd::NotesC, Cmd::NotesD, Cmd::HomePageToken, Cmd::ImportNotes, Cmd::ImportTokens,
+          kSeparator, Cmd::RegistrarAlias, Cmd::OpenInBrowser}},
+        {"&Lookups",
+         {Cmd::LookupSelected, Cmd::LookupAll, Cmd::WhoisCheckSelected, Cmd::LookupEverything, Cmd::LookupSome,
+          kSeparator, Cmd::StopSome, Cmd::StopAll}},
+        {"Domain &Finder",
+         {Cmd::AddDomainsFinder, Cmd::ImportDomainsFinder, kSeparator, Cmd::CheckSelectedFinder, Cmd::CheckAllFinder,
+          Cmd::StopAllFinder, kSeparator, Cmd::DeleteSelectedFinder, Cmd::DeleteAllFinder, Cmd::DeleteAvailableFinder,
+          kSeparator, Cmd::CopyAvailableFinder, Cmd::AddToDomainPad}},
         {"&Tools", {Cmd::PopWhois}},
         {"&View",
-         {Cmd::ToggleQueue, Cmd::TogglePad, kSeparator, Cmd::QuickHelp, Cmd::ShowHelp, Cmd::HideHelp, kSeparator,
+         {32800, 32801, 32802, 32803, 32804, 32805, 32806, 32807, 32808, 32809, kSeparator, Cmd::ConfigureColumns,
+          Cmd::SetupColours, Cmd::SetupColumnsA, Cmd::SetupColumnsB, Cmd::SetupColumnsC, Cmd::SetupColoursA,
+          Cmd::SetupColoursB, Cmd::SetupColoursC, Cmd::AutoFitColumns, kSeparator, Cmd::ToggleQueue, Cmd::TogglePad,
+          Cmd::ToggleDatePicker, kSeparator, Cmd::QuickHelp, Cmd::ShowHelp, Cmd::HideHelp, kSeparator,
           Cmd::ChangeLog}},
     };
     return menus;
+}
+
+// The context menus of the two lists.
+const std::vector<int> &domainContextMenu()
+{
+    static const std::vector<int> ids = {
+        Cmd::LookupSelected, Cmd::WhoisCheckSelected, kSeparator, Cmd::OpenInBrowser, Cmd::RegistrarAlias,
+        kSeparator, Cmd::SetWriteProtect, Cmd::UnsetWriteProtect, Cmd::NotesA, Cmd::HomePageToken, kSeparator,
+        Cmd::SelectAll, Cmd::UnselectAll, Cmd::InvertSelection, kSeparator, Cmd::CopySelectedNames,
+        Cmd::AddToDomainPad, kSeparator, Cmd::DeleteSelected, kSeparator, Cmd::Columns, Cmd::SetupColours};
+    return ids;
+}
+
+const std::vector<int> &finderContextMenu()
+{
+    static const std::vector<int> ids = {
+        Cmd::CheckSelectedFinder, Cmd::CheckAllFinder, kSeparator, Cmd::OpenInBrowser, Cmd::AddToDomainPad,
+        Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::CopyAvailableFinder, kSeparator, Cmd::SelectAll,
+        Cmd::InvertSelection, kSeparator, Cmd::DeleteSelectedFinder, Cmd::DeleteAvailableFinder, kSeparator,
+        Cmd::Columns, Cmd::SetupColours};
+    return ids;
 }
 
 QString shortText(const QString &prompt)
@@ -242,9 +299,15 @@ void CMainFrame::buildCommandTable()
         {Cmd::DeleteAllFinder, QStringLiteral("Delete every name of the Domain Finder\nDelete All"),
          [this] { OnDeleteAllFinder(); }, [this] { return !m_doc->finder.isEmpty(); },
          QStringLiteral("Delete A&ll (Finder)")},
+        {Cmd::ToggleDatePicker, QStringLiteral("Toggle Date Picker\nCalendar"), togglePane(PaneId::DatePicker), {}},
     };
+    for (std::vector<Command> more : {listCommands(), lookupCommands()}) {
+        for (Command &command : more)
+            m_commands.push_back(std::move(command));
+    }
     for (const Command &command : m_commands) {
         auto *act = new QAction(shortText(command.prompt), this);
+        act->setCheckable(static_cast<bool>(command.checked));
         act->setObjectName(QStringLiteral("Command%1").arg(command.id));
         act->setStatusTip(description(command.prompt));
         act->setToolTip(description(command.prompt));
@@ -272,8 +335,11 @@ bool CMainFrame::RunCommand(int id)
 void CMainFrame::UpdateCommandStates()
 {
     for (const Command &command : m_commands) {
-        if (QAction *act = m_actions.value(command.id))
+        if (QAction *act = m_actions.value(command.id)) {
             act->setEnabled(!command.enabled || command.enabled());
+            if (command.checked)
+                act->setChecked(command.checked());
+        }
     }
 }
 
@@ -316,6 +382,23 @@ void CMainFrame::buildMenus()
     }
 }
 
+void CMainFrame::buildContextMenus()
+{
+    auto fill = [this](QWidget *list, const std::vector<int> &ids) {
+        for (int id : ids) {
+            if (id == kSeparator) {
+                auto *separator = new QAction(list);
+                separator->setSeparator(true);
+                list->addAction(separator);
+            } else if (QAction *act = m_actions.value(id)) {
+                list->addAction(act);
+            }
+        }
+    };
+    fill(m_domainList, domainContextMenu());
+    fill(m_finderList, finderContextMenu());
+}
+
 void CMainFrame::buildRibbon()
 {
     m_ribbon = new QToolBar(QStringLiteral("Ribbon"), this);
@@ -337,7 +420,20 @@ void CMainFrame::buildRibbon()
             auto *box = new QGroupBox(QString::fromLatin1(group.title), page);
             auto *boxLayout = new QHBoxLayout(box);
             boxLayout->setContentsMargins(2, 2, 2, 2);
-            for (int id : group.ids) {
+            if (group.asMenu) {
+                auto *button = new QToolButton(box);
+                button->setText(QString::fromLatin1(group.title));
+                button->setPopupMode(QToolButton::InstantPopup);
+                auto *menu = new QMenu(button);
+                for (int id : group.ids) {
+                    if (QAction *act = m_actions.value(id))
+                        menu->addAction(act);
+                }
+                connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+                button->setMenu(menu);
+                boxLayout->addWidget(button);
+            }
+            for (int id : group.asMenu ? std::vector<int>{} : group.ids) {
                 QAction *act = m_actions.value(id);
                 if (!act)
                     continue;
@@ -437,16 +533,6 @@ int CMainFrame::AddNamesToFinder(const QString &text, const QStringList &tlds)
     }
     UpdateStatusBar();
     return added;
-}
-
-QStringList CMainFrame::selectedFinderNames() const
-{
-    QStringList names;
-    if (!m_finderList->selectionModel())
-        return names;
-    for (const QModelIndex &index : m_finderList->selectionModel()->selectedRows())
-        names << CDomainFinderData::RecordName(m_doc->finder.at(index.row())).toString();
-    return names;
 }
 
 void CMainFrame::OnCheckFinder(bool all)

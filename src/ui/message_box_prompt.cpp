@@ -1,5 +1,7 @@
 #include "ui/message_box_prompt.h"
 
+#include "ui/progress_dlg.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -37,6 +39,13 @@ Prompt::Answer MessageBoxPrompt::question(const QString &text, Buttons buttons)
     default:
         return Cancel;
     }
+}
+
+std::unique_ptr<Progress> MessageBoxPrompt::beginProgress(const QString &title)
+{
+    auto dlg = std::make_unique<CProgressDlg>(title, QApplication::activeWindow());
+    dlg->show();
+    return dlg;
 }
 
 } // namespace quintor

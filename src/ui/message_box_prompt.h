@@ -4,12 +4,15 @@
 
 namespace quintor {
 
-// The core's messages and questions, answered with message boxes over the active window.
+// The core's messages and questions, answered with message boxes over the active window;
+// its progress displays are progress windows over the same.
 class MessageBoxPrompt : public Prompt
 {
 public:
     void message(const QString &text) override;
     Answer question(const QString &text, Buttons buttons) override;
+    // A CProgressDlg over the active window, shown; destroying it closes the window.
+    std::unique_ptr<Progress> beginProgress(const QString &title) override;
 };
 
 } // namespace quintor

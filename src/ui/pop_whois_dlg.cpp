@@ -6,12 +6,10 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
-#include <QScreen>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -128,7 +126,7 @@ CPopWhoisDlg::CPopWhoisDlg(QWidget *parent) : QDialog(parent)
     grid->setColumnStretch(1, 1);
 
     resize(560, 420);
-    RestorePlacement();
+    RestoreDialogPlacement(this, PopWhoisProfile::PlacementSection);
 
     connect(m_go, &QPushButton::clicked, this, &CPopWhoisDlg::OnGo);
     connect(&m_watcher, &QFutureWatcher<QueryResult>::finished, this, &CPopWhoisDlg::OnQueryDone);
@@ -196,34 +194,8 @@ void CPopWhoisDlg::RememberText(QComboBox *combo, const QString &section)
 
 void CPopWhoisDlg::done(int result)
 {
-    SavePlacement();
+    SaveDialogPlacement(this, PopWhoisProfile::PlacementSection);
     QDialog::done(result);
-}
-
-void CPopWhoisDlg::RestorePlacement()
-{
-    using namespace PopWhoisProfile;
-    const int width = profileInt(PlacementSection, WidthKey, 0);
-    const int height = profileInt(PlacementSection, HeightKey, 0);
-    if (width > 0 && height > 0)
-        resize(QSize(width, height).expandedTo(minimumSizeHint()));
-    if (!profile().hasValue(PlacementSection, LeftKey) || !profile().hasValue(PlacementSection, TopKey))
-        return;
-    const QPoint topLeft(profileInt(PlacementSection, LeftKey, 0), profileInt(PlacementSection, TopKey, 0));
-    // A place on a screen that is no longer attached would hide the dialog.
-    if (QGuiApplication::screenAt(topLeft + QPoint(16, 16)))
-        move(topLeft);
-}
-
-void CPopWhoisDlg::SavePlacement() const
-{
-    using namespace PopWhoisProfile;
-    SettingsTree &tree = profile();
-    const SettingsTree::Batch batch(tree);
-    tree.writeNumber(PlacementSection, LeftKey, pos().x());
-    tree.writeNumber(PlacementSection, TopKey, pos().y());
-    tree.writeNumber(PlacementSection, WidthKey, width());
-    tree.writeNumber(PlacementSection, HeightKey, height());
 }
 
 } // namespace quintor

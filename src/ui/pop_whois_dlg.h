@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/dialog_placement.h"
+
 #include <QDialog>
 #include <QFutureWatcher>
 #include <QString>
@@ -15,18 +17,17 @@ namespace quintor {
 //
 // A history is one profile section in the form every persistent combo box of the program
 // uses: "Count", the entries "1" (the most recent) to "Count", and "Selection" (the text
-// last used). The placement section holds the frame's "Left" and "Top" and the client
-// area's "Width" and "Height" in pixels.
+// last used). The placement section is kept by RestoreDialogPlacement/SaveDialogPlacement.
 namespace PopWhoisProfile {
 inline const QString QueryHistorySection = QStringLiteral("Pop Whois Query");
 inline const QString ServerHistorySection = QStringLiteral("Pop Whois Server");
 inline const QString PlacementSection = QStringLiteral("Pop WhoisDialog");
 inline const QString CountKey = QStringLiteral("Count");
 inline const QString SelectionKey = QStringLiteral("Selection");
-inline const QString LeftKey = QStringLiteral("Left");
-inline const QString TopKey = QStringLiteral("Top");
-inline const QString WidthKey = QStringLiteral("Width");
-inline const QString HeightKey = QStringLiteral("Height");
+inline const QString &LeftKey = PlacementKey::Left;
+inline const QString &TopKey = PlacementKey::Top;
+inline const QString &WidthKey = PlacementKey::Width;
+inline const QString &HeightKey = PlacementKey::Height;
 inline constexpr int MaxHistoryEntries = 100;
 } // namespace PopWhoisProfile
 
@@ -77,8 +78,6 @@ private:
 
     void OnQueryDone();
     void RememberText(QComboBox *combo, const QString &section);
-    void RestorePlacement();
-    void SavePlacement() const;
 
     QComboBox *m_query = nullptr;
     QComboBox *m_server = nullptr;

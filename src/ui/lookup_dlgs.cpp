@@ -1,0 +1,175 @@
+#include "ui/lookup_dlgs.h"
+
+#include "lookup/lookup_engine.h"
+#include "lookup/lookup_queue.h"
+#include "lookup/relookup.h"
+#include "platform/settings_tree.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace quintor {
+
+const QList<LookupDlgRow> &LookupDlgRows()
+{
+    static const QList<LookupDlgRow> rows = {
+        {QStringLiteral("Domain Whois"), LOOKUP_WHOIS, LookupKind::Whois},
+        {QStringLiteral("Ping"), LOOKUP_PING, LookupKind::Ping},
+        {QStringLiteral("DNS"), LOOKUP_DNS, LookupKind::Dns},
+        {QStringLiteral("Http"), LOOKUP_HOMEPAGE, LookupKind::HomePage},
+        {QStringLiteral("Alexa"), LOOKUP_ALEXA, QStringLiteral("alexa")},
+        {QStringLiteral("Google Links"), LOOKUP_GOOGLE_LINKS, QStringLiteral("googlink")},
+        {QStringLiteral("Google PR"), LOOKUP_GOOGLE_PR, QStringLiteral("googpr")},
+        {QStringLiteral("Yahoo Links"), LOOKUP_YAHOO_LINKS, QStringLiteral("yahoolink")},
+        {QStringLiteral("Bing Links"), LOOKUP_BING_LINKS, QStringLiteral("binglink")},
+        {QStringLiteral("MX"), LOOKUP_MX, LookupKind::Mx},
+        // Both the login and the search items of the trademark site.
+        {QStringLiteral("US Tm"), LOOKUP_TRADEMARK, QStringLiteral("tess")},
+    };
+    return rows;
+}
+
+namespace {
+
+QListWidget *makeRowList(QWidget *parent, const std::function<bool(const LookupDlgRow &)> &checked)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(QStringLiteral("LookupItems"));
+    for (const LookupDlgRow &row : LookupDlgRows()) {
+        auto *item = new QListWidgetItem(row.label, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked(row) ? Qt::Checked : Qt::Unchecked);
+    }
+    return list;
+}
+
+QCheckBox *makeSelectAllBox(QWidget *parent, QListWidget *list)
+{
+    auto *box = new QCheckBox(QStringLiteral("Select / Unselect All"), parent);
+    QObject::connect(box, &QCheckBox::toggled, list, [list](bool on) {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    });
+    return box;
+}
+
+bool isRowChecked(const QListWidget *list, int row)
+{
+    return list->item(row)->checkState() == Qt::Checked;
+}
+
+QDialogButtonBox *makeButtons(QDialog *dlg)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+    return buttons;
+}
+
+} // namespace
+
+CLookupDlg::CLookupDlg(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Domain Lookups"));
+    setObjectName(QStringLiteral("LookupDlg"));
+
+    m_mode = new QComboBox(this);
+    m_mode->addItem(QStringLiteral("Only highlighted domains"));
+    m_mode->addItem(QStringLiteral("All domains"));
+    const int mode = profileInt(LookupDlgProfile::Settings, LookupDlgProfile::LookupMode, HighlightedDomains);
+    m_mode->setCurrentIndex(mode == AllDomains ? AllDomains : HighlightedDomains);
+
+    m_interval = new QLineEdit(this);
+    m_interval->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), m_interval));
+    m_interval->setText(QString::number(
+        profileInt(RelookupProfile::Settings, RelookupProfile::LookupInterval, RelookupProfile::kDefaultMinutes)));
+
+    m_items = makeRowList(
+        this, [](const LookupDlgRow &row) { return profileInt(LookupDlgProfile::LookupItems, row.label, 0) != 0; });
+    m_selectAll = makeSelectAllBox(this, m_items);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Lookup"), m_mode);
+    auto *age = new QHBoxLayout;
+    age->addWidget(new QLabel(QStringLiteral("Lookup only if the data is older than "), this));
+    age->addWidget(m_interval);
+    age->addWidget(new QLabel(QStringLiteral("minutes."), this));
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(age);
+    layout->addWidget(m_items);
+    layout->addWidget(m_selectAll);
+    layout->addWidget(makeButtons(this));
+}
+
+void CLookupDlg::accept()
+{
+    // The field takes digits only; should it still hold no number (empty, or too large for
+    // an int) the saved age stays as it was, and a negative one is saved as 0, which the due
+    // test treats alike.
+    SettingsTree::Batch batch(profile());
+    bool isNumber = false;
+    const int minutes = m_interval->text().trimmed().toInt(&isNumber);
+    if (isNumber)
+        writeProfileInt(RelookupProfile::Settings, RelookupProfile::LookupInterval, std::max(0, minutes));
+
+    m_lookupMode = m_mode->currentIndex() == AllDomains ? AllDomains : HighlightedDomains;
+    writeProfileInt(LookupDlgProfile::Settings, LookupDlgProfile::LookupMode, m_lookupMode);
+
+    m_mask = 0;
+    const QList<LookupDlgRow> &rows = LookupDlgRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const bool on = isRowChecked(m_items, i);
+        writeProfileInt(LookupDlgProfile::LookupItems, rows.at(i).label, on ? 1 : 0);
+        if (on)
+            m_mask |= rows.at(i).bit;
+    }
+    QDialog::accept();
+}
+
+CStopLookupDlg::CStopLookupDlg(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Stop Lookups"));
+    setObjectName(QStringLiteral("StopLookupDlg"));
+    m_items = makeRowList(this, [](const LookupDlgRow &) { return false; });
+    m_selectAll = makeSelectAllBox(this, m_items);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Items to remove from the lookup queue."), this));
+    layout->addWidget(m_items);
+    layout->addWidget(m_selectAll);
+    layout->addWidget(makeButtons(this));
+}
+
+void CStopLookupDlg::accept()
+{
+    m_prefixes.clear();
+    const QList<LookupDlgRow> &rows = LookupDlgRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (isRowChecked(m_items, i))
+            m_prefixes << rows.at(i).stopPrefix;
+    }
+    QDialog::accept();
+}
+
+void StopCheckedLookups(CLookupEngine &engine, const QStringList &prefixes)
+{
+    for (const LookupDlgRow &row : LookupDlgRows()) {
+        if (prefixes.contains(row.stopPrefix))
+            engine.RemoveFromLookupQueue(row.stopPrefix);
+    }
+}
+
+} // namespace quintor

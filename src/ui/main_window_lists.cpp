@@ -1,0 +1,589 @@
+// The commands of the two lists: views, columns and colours, selection, deleting, copying,
+// adding and importing names, opening a domain in the browser.
+
+#include "ui/main_window.h"
+
+#include "data/document.h"
+#include "data/project_store.h"
+#include "lookup/domain_finder.h"
+#include "lookup/lookup_engine.h"
+#include "names/domain_input.h"
+#include "net/net_text.h"
+#include "platform/prompt.h"
+#include "platform/settings_tree.h"
+#include "ui/add_domains_dlg.h"
+#include "ui/column_spec.h"
+#include "ui/list_models.h"
+#include "ui/list_setup_dlgs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace quintor {
+
+namespace {
+
+const QString kImportFilter =
+    QStringLiteral("Supported Files (*.txt *.zur);;Text Files (*.txt);;ZUR Files (*.zur);;All Files (*)");
+const QString kTextFilter = QStringLiteral("Text Files (*.txt);;All Files (*)");
+
+// Columns whose text is a web address, in the order they are tried.
+const QStringList &addressColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("Full URL"),  QStringLiteral("URL"),         QStringLiteral("Display URL"),
+        QStringLiteral("Host Name"), QStringLiteral("Domain Name"), QStringLiteral("Domain"),
+        QStringLiteral("Site"),      QStringLiteral("Host"),        QStringLiteral("IP"),
+        QStringLiteral("IP Address")};
+    return columns;
+}
+
+QString withScheme(const QString &address)
+{
+    if (address.length() > 3 && !address.contains(QStringLiteral("http://"), Qt::CaseInsensitive))
+        return QStringLiteral("http://") + address;
+    return address;
+}
+
+// The markup of the data store question, in the rich text a label shows.
+QString richFromMarkup(QString text)
+{
+    text.replace(QStringLiteral("<TextBlock>"), QString());
+    text.replace(QStringLiteral("</TextBlock>"), QString());
+    text.replace(QStringLiteral("<LineBreak/>"), QStringLiteral("<br>"));
+    text.replace(QStringLiteral("<Bold>"), QStringLiteral("<b>"));
+    text.replace(QStringLiteral("</Bold>"), QStringLiteral("</b>"));
+    text.replace(QStringLiteral("<Run Foreground='Red'>"), QStringLiteral("<span style=\"color:red\">"));
+    text.replace(QStringLiteral("</Run>"), QStringLiteral("</span>"));
+    return text;
+}
+
+// The rows of a selection, ascending.
+QList<int> selectedRowsOf(const QTableView *view)
+{
+    QList<int> rows;
+    const QItemSelectionModel *selection = view->selectionModel();
+    if (!selection)
+        return rows;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+} // namespace
+
+std::vector<CMainFrame::Command> CMainFrame::listCommands()
+{
+    auto domainRowsSelected = [this] { return !finderActive() && !selectedRowsOf(m_domainList).isEmpty(); };
+    auto listHasRows = [this] { return activeModel() && activeModel()->rowCount() > 0; };
+    auto finderSelected = [this] { return finderActive() && !selectedRowsOf(m_finderList).isEmpty(); };
+    auto finderHasRows = [this] { return !m_doc->finder.isEmpty(); };
+    auto domainList = [this] { return m_mode == DomainManager; };
+
+    std::vector<Command> commands;
+    for (const DomainViewDef &view : DomainViews()) {
+        const int id = view.id;
+        Command command{id, view.name + QLatin1Char('\n') + view.name, [this, id] { OnSelectView(id); }, domainList};
+        command.checked = [this, id] { return m_domainModel->currentViewId() == id; };
+        commands.push_back(std::move(command));
+    }
+    commands.push_back({Cmd::ConfigureColumns, QStringLiteral("Configure the columns of the list\nColumns"),
+                        [this] { OnSetupColumns(0); }, {}, QStringLiteral("Configure C&olumns...")});
+    commands.push_back({Cmd::Columns, QStringLiteral("Configure the columns of the list\nColumns..."),
+                        [this] { OnSetupColumns(0); }, {}});
+    commands.push_back({Cmd::SetupColours, QStringLiteral("Setup the colors and font of the list\nColors && Fonts"),
+                        [this] { OnSetupColours(0); }, {}, QStringLiteral("Setup Colors && &Fonts...")});
+    const int customViews[] = {32807, 32808, 32809};
+    const char *letters[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) {
+        const int view = customViews[i];
+        const QString letter = QString::fromLatin1(letters[i]);
+        commands.push_back({Cmd::SetupColumnsA + i,
+                            QStringLiteral("Setup Columns For View %1...\nColumns %1").arg(letter),
+                            [this, view] { OnSetupColumns(view); }, {}});
+        commands.push_back({Cmd::SetupColoursA + i,
+                            QStringLiteral("Setup Colors && Font For View %1...\nColors %1").arg(letter),
+                            [this, view] { OnSetupColours(view); }, {}});
+    }
+    commands.push_back({Cmd::AutoFitColumns, QStringLiteral("Resize && Auto-Fit Columns\nAuto-Fit"),
+                        [this] { OnAutoFitColumns(); }, listHasRows});
+    commands.push_back({Cmd::SelectAll, QStringLiteral("Select all rows\n&Select All"), [this] { OnSelectAll(0); },
+                        listHasRows});
+    commands.push_back({Cmd::UnselectAll, QStringLiteral("Unselect all rows\n&Unselect All"),
+                        [this] { OnSelectAll(1); }, listHasRows});
+    commands.push_back({Cmd::InvertSelection, QStringLiteral("Invert the selection\n&Invert Selection"),
+                        [this] { OnSelectAll(2); }, listHasRows});
+    commands.push_back({Cmd::DeleteSelected, QStringLiteral("Delete the selected domains\n&Delete Selected"),
+                        [this] { OnDeleteSelected(); }, domainRowsSelected});
+    commands.push_back({Cmd::RegistrarAlias, QStringLiteral("Edit Registrar Alias\nRegistrar Alias"),
+                        [this] { OnRegistrarAlias(); },
+                        [this] {
+                            const QList<int> rows = selectedDomainRows();
+                            return !finderActive() && rows.size() == 1 &&
+                                   !m_doc->domains.GetText(rows.first(), Col::Registrar).isEmpty();
+                        },
+                        QStringLiteral("Edit Registrar Alias...")});
+    commands.push_back({Cmd::OpenInBrowser, QStringLiteral("Open the domain in the web browser\nOpen in Browser"),
+                        [this] { OnOpenInBrowser(); }, [this] { return !browserAddress().isEmpty(); }});
+
+    commands.push_back({Cmd::AddDomainsManager, QStringLiteral("Add domain names to the Domain Manager\nAdd Domains"),
+                        [this] { OnAddDomainsToManager(); }, {}, QStringLiteral("&Add Domains...")});
+    commands.push_back({Cmd::ImportDomainsManager,
+                        QStringLiteral("Import domain names from a file into the Domain Manager\nImport Domains"),
+                        [this] { OnImport(false); }, {}, QStringLiteral("&Import Domains...")});
+    commands.push_back({Cmd::ImportDomainsFinder,
+                        QStringLiteral("Import domain names from a text file into the Domain Finder\nImport Domains"),
+                        [this] { OnImport(true); }, {}, QStringLiteral("&Import Domains (Finder)")});
+    commands.push_back({Cmd::DeleteSelectedFinder, QStringLiteral("Delete the selected names\nDelete Selected"),
+                        [this] { OnDeleteSelectedFinder(); }, finderSelected,
+                        QStringLiteral("&Delete Selected (Finder)")});
+    commands.push_back({Cmd::DeleteAvailableFinder,
+                        QStringLiteral("Delete the names found available\nDelete Available Domains"),
+                        [this] { OnDeleteAvailableFinder(); }, finderHasRows});
+    commands.push_back({Cmd::CopyAvailableFinder,
+                        QStringLiteral("Copy the available names to the clipboard\nAll Available Domain Names"),
+                        [this] { OnCopyAvailable(); }, finderHasRows});
+    commands.push_back({Cmd::AddToDomainPad, QStringLiteral("Add the selected names to the domain pad\nAdd To Domain Pad"),
+                        [this] { OnAddToDomainPad(); }, {}});
+    commands.push_back({Cmd::CopySelectedNames,
+                        QStringLiteral("Copy the names of the selected rows\nSelected Domain Names"),
+                        [this] { OnCopyNames(true); },
+                        [this] { return activeList() && !selectedRowsOf(activeList()).isEmpty(); }});
+    commands.push_back({Cmd::CopyAllNames, QStringLiteral("Copy the names of all rows\nAll Domain Names"),
+                        [this] { OnCopyNames(false); }, listHasRows});
+    commands.push_back({Cmd::SetDataStorePath, QStringLiteral("Set data store path\nSet data store path"),
+                        [this] { OnSetDataStorePath(); }, {}});
+    return commands;
+}
+
+QTableView *CMainFrame::activeList() const
+{
+    switch (m_mode) {
+    case DomainManager:
+        return m_domainList;
+    case DomainFinder:
+        return m_finderList;
+    default:
+        return nullptr;
+    }
+}
+
+CListModelBase *CMainFrame::activeModel() const
+{
+    switch (m_mode) {
+    case DomainManager:
+        return m_domainModel;
+    case DomainFinder:
+        return m_finderModel;
+    default:
+        return nullptr;
+    }
+}
+
+QList<int> CMainFrame::selectedDomainRows() const
+{
+    QList<int> rows;
+    for (int position : selectedRowsOf(m_domainList)) {
+        const int row = m_domainModel->TableRowAt(position);
+        if (row >= 0)
+            rows << row;
+    }
+    return rows;
+}
+
+QStringList CMainFrame::selectedDomainNames() const
+{
+    const QList<int> positions = selectedRowsOf(m_domainList);
+    QStringList names;
+    // A long selection is collected under a progress display that can stop it.
+    std::unique_ptr<Progress> progress;
+    if (positions.size() > 100) {
+        progress = beginProgress(QStringLiteral("Getting Domain Names From Selection"));
+        progress->setRange(0, static_cast<int>(positions.size()));
+    }
+    int done = 0;
+    for (int position : positions) {
+        const int row = m_domainModel->TableRowAt(position);
+        if (row >= 0)
+            names << m_doc->domains.GetText(row, Col::Domain);
+        if (progress) {
+            progress->setPosition(++done);
+            if (progress->cancelled())
+                return {};
+        }
+    }
+    return names;
+}
+
+QStringList CMainFrame::allDomainNames() const
+{
+    QStringList names;
+    const int count = m_domainModel->rowCount();
+    names.reserve(count);
+    for (int position = 0; position < count; ++position) {
+        const int row = m_domainModel->TableRowAt(position);
+        if (row >= 0)
+            names << m_doc->domains.GetText(row, Col::Domain);
+    }
+    return names;
+}
+
+QStringList CMainFrame::selectedFinderNames() const
+{
+    QStringList names;
+    for (int row : selectedRowsOf(m_finderList)) {
+        if (row < m_doc->finder.size())
+            names << CDomainFinderData::RecordName(m_doc->finder.at(row)).toString();
+    }
+    return names;
+}
+
+QString CMainFrame::browserAddress() const
+{
+    if (finderActive()) {
+        const QList<int> rows = selectedRowsOf(m_finderList);
+        if (rows.size() != 1 || rows.first() >= m_doc->finder.size())
+            return QString();
+        // The finder keeps no table: the name is its address.
+        return withScheme(CDomainFinderData::RecordName(m_doc->finder.at(rows.first())).toString());
+    }
+    if (m_mode != DomainManager)
+        return QString();
+    const QList<int> rows = selectedDomainRows();
+    if (rows.size() != 1)
+        return QString();
+    for (const QString &column : addressColumns()) {
+        if (m_doc->domains.FindHeading(column) < 0)
+            continue;
+        const QString text = m_doc->domains.GetText(rows.first(), column).trimmed();
+        if (text.length() >= 4)
+            return withScheme(text);
+    }
+    return QString();
+}
+
+QString CMainFrame::DoubleClickUrl(const QString &domain)
+{
+    QString url = profileString(ViewSetting::Settings, ViewSetting::CustomDoubleClickUrl);
+    if (url.isEmpty())
+        url = QStringLiteral("http://www.{D}");
+    url.replace(QStringLiteral("{D}"), domain);
+    url.replace(QStringLiteral("{d}"), domain);
+    url.replace(QLatin1Char(' '), QStringLiteral("%20"));
+    return url;
+}
+
+void CMainFrame::OnDomainDoubleClicked(const QModelIndex &index)
+{
+    const int row = m_domainModel->TableRowAt(index.row());
+    if (row < 0)
+        return;
+    if (profileInt(ViewSetting::Settings, ViewSetting::EditCategoriesOnDoubleClick, 1) != 0) {
+        // Editing the domain's categories; nothing happens while that command is absent.
+        RunCommand(Cmd::EditCategories);
+        return;
+    }
+    OpenUrl(DoubleClickUrl(m_doc->domains.GetText(row, Col::Domain)));
+}
+
+void CMainFrame::OnSelectView(int id)
+{
+    m_domainModel->SelectView(id);
+    UpdateStatusBar();
+}
+
+void CMainFrame::OnSetupColumns(int viewId)
+{
+    const bool finder = finderActive() && viewId == 0;
+    CListModelBase *model = finder ? static_cast<CListModelBase *>(m_finderModel) : m_domainModel;
+    // A custom view other than the one shown is edited in its settings only.
+    const DomainViewDef *other = nullptr;
+    if (viewId != 0 && viewId != m_domainModel->currentViewId())
+        other = FindDomainView(viewId);
+    QString spec = model->GetColumnSpec(true);
+    if (other) {
+        spec = profileString(other->name, ListKey::Columns);
+        if (spec.isEmpty())
+            spec = other->defaultSpec;
+    }
+    CListColSetupDlg dialog(finder ? FinderColumnChoices() : DomainColumnChoices(), spec,
+                            CListColSetupDlg::ViewColumns, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (other) {
+        writeProfileString(other->name, ListKey::Columns, dialog.spec());
+        return;
+    }
+    model->SetColumns(dialog.spec());
+    model->SaveSettings();
+}
+
+void CMainFrame::OnSetupColours(int viewId)
+{
+    const bool finder = finderActive() && viewId == 0;
+    CListModelBase *model = finder ? static_cast<CListModelBase *>(m_finderModel) : m_domainModel;
+    QString section = model->settingsSection();
+    ListViewStyle style = model->style();
+    const DomainViewDef *other = nullptr;
+    if (viewId != 0 && viewId != m_domainModel->currentViewId())
+        other = FindDomainView(viewId);
+    if (other) {
+        section = other->name;
+        style = ListViewStyle::Load(section);
+    }
+    CListCtrlVisualSetupDlg dialog(section, style, this);
+    if (dialog.exec() != QDialog::Accepted || other)
+        return;
+    model->SetStyle(dialog.style());
+}
+
+void CMainFrame::OnAutoFitColumns()
+{
+    QTableView *view = activeList();
+    CListModelBase *model = activeModel();
+    if (!view || !model)
+        return;
+    // The columns that may be resized share the room the frozen ones leave, in proportion
+    // to their present widths.
+    QHeaderView *header = view->horizontalHeader();
+    const auto &columns = model->columns();
+    int frozen = 0;
+    int free = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].frozen)
+            frozen += header->sectionSize(i);
+        else
+            free += std::max(1, header->sectionSize(i));
+    }
+    const int room = view->viewport()->width() - frozen;
+    if (free <= 0 || room <= 0)
+        return;
+    int given = 0;
+    int lastFree = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].frozen)
+            continue;
+        const int width = std::max(20, std::max(1, header->sectionSize(i)) * room / free);
+        header->resizeSection(i, width);
+        given += width;
+        lastFree = i;
+    }
+    if (lastFree >= 0 && given < room)
+        header->resizeSection(lastFree, header->sectionSize(lastFree) + room - given);
+}
+
+void CMainFrame::OnSelectAll(int how)
+{
+    QTableView *view = activeList();
+    if (!view || !view->model() || !view->selectionModel())
+        return;
+    QAbstractItemModel *model = view->model();
+    const int rows = model->rowCount();
+    const int lastColumn = std::max(0, model->columnCount() - 1);
+    switch (how) {
+    case 0:
+        view->selectAll();
+        break;
+    case 1:
+        view->clearSelection();
+        break;
+    default: {
+        // The gaps between the selected rows become the new selection, as ranges.
+        const QList<int> selected = selectedRowsOf(view);
+        QItemSelection inverted;
+        int next = 0;
+        auto addRange = [&](int from, int to) {
+            if (from <= to)
+                inverted.select(model->index(from, 0), model->index(to, lastColumn));
+        };
+        for (int row : selected) {
+            addRange(next, row - 1);
+            next = row + 1;
+        }
+        addRange(next, rows - 1);
+        view->selectionModel()->select(inverted, QItemSelectionModel::ClearAndSelect);
+        break;
+    }
+    }
+}
+
+void CMainFrame::OnDeleteSelected()
+{
+    const QStringList names = selectedDomainNames();
+    if (names.isEmpty())
+        return;
+    m_domainList->clearSelection();
+    if (m_doc->domains.DeleteDomains(names) > 0)
+        m_doc->setModified();
+    emit m_doc->updated(CVelmarDoc::HintAll);
+    emit m_doc->notifyMainWindow(-1);
+}
+
+void CMainFrame::OnRegistrarAlias()
+{
+    const QList<int> rows = selectedDomainRows();
+    if (rows.size() != 1)
+        return;
+    const QString registrar = m_doc->domains.GetText(rows.first(), Col::Registrar);
+    if (registrar.isEmpty())
+        return;
+    if (EditRegistrarAlias(this, registrar))
+        m_domainList->viewport()->update();
+}
+
+void CMainFrame::OnOpenInBrowser()
+{
+    const QString address = browserAddress();
+    if (!address.isEmpty())
+        OpenUrl(address);
+}
+
+void CMainFrame::OnAddDomainsToManager()
+{
+    if (finderActive()) {
+        RunCommand(Cmd::AddDomainsFinder);
+        return;
+    }
+    CAddDomainsDlg dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        AddNamesToManager(dialog.text(), dialog.checkedTlds());
+}
+
+int CMainFrame::AddNamesToManager(const QString &text, const QStringList &tlds)
+{
+    const int added = AddDomainsText(text, tlds, m_doc->domains, [this](bool running) {
+        if (running)
+            m_engine->startTimer();
+        else
+            m_engine->stopTimer();
+    });
+    if (added > 0) {
+        m_doc->setModified();
+        emit m_doc->updated(CVelmarDoc::HintAll);
+    }
+    UpdateStatusBar();
+    return added;
+}
+
+int CMainFrame::ImportFile(const QString &path, bool toFinder)
+{
+    if (path.isEmpty())
+        return 0;
+    if (!toFinder && path.contains(QStringLiteral(".zur"), Qt::CaseInsensitive)) {
+        // The old record files bring whole rows; the queue rests meanwhile.
+        m_engine->stopTimer();
+        const int added = m_doc->ImportLegacy(path);
+        m_engine->startTimer();
+        UpdateStatusBar();
+        return added;
+    }
+    bool ok = false;
+    const QString text = ReadTextFile(path, &ok);
+    if (!ok)
+        return 0;
+    return toFinder ? AddNamesToFinder(text, {}) : AddNamesToManager(text, {});
+}
+
+void CMainFrame::OnImport(bool toFinder)
+{
+    const QString path =
+        toFinder ? QFileDialog::getOpenFileName(this, QStringLiteral("Select The Text File"), QString(), kTextFilter)
+                 : QFileDialog::getOpenFileName(this, QStringLiteral("Select the File"), QString(), kImportFilter);
+    ImportFile(path, toFinder);
+}
+
+void CMainFrame::OnDeleteSelectedFinder()
+{
+    const QList<int> rows = selectedRowsOf(m_finderList);
+    if (rows.isEmpty())
+        return;
+    m_finderList->clearSelection();
+    if (m_doc->finder.DeleteSelected(rows) > 0)
+        m_doc->setModified();
+    emit m_doc->updated(CVelmarDoc::HintAll);
+}
+
+void CMainFrame::OnDeleteAvailableFinder()
+{
+    if (m_doc->finder.DeleteAvailable() > 0) {
+        m_finderList->clearSelection();
+        m_doc->setModified();
+        emit m_doc->updated(CVelmarDoc::HintAll);
+    }
+}
+
+void CMainFrame::OnCopyAvailable()
+{
+    const QString text = m_doc->finder.CopyAvailableNames();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void CMainFrame::OnCopyNames(bool selectedOnly)
+{
+    QStringList names;
+    if (finderActive()) {
+        if (selectedOnly) {
+            names = selectedFinderNames();
+        } else {
+            names.reserve(m_doc->finder.size());
+            for (const QString &record : m_doc->finder.records())
+                names << CDomainFinderData::RecordName(record).toString();
+        }
+    } else if (m_mode == DomainManager) {
+        names = selectedOnly ? selectedDomainNames() : allDomainNames();
+    }
+    if (!names.isEmpty())
+        QApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+void CMainFrame::OnAddToDomainPad()
+{
+    const QStringList names = finderActive() ? selectedFinderNames() : selectedDomainNames();
+    if (m_doc->AddToDomainPad(names) > 0)
+        UpdateFrameTitle(PaneId::ScratchPad);
+}
+
+void CMainFrame::OnSetDataStorePath()
+{
+    static const QString heading =
+        QStringLiteral("<TextBlock><Bold>Specify a base store path for saving all the projects!</Bold></TextBlock>");
+    static const QString body = QStringLiteral(
+        "<TextBlock>The software uses multiple files to save projects and will create a new<LineBreak/>directory "
+        "within the <Run Foreground='Red'>base store path</Run> for each new project.<LineBreak/><LineBreak/>Use "
+        "this option <Bold><Run Foreground='Red'>just once</Run></Bold> and permanently set a directory where "
+        "all<LineBreak/>projects get saved to. After that, simply backup this directory and all it's<LineBreak/>"
+        "sub-directories whenever you want to archive the projects. Currently it is set to<LineBreak/><LineBreak/>"
+        "<Bold>");
+    static const QString tail = QStringLiteral("</Bold><LineBreak/><LineBreak/>Do you wish to change the above "
+                                               "<Bold>base store path</Bold> now?</TextBlock>");
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), richFromMarkup(heading),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setTextFormat(Qt::RichText);
+    // The path is the user's text: it is shown, never read as markup.
+    box.setInformativeText(richFromMarkup(body) + GetDataDirectory().toHtmlEscaped() + richFromMarkup(tail));
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Select Your Directory"), GetDataDirectory());
+    if (folder.isEmpty())
+        return;
+    if (SetDataDirectory(folder))
+        showMessage(ProjectText::NewDataStore);
+}
+
+} // namespace quintor

@@ -1,0 +1,399 @@
+#include "test_main.h"
+
+#include "scripted_prompt.h"
+#include "temp_roots.h"
+
+#include "data/document.h"
+#include "lookup/domain_finder.h"
+#include "lookup/lookup_engine.h"
+#include "platform/prompt.h"
+#include "platform/settings_tree.h"
+#include "ui/column_spec.h"
+#include "ui/detail_views.h"
+#include "ui/list_models.h"
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quintor;
+
+namespace {
+
+COVCommandLineInfo initLine()
+{
+    return COVCommandLineInfo::Parse({QStringLiteral("init")});
+}
+
+void selectRows(QTableView *view, const QList<int> &rows)
+{
+    view->clearSelection();
+    for (int row : rows)
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QList<int> selectedRows(QTableView *view)
+{
+    QList<int> rows;
+    for (const QModelIndex &index : view->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// A window with a portfolio of the given names, added through the window's own input path.
+struct Window
+{
+    explicit Window(const QStringList &names = {})
+    {
+        frame = std::make_unique<CMainFrame>(initLine());
+        frame->StartUp();
+        frame->engine()->paused = true; // nothing leaves the queue while a test looks at it
+        frame->engine()->stopTimer();
+        if (!names.isEmpty())
+            frame->AddNamesToManager(names.join(QLatin1Char('\n')), {});
+    }
+    ~Window()
+    {
+        frame->engine()->RemoveFromLookupQueue(QStringLiteral("all"));
+        frame->document()->setModified(false);
+    }
+    CVelmarDoc &doc() { return *frame->document(); }
+    int rowOf(const QString &name) { return doc().domains.FindDomainRow(name); }
+
+    std::unique_ptr<CMainFrame> frame;
+};
+
+} // namespace
+
+class TestWindowCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_roots = std::make_unique<test::TempRoots>();
+        m_prompt = std::make_unique<test::ScriptedPrompt>();
+        m_opened.clear();
+        setUrlOpener([this](const QString &url) {
+            m_opened << url;
+            return true;
+        });
+    }
+
+    void cleanup()
+    {
+        setUrlOpener({});
+        m_prompt.reset();
+        m_roots.reset();
+    }
+
+    void listFollowsTheMode()
+    {
+        Window w;
+        auto *stack = qobject_cast<QStackedWidget *>(w.frame->domainListView()->parentWidget());
+        QVERIFY(stack);
+        QCOMPARE(stack->currentWidget(), w.frame->domainListView());
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        QCOMPARE(stack->currentWidget(), w.frame->finderListView());
+        w.frame->SwitchMode(CMainFrame::Keywords);
+        QVERIFY(stack->currentWidget() != w.frame->domainListView());
+        QVERIFY(stack->currentWidget() != w.frame->finderListView());
+        w.frame->SwitchMode(CMainFrame::DomainManager);
+        QCOMPARE(stack->currentWidget(), w.frame->domainListView());
+    }
+
+    void viewCommandsSwitchColumnsAndStayChecked()
+    {
+        Window w({QStringLiteral("alpha.com")});
+        QVERIFY(w.frame->RunCommand(32803)); // "Network Related Data"
+        CDomainListModel *model = w.frame->domainListModel();
+        QCOMPARE(model->currentViewId(), 32803);
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("IP"));
+        QVERIFY(w.frame->action(32803)->isChecked());
+        QVERIFY(!w.frame->action(32800)->isChecked());
+        QCOMPARE(profileInt(ViewSetting::Settings, ViewSetting::DomainViewId, 0), 32803);
+        // Views belong to the Domain Manager's list.
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        QVERIFY(!w.frame->RunCommand(32800));
+    }
+
+    void selectionCommands()
+    {
+        Window w({QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com"), QStringLiteral("d.com")});
+        QTableView *list = w.frame->domainListView();
+        QVERIFY(w.frame->RunCommand(Cmd::SelectAll));
+        QCOMPARE(selectedRows(list), (QList<int>{0, 1, 2, 3}));
+        QVERIFY(w.frame->RunCommand(Cmd::UnselectAll));
+        QVERIFY(selectedRows(list).isEmpty());
+        selectRows(list, {0, 2});
+        QVERIFY(w.frame->RunCommand(Cmd::InvertSelection));
+        QCOMPARE(selectedRows(list), (QList<int>{1, 3}));
+        QCOMPARE(w.frame->selectedDomainNames(), (QStringList{QStringLiteral("b.com"), QStringLiteral("d.com")}));
+    }
+
+    void deleteSelectedRemovesRowsAndMarksTheProject()
+    {
+        Window w({QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com")});
+        w.doc().setModified(false);
+        QTableView *list = w.frame->domainListView();
+        w.frame->UpdateCommandStates();
+        QVERIFY(!w.frame->action(Cmd::DeleteSelected)->isEnabled());
+        selectRows(list, {0, 2});
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteSelected));
+        QCOMPARE(w.doc().domains.GetSize(), 1);
+        QCOMPARE(w.doc().domains.GetText(0, Col::Domain), QStringLiteral("b.com"));
+        QVERIFY(w.doc().isModified());
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(w.frame->statusPaneText(PaneId::Total), QStringLiteral("Total: 1"));
+    }
+
+    void openInBrowserAndDoubleClick()
+    {
+        Window w({QStringLiteral("alpha.com"), QStringLiteral("beta.net")});
+        QTableView *list = w.frame->domainListView();
+        w.frame->UpdateCommandStates();
+        QVERIFY(w.frame->browserAddress().isEmpty());
+        selectRows(list, {0, 1});
+        QVERIFY(w.frame->browserAddress().isEmpty()); // exactly one row
+        selectRows(list, {1});
+        QCOMPARE(w.frame->browserAddress(), QStringLiteral("http://beta.net"));
+        QVERIFY(w.frame->RunCommand(Cmd::OpenInBrowser));
+        QCOMPARE(m_opened, QStringList{QStringLiteral("http://beta.net")});
+
+        // Double-click opens the address template when category editing is off.
+        writeProfileInt(ViewSetting::Settings, ViewSetting::EditCategoriesOnDoubleClick, 0);
+        writeProfileString(ViewSetting::Settings, ViewSetting::CustomDoubleClickUrl,
+                           QStringLiteral("http://check.example/?q={D}&again={d} now"));
+        QCOMPARE(CMainFrame::DoubleClickUrl(QStringLiteral("alpha.com")),
+                 QStringLiteral("http://check.example/?q=alpha.com&again=alpha.com%20now"));
+        m_opened.clear();
+        emit list->doubleClicked(list->model()->index(0, 1));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_opened.first().contains(QStringLiteral("q=alpha.com")));
+        writeProfileString(ViewSetting::Settings, ViewSetting::CustomDoubleClickUrl, QString());
+        QCOMPARE(CMainFrame::DoubleClickUrl(QStringLiteral("alpha.com")), QStringLiteral("http://www.alpha.com"));
+        // With category editing on (the default) the browser stays closed.
+        writeProfileInt(ViewSetting::Settings, ViewSetting::EditCategoriesOnDoubleClick, 1);
+        m_opened.clear();
+        emit list->doubleClicked(list->model()->index(0, 1));
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    void rawWhoisPaneFollowsTheSelection()
+    {
+        Window w;
+        CRawWhoisDataView *raw = w.frame->rawWhoisView();
+        // An empty table explains how to start.
+        QVERIFY(raw->toPlainText().contains(QStringLiteral("Use the 'Add Domains' or 'Import Domains' buttons")));
+
+        w.frame->AddNamesToManager(QStringLiteral("alpha.com\nbeta.com"), {});
+        w.doc().domains.SetString(w.rowOf(QStringLiteral("beta.com")), Col::RegistryWhois,
+                                  QStringLiteral("Domain Name: BETA.COM\nRegistrar: Example Registrar\n"));
+        QTableView *list = w.frame->domainListView();
+        const int betaPosition = w.doc().domains.GetDisplayPosition(w.rowOf(QStringLiteral("beta.com")));
+        selectRows(list, {betaPosition});
+        QVERIFY(raw->toPlainText().contains(QStringLiteral("Registrar: Example Registrar")));
+        QCOMPARE(w.doc().domains.GetPivotText(), QStringLiteral("beta.com"));
+        // Nothing selected: the domain chosen last stays in view.
+        list->clearSelection();
+        QVERIFY(raw->toPlainText().contains(QStringLiteral("Example Registrar")));
+        selectRows(list, {0, 1});
+        QCOMPARE(raw->toPlainText(), QStringLiteral("Multiple domains are selected."));
+    }
+
+    void finderSelectionReachesOffersBarAndRawWhois()
+    {
+        Window w;
+        w.frame->AddNamesToFinder(QStringLiteral("free-name.com\ntaken.com"), {});
+        w.doc().finder.UpdateFinderRecord(QStringLiteral("taken.com"), QStringLiteral("Domain Name: TAKEN.COM\n"),
+                                          QStringLiteral("whois.example"));
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        QTableView *list = w.frame->finderListView();
+        selectRows(list, {1});
+        QCOMPARE(w.doc().finder.currentName(), QStringLiteral("taken.com"));
+        QCOMPARE(w.frame->offersView()->currentName(), QStringLiteral("taken.com"));
+        QVERIFY(w.frame->rawWhoisView()->toPlainText().contains(QStringLiteral("TAKEN.COM")));
+        selectRows(list, {0, 1});
+        QCOMPARE(w.frame->offersView()->currentName(), QStringLiteral("Multiple domains are selected."));
+        QCOMPARE(w.frame->rawWhoisView()->toPlainText(), QStringLiteral("Multiple domains are selected."));
+    }
+
+    void finderDeleteAndCopyCommands()
+    {
+        Window w;
+        w.frame->AddNamesToFinder(QStringLiteral("one.com\ntwo.com\nthree.com\nfour.com"), {});
+        CDomainFinderData &finder = w.doc().finder;
+        QStringList records = finder.records();
+        records[1] = QStringLiteral("two.com;;;Available;;;0;;;whois.example;;;;;;0;;;0;;;0;;;-;;;-;;;-;;;");
+        records[3] = QStringLiteral("four.com;;;NA;;;0;;;whois.example;;;;;;0;;;0;;;0;;;-;;;-;;;-;;;");
+        finder.setRecords(records);
+        emit w.doc().updated(CVelmarDoc::HintAll);
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+
+        QVERIFY(w.frame->RunCommand(Cmd::CopyAvailableFinder));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("two.com\r\n"));
+
+        QTableView *list = w.frame->finderListView();
+        selectRows(list, {0, 3});
+        QVERIFY(w.frame->RunCommand(Cmd::CopySelectedNames));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one.com\r\nfour.com\r\n"));
+
+        w.doc().setModified(false);
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteSelectedFinder));
+        QCOMPARE(finder.size(), 2);
+        QVERIFY(w.doc().isModified());
+        QCOMPARE(list->model()->rowCount(), 2);
+
+        w.doc().setModified(false);
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteAvailableFinder));
+        QCOMPARE(finder.size(), 1);
+        QCOMPARE(CDomainFinderData::RecordName(finder.at(0)).toString(), QStringLiteral("three.com"));
+        QVERIFY(w.doc().isModified());
+        // Nothing available left: nothing removed, the project stays unmodified.
+        w.doc().setModified(false);
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteAvailableFinder));
+        QCOMPARE(finder.size(), 1);
+        QVERIFY(!w.doc().isModified());
+    }
+
+    void domainPadTakesEachNameOnce()
+    {
+        Window w;
+        w.frame->AddNamesToFinder(QStringLiteral("one.com\nTwo.com\nthree.com"), {});
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        selectRows(w.frame->finderListView(), {0, 1});
+        QVERIFY(w.frame->RunCommand(Cmd::AddToDomainPad));
+        QCOMPARE(w.doc().domainPad, (QStringList{QStringLiteral("one.com"), QStringLiteral("Two.com")}));
+        QCOMPARE(w.doc().AddToDomainPad({QStringLiteral("TWO.COM"), QStringLiteral("three.com")}), 1);
+        QCOMPARE(w.doc().domainPad.size(), 3);
+        w.frame->UpdateFrameTitle(PaneId::ScratchPad);
+        emit w.doc().updated(CVelmarDoc::HintAll);
+        QCOMPARE(w.frame->pane(PaneId::ScratchPad)->windowTitle(), QStringLiteral("Domain Scratch Pad (3)"));
+        w.doc().domainPad.clear();
+    }
+
+    void importsTextFilesIntoEitherList()
+    {
+        Window w;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("names.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("first.com\r\nsecond.net\r\nfirst.com\r\nbareword\r\n");
+        file.close();
+        // Imports tick no TLDs: a word without a dot adds nothing.
+        QCOMPARE(w.frame->ImportFile(path, false), 2);
+        QCOMPARE(w.doc().domains.GetSize(), 2);
+        QCOMPARE(w.frame->ImportFile(path, true), 2);
+        QCOMPARE(w.doc().finder.size(), 2);
+        QCOMPARE(w.frame->ImportFile(dir.filePath(QStringLiteral("missing.txt")), true), 0);
+    }
+
+    void lookupCommandsQueueTheChosenRows()
+    {
+        Window w({QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com")});
+        CLookupEngine *engine = w.frame->engine();
+        QTableView *list = w.frame->domainListView();
+        w.frame->UpdateCommandStates();
+        QVERIFY(!w.frame->action(Cmd::LookupSelected)->isEnabled());
+        QVERIFY(w.frame->action(Cmd::LookupAll)->isEnabled());
+        selectRows(list, {1});
+        QVERIFY(w.frame->RunCommand(Cmd::LookupSelected));
+        QCOMPARE(engine->queue.size(), 1);
+        QVERIFY(engine->queue.at(0).startsWith(QStringLiteral("whois::b.com::")));
+        engine->RemoveFromLookupQueue(QStringLiteral("all"));
+        QVERIFY(w.frame->RunCommand(Cmd::LookupAll));
+        QCOMPARE(engine->queue.size(), 3);
+        QCOMPARE(w.frame->statusPaneText(PaneId::Queue), QStringLiteral("Queue: 3"));
+        w.frame->UpdateCommandStates();
+        QVERIFY(w.frame->action(Cmd::StopSome)->isEnabled());
+        engine->RemoveFromLookupQueue(QStringLiteral("all"));
+
+        // Write-protected rows are left out of every lookup.
+        selectRows(list, {0});
+        QVERIFY(w.frame->RunCommand(Cmd::SetWriteProtect));
+        QCOMPARE(w.frame->domainListModel()->GetDisplayText(0, 0), QStringLiteral("[1]"));
+        QVERIFY(w.frame->RunCommand(Cmd::LookupAll));
+        QCOMPARE(engine->queue.size(), 2);
+        QVERIFY(!engine->IsQueued(QStringLiteral("whois::a.com")));
+        selectRows(list, {0});
+        QVERIFY(w.frame->RunCommand(Cmd::UnsetWriteProtect));
+        QCOMPARE(w.frame->domainListModel()->GetDisplayText(0, 0), QStringLiteral("1"));
+    }
+
+    void hiddenDataPanelIsGivenBackItsHalf_data()
+    {
+        QTest::addColumn<int>("prevent");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("default on") << -1 << true;
+        QTest::newRow("switched off") << 0 << false;
+    }
+
+    void hiddenDataPanelIsGivenBackItsHalf()
+    {
+        QFETCH(int, prevent);
+        QFETCH(bool, restored);
+        if (prevent >= 0)
+            writeProfileInt(FrameProfile::Settings, FrameProfile::PreventHiddenDataPanel, prevent);
+        {
+            CMainFrame frame;
+            frame.resize(900, 700);
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            frame.outerSplitter()->setCollapsible(1, true);
+            frame.outerSplitter()->setSizes({600, 0});
+            QCOMPARE(frame.outerSplitter()->sizes().at(1), 0);
+            QVERIFY(frame.close());
+        }
+        CMainFrame again;
+        again.resize(900, 700);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        const QList<int> sizes = again.outerSplitter()->sizes();
+        if (restored) {
+            QVERIFY(sizes.at(0) > 0 && sizes.at(1) > 0);
+            QVERIFY(qAbs(sizes.at(0) - sizes.at(1)) <= 1);
+        } else {
+            QCOMPARE(sizes.at(1), 0);
+        }
+    }
+
+    void datePickerAndQuickHelpPanes()
+    {
+        Window w;
+        QVERIFY(w.frame->isPaneClosed(PaneId::DatePicker));
+        QVERIFY(w.frame->RunCommand(Cmd::ToggleDatePicker));
+        QVERIFY(!w.frame->isPaneClosed(PaneId::DatePicker));
+        QVERIFY(w.frame->RunCommand(Cmd::ToggleDatePicker));
+        QVERIFY(w.frame->isPaneClosed(PaneId::DatePicker));
+
+        // The help pane shows the topic of the mode in use.
+        QVERIFY(w.frame->RunCommand(Cmd::ShowHelp));
+        QCOMPARE(w.frame->quickHelp()->topic(), QStringLiteral("domain manager"));
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        QCOMPARE(w.frame->quickHelp()->topic(), QStringLiteral("domain finder"));
+    }
+
+private:
+    std::unique_ptr<test::TempRoots> m_roots;
+    std::unique_ptr<test::ScriptedPrompt> m_prompt;
+    QStringList m_opened;
+};
+
+QUINTOR_TEST(TestWindowCommands)
+#include "test_window_commands.moc"
