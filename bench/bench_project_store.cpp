@@ -4,7 +4,9 @@
 
 #include "data/archive.h"
 #include "data/domain_table.h"
+#include "generated_data.h"
 #include "platform/settings_tree.h"
+#include "process_memory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,114 +20,13 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 using namespace quintor;
+using namespace quintor::benchdata;
 
 namespace {
-
-int rowCount()
-{
-    const QByteArray env = qgetenv("QUINTOR_BENCH_ROWS");
-    return env.isEmpty() ? 1'000'000 : env.toInt();
-}
-
-struct Column
-{
-    QString name;
-    char kind; // t text, d date, i integer, b byte
-};
-
-const std::vector<Column> &columns()
-{
-    static const std::vector<Column> cols = {
-        {Col::Domain, 't'},          {Col::SID, 'i'},
-        {Col::Registrar, 't'},       {Col::Status, 't'},
-        {Col::NS1, 't'},             {Col::NS2, 't'},
-        {Col::RegistryExpiry, 'd'},  {Col::CreatedOn, 'd'},
-        {Col::LastUpdate, 'd'},      {Col::Lookedup, 'd'},
-        {Col::IP, 't'},              {QStringLiteral("Ping Time"), 'i'},
-        {QStringLiteral("Alexa Rank"), 'i'}, {QStringLiteral("Home Page Size"), 'i'},
-        {QStringLiteral("Home Page Title"), 't'}, {Col::Owner, 't'},
-        {Col::WriteProtect, 'b'},    {Col::WhoisServer, 't'},
-        {QStringLiteral("IP Checked At"), 'd'}, {Col::NotesA, 't'},
-    };
-    return cols;
-}
-
-QString domainName(int i)
-{
-    static const char *const tlds[] = {"com", "net", "org", "info", "co.uk", "de"};
-    return QStringLiteral("portfolio-name-%1.%2").arg(i).arg(QLatin1String(tlds[i % 6]));
-}
-
-QString textFor(const Column &c, int i, QRandomGenerator &rng)
-{
-    if (c.name == Col::Domain)
-        return domainName(i);
-    if (c.name == Col::Registrar)
-        return QStringLiteral("Registrar Number %1, LLC").arg(i % 250);
-    if (c.name == Col::Status)
-        return i % 3 ? QStringLiteral("clientTransferProhibited") : QStringLiteral("ok");
-    if (c.name == Col::NS1 || c.name == Col::NS2)
-        return QStringLiteral("ns%1.dns-host-%2.net").arg(c.name == Col::NS1 ? 1 : 2).arg(i % 5000);
-    if (c.name == Col::IP)
-        return QStringLiteral("10.%1.%2.%3").arg(i % 256).arg((i / 256) % 256).arg(rng.bounded(256));
-    if (c.name == Col::WhoisServer)
-        return QStringLiteral("whois.registrar-%1.example").arg(i % 250);
-    if (c.name == Col::Owner)
-        return QStringLiteral("Owner Company %1").arg(i % 10000);
-    if (c.name == Col::NotesA)
-        return QStringLiteral("note %1").arg(rng.bounded(100000));
-    return QStringLiteral("Welcome to site number %1").arg(i);
-}
-
-void fill(CDomainManagerData &t, int n)
-{
-    QRandomGenerator rng(42);
-    CGenericDataRow::Builder b;
-    // Headings first, then rows built directly: the generator is not what is measured.
-    for (const Column &c : columns())
-        t.AddHeading(c.name, c.kind == 't' ? 8 : c.kind == 'd' ? 7 : c.kind == 'i' ? 3 : 17);
-    for (int i = 0; i < n; ++i) {
-        for (const Column &c : columns()) {
-            switch (c.kind) {
-            case 't':
-                b.addText(textFor(c, i, rng));
-                break;
-            case 'd':
-                b.add(CGenericData::fromDate(38000.0 + rng.bounded(12000)));
-                break;
-            case 'i':
-                b.add(CGenericData::fromLong(c.name == Col::SID ? i + 1 : static_cast<qint32>(rng.bounded(1000000))));
-                break;
-            default:
-                b.add(CGenericData::fromByte(static_cast<quint8>(rng.bounded(2))));
-            }
-        }
-        t.AddRow() = b.take();
-    }
-    t.nextSid = static_cast<quint32>(n) + 1;
-    t.RebuildIndex();
-}
-
-qint64 statusKb(const char *field)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stoll(line.substr(std::strlen(field)));
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 struct Fixture
 {
@@ -142,7 +43,7 @@ Fixture &fixture()
         fx.rows = rowCount();
         fx.path = fx.dir.path() + QStringLiteral("/domaindata.bin");
         CDomainManagerData t;
-        fill(t, fx.rows);
+        fillPortfolio(t, fx.rows);
         QSaveFile out(fx.path);
         out.open(QIODevice::WriteOnly);
         ArchiveWriter w(&out);

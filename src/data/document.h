@@ -27,6 +27,8 @@ public:
 
     CDomainManagerData domains;
     CDomainFinderData finder;
+    // The working mode the window shows: 0 Domain Manager, 1 Domain Finder, 2 Keywords.
+    int workingMode = 0;
     QStringList domainPad;
     QStringList taggedEmails;
     // The invalid site IP list is the process-wide one (SiteIps); it is loaded and saved here.

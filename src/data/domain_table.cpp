@@ -4,6 +4,7 @@
 #include "platform/prompt.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quintor {
 
@@ -11,6 +12,13 @@ namespace {
 const QString kAllDomainsFilter = QStringLiteral("all domains");
 constexpr int kSortedDeleteThreshold = 1000;
 constexpr int kProgressThreshold = 100;
+
+// The text after the last "." of a domain name (the whole name when it has none).
+QStringView tldOf(QStringView domain)
+{
+    const qsizetype dot = domain.lastIndexOf(u'.');
+    return dot < 0 ? domain : domain.mid(dot + 1);
+}
 } // namespace
 
 const QStringList &DefaultCategories()
@@ -283,32 +291,118 @@ void CBINDomainManagerData::ResetTable(bool headingsToo)
     displayList.shrink_to_fit();
 }
 
-void CBINDomainManagerData::RebuildIndex()
+std::vector<quint32> CBINDomainManagerData::sidsOfRows(bool &inOrder) const
 {
     const int scol = FindHeading(Col::SID);
-    if (scol >= 0) {
-        // The program's sort leaves rows that are already in order where they are; checking
-        // first saves the sort's many passes over a large table.
-        bool sorted = true;
-        qint64 previous = std::numeric_limits<qint64>::min();
-        for (const CGenericDataRow &r : m_rows) {
-            const CGenericData c = r.GetCell(scol);
-            const qint64 v = c.isEmpty() ? std::numeric_limits<qint64>::min() : c.toLong();
-            if (v < previous || c.isEmpty()) {
-                sorted = false;
-                break;
-            }
-            previous = v;
+    std::vector<quint32> sids(m_rows.size(), 0);
+    // A table without the column has nothing to be sorted by.
+    inOrder = true;
+    if (scol < 0)
+        return sids;
+    qint64 previous = std::numeric_limits<qint64>::min();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (i + 8 < m_rows.size())
+            m_rows[i + 8].prefetch(); // the rows' cells lie far apart
+        const CGenericDataRow &r = m_rows[i];
+        const quint16 kind = r.kindAt(scol);
+        if (kind == CGenericData::VT_EMPTY) {
+            inOrder = false;
+            continue;
         }
-        if (!sorted)
-            SortByColumn(Col::SID, false);
+        const qint32 v = kind == CGenericData::VT_I4 ? static_cast<qint32>(r.bitsAt(scol)) : r.GetCell(scol).toLong();
+        sids[i] = static_cast<quint32>(v);
+        if (v < previous)
+            inOrder = false;
+        previous = v;
     }
-    displayList.clear();
-    displayList.reserve(static_cast<size_t>(GetSize()));
-    for (int i = 0; i < GetSize(); ++i)
-        displayList.push_back(SidOfRow(i));
+    return sids;
+}
+
+void CBINDomainManagerData::RebuildIndex()
+{
+    bool inOrder = true;
+    std::vector<quint32> sids = sidsOfRows(inOrder);
+    // Sorting rows that are in order already would leave them as they are.
+    if (!inOrder) {
+        SortByColumn(Col::SID, false);
+        sids = sidsOfRows(inOrder);
+    }
+    displayList = std::move(sids);
     currentFilter = kAllDomainsFilter;
     m_exactValid = false;
+}
+
+void CBINDomainManagerData::displayInOrder(const std::vector<int> &order)
+{
+    bool inOrder = true;
+    const std::vector<quint32> sids = sidsOfRows(inOrder);
+
+    // Which SIDs are displayed: one bit per SID while they are not spread too thin (as the
+    // serial numbers of a table are), else a sorted copy to search.
+    quint32 maxSid = 0;
+    for (const quint32 sid : displayList)
+        maxSid = std::max(maxSid, sid);
+    const bool useBits = maxSid <= 4 * (displayList.size() + sids.size()) + 1024;
+    std::vector<bool> bits;
+    std::vector<quint32> sorted;
+    if (useBits) {
+        bits.assign(static_cast<size_t>(maxSid) + 1, false);
+        for (const quint32 sid : displayList)
+            bits[sid] = true;
+    } else {
+        sorted = displayList;
+        std::sort(sorted.begin(), sorted.end());
+    }
+    const auto shown = [&](quint32 sid) {
+        return useBits ? sid <= maxSid && bits[sid] : std::binary_search(sorted.begin(), sorted.end(), sid);
+    };
+
+    std::vector<quint32> list;
+    list.reserve(displayList.size());
+    for (const int r : order) {
+        const quint32 sid = sids[static_cast<size_t>(r)];
+        if (shown(sid))
+            list.push_back(sid);
+    }
+    displayList = std::move(list);
+    if (!inOrder)
+        SortByColumn(Col::SID, false);
+}
+
+void CBINDomainManagerData::SortDisplayByColumn(QStringView heading, bool ascending)
+{
+    displayInOrder(SortedRowOrder(heading, ascending));
+}
+
+void CBINDomainManagerData::SortDisplayByTld(bool ascending)
+{
+    const int dcol = FindHeading(Col::Domain);
+    const size_t n = m_rows.size();
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = static_cast<int>(i);
+    if (dcol >= 0) {
+        std::vector<QStringView> tlds(n);
+        bool allText = true;
+        for (size_t i = 0; i < n && allText; ++i) {
+            allText = m_rows[i].kindAt(dcol) == CGenericData::VT_BSTR;
+            tlds[i] = tldOf(m_rows[i].textAt(dcol));
+        }
+        if (allText) {
+            SortByFoldedText(order, tlds, !ascending);
+        } else {
+            // Rows without a text name compare equal to every other: no order of keys can say
+            // that, the rows are compared pair by pair.
+            const int sign = ascending ? 1 : -1;
+            order = SortedRowOrder([dcol, sign](const CGenericDataRow &a, const CGenericDataRow &b) {
+                if (a.kindAt(dcol) != CGenericData::VT_BSTR || b.kindAt(dcol) != CGenericData::VT_BSTR)
+                    return 0;
+                const int c = compareFoldAZ(tldOf(a.textAt(dcol)), tldOf(b.textAt(dcol)));
+                return sign * (c > 0 ? 1 : (c < 0 ? -1 : 0));
+            });
+        }
+    }
+    displayInOrder(order);
 }
 
 int CBINDomainManagerData::ExchangeFields(int row, const QStringList &fields, QStringList &texts,
@@ -393,10 +487,13 @@ bool CBINDomainManagerData::Load(ArchiveReader &ar, QStringList &errors)
     const int scol = FindHeading(Col::SID);
     for (int i = 0; scol >= 0 && i < GetSize(); ++i)
         maxSid = std::max(maxSid, static_cast<quint32>(m_rows[static_cast<size_t>(i)].GetCell(scol).toLong()));
+    int sidColumn = scol;
     for (int i = 0; i < GetSize(); ++i) {
-        if (m_rows[static_cast<size_t>(i)].kindAt(FindHeading(Col::SID)) == CGenericData::VT_EMPTY && GetSize() > 0 &&
-            !GetText(i, Col::Domain).isEmpty())
+        if (m_rows[static_cast<size_t>(i)].kindAt(sidColumn) == CGenericData::VT_EMPTY &&
+            !GetText(i, Col::Domain).isEmpty()) {
             SetLong(i, Col::SID, static_cast<qint32>(++maxSid));
+            sidColumn = FindHeading(Col::SID); // the first one may have created the column
+        }
     }
     quint32 stored = 0;
     if (ok && ar.readDword(stored)) {

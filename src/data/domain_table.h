@@ -73,6 +73,13 @@ public:
     void ResetTable(bool headingsToo);
     void RebuildIndex();
 
+    // Header-click sorting of the display: the rows that are displayed stay displayed, in
+    // the order SortByColumn gives (or, by TLD, of the text after the last "." of "Domain",
+    // A-Z folded; rows whose "Domain" is not text compare equal to every row), and the rows
+    // themselves end in SID order.
+    void SortDisplayByColumn(QStringView heading, bool ascending);
+    void SortDisplayByTld(bool ascending);
+
     // Moves typed values between one row and caller arrays. fields is a flat list of
     // triples: column name, type ("CATEGORY", "TEXT", "DATE", "BOOL", "NUMBER"), unused.
     int ExchangeFields(int row, const QStringList &fields, QStringList &texts, QList<OleDateTime> &dates,
@@ -96,6 +103,12 @@ protected:
 
 private:
     void invalidateNameIndex() const { m_exactValid = false; }
+    // The SID of every row (0 for a row without one); inOrder tells whether every row has
+    // one and they ascend (a table without the column counts as in order).
+    std::vector<quint32> sidsOfRows(bool &inOrder) const;
+    // Rebuilds the display list from the rows in order (row indices), keeping only the SIDs
+    // it held, then puts the rows back in SID order.
+    void displayInOrder(const std::vector<int> &order);
     void buildExactIndex() const;
     // Removes the marked rows and their display entries in one pass.
     int removeMarkedRows(const std::vector<bool> &marked);

@@ -37,6 +37,127 @@ int compareFoldAZ(QStringView a, QStringView b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+namespace {
+
+char16_t foldedUnit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+}
+
+// Three units of text from position depth, A-Z folded, 17 bits each: a unit counts one more
+// than its value so that the end of a text (0) orders before any unit, U+0000 included.
+quint64 foldedDigit(QStringView text, qsizetype depth)
+{
+    quint64 digit = 0;
+    for (qsizetype i = depth; i < depth + 3; ++i) {
+        digit <<= 17;
+        if (i < text.size())
+            digit |= quint64(foldedUnit(text[i])) + 1;
+    }
+    return digit;
+}
+
+} // namespace
+
+void SortByFoldedText(std::vector<int> &indices, const std::vector<QStringView> &texts, bool descending)
+{
+    // A radix sort from the first unit on: a group of texts that agree so far is ordered by
+    // their next three units, and each run that still agrees (and goes on) is taken further.
+    // A group lists its members in their original order (sequence), which keeps ties stable.
+    struct Item
+    {
+        quint64 digit;
+        const QChar *text;
+        quint32 size;
+        quint32 sequence;
+        QStringView view() const { return QStringView(text, size); }
+    };
+    struct Group
+    {
+        size_t begin;
+        size_t end;
+        qsizetype depth;
+    };
+    std::vector<Item> items;
+    items.reserve(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        const QStringView text = texts[static_cast<size_t>(indices[i])];
+        items.push_back({0, text.data(), static_cast<quint32>(text.size()), static_cast<quint32>(i)});
+    }
+    const auto before = [descending](const Item &a, const Item &b) {
+        if (a.digit != b.digit)
+            return descending ? a.digit > b.digit : a.digit < b.digit;
+        return a.sequence < b.sequence;
+    };
+    constexpr quint64 kLastUnit = (quint64(1) << 17) - 1;
+    constexpr size_t kPrefetchAhead = 16;
+    constexpr size_t kSmallGroup = 48;
+    std::vector<Group> pending;
+    if (items.size() > 1)
+        pending.push_back({0, items.size(), 0});
+    while (!pending.empty()) {
+        const Group g = pending.back();
+        pending.pop_back();
+        if (g.end - g.begin <= kSmallGroup) {
+            // A few texts stay at hand once read: comparing them whole is quicker than
+            // going back to them for every further three units.
+            std::sort(items.begin() + static_cast<qsizetype>(g.begin), items.begin() + static_cast<qsizetype>(g.end),
+                      [&g, descending](const Item &a, const Item &b) {
+                          const int c = compareFoldAZ(a.view().sliced(g.depth), b.view().sliced(g.depth));
+                          if (c != 0)
+                              return descending ? c > 0 : c < 0;
+                          return a.sequence < b.sequence;
+                      });
+            continue;
+        }
+        // While a text is at hand it is also matched against the group's first one: when
+        // they all agree on these units, the group can skip everything they share.
+        const QStringView first = items[g.begin].view();
+        qsizetype common = first.size();
+        bool sameLength = true;
+        bool same = true;
+        for (size_t i = g.begin; i < g.end; ++i) {
+            // The texts lie far apart in memory: the next ones are asked for ahead of time.
+            if (i + kPrefetchAhead < g.end)
+                __builtin_prefetch(items[i + kPrefetchAhead].text + g.depth);
+            Item &item = items[i];
+            const QStringView text = item.view();
+            item.digit = foldedDigit(text, g.depth);
+            same = same && item.digit == items[g.begin].digit;
+            if (same) {
+                const qsizetype limit = std::min(common, text.size());
+                qsizetype k = std::min(g.depth + 3, limit);
+                while (k < limit && foldedUnit(text[k]) == foldedUnit(first[k]))
+                    ++k;
+                common = k;
+                sameLength = sameLength && text.size() == first.size();
+            }
+        }
+        if (same) {
+            // Texts that ended inside these units, or all alike to their end, are equal.
+            if ((items[g.begin].digit & kLastUnit) != 0 && !(sameLength && common == first.size()))
+                pending.push_back({g.begin, g.end, std::max(common, g.depth + 3)});
+            continue;
+        }
+        std::sort(items.begin() + static_cast<qsizetype>(g.begin), items.begin() + static_cast<qsizetype>(g.end),
+                  before);
+        for (size_t run = g.begin; run < g.end;) {
+            size_t next = run + 1;
+            while (next < g.end && items[next].digit == items[run].digit)
+                ++next;
+            if (next - run > 1 && (items[run].digit & kLastUnit) != 0)
+                pending.push_back({run, next, g.depth + 3});
+            run = next;
+        }
+    }
+    std::vector<int> sorted;
+    sorted.reserve(items.size());
+    for (const Item &item : items)
+        sorted.push_back(indices[item.sequence]);
+    indices = std::move(sorted);
+}
+
 qint32 LeadingInt32(QStringView text)
 {
     qsizetype i = 0;

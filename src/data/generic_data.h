@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/ole_date.h"
 
 namespace quintor {
@@ -78,6 +81,36 @@ private:
 QString foldAZ(QStringView s);
 int compareFoldAZ(QStringView a, QStringView b);
 inline bool equalFoldAZ(QStringView a, QStringView b) { return a.size() == b.size() && compareFoldAZ(a, b) == 0; }
+
+// Puts indices in the order of their texts (texts[i] is the text of index i) as compareFoldAZ
+// orders them: A to Z, or Z to A when descending. Indices whose texts are equal keep their
+// relative order either way. Each text is read a few units at a time and only as far as it
+// differs from the others, so long shared beginnings cost no more than one pass.
+void SortByFoldedText(std::vector<int> &indices, const std::vector<QStringView> &texts, bool descending);
+
+// Puts indices in the order of their keys (keys[i] is the key of index i), smallest first or,
+// when descending, largest first. Indices whose keys are equal keep their relative order.
+// Keys must be totally ordered by < (no NaN).
+template <typename Key> void SortByKey(std::vector<int> &indices, const std::vector<Key> &keys, bool descending)
+{
+    struct Item
+    {
+        Key key;
+        quint32 sequence;
+        int index;
+    };
+    std::vector<Item> items;
+    items.reserve(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i)
+        items.push_back({keys[static_cast<size_t>(indices[i])], static_cast<quint32>(i), indices[i]});
+    std::sort(items.begin(), items.end(), [descending](const Item &a, const Item &b) {
+        if (a.key < b.key || b.key < a.key)
+            return descending ? b.key < a.key : a.key < b.key;
+        return a.sequence < b.sequence;
+    });
+    for (size_t i = 0; i < items.size(); ++i)
+        indices[i] = items[i].index;
+}
 
 // The decimal number at the start of text, read leniently (as atoi does): leading blanks and
 // one sign allowed, digits up to the first other character, 0 when there are none; a value

@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace quintor {
 
@@ -379,9 +381,13 @@ void CGenericTableData::RemoveAllRows(bool headingsToo)
     OnTableChanged(1);
 }
 
-void CGenericTableData::Sort(const std::function<int(const CGenericDataRow &, const CGenericDataRow &)> &compare)
+namespace {
+
+// The program's Shell sort over a vector: compare(later, earlier) below 0 moves the later
+// element ahead.
+template <typename T, typename Compare> void shellSort(std::vector<T> &a, Compare compare)
 {
-    const qint64 n = GetSize();
+    const qint64 n = static_cast<qint64>(a.size());
     if (n <= 0)
         return;
     qint64 h = 1;
@@ -392,38 +398,151 @@ void CGenericTableData::Sort(const std::function<int(const CGenericDataRow &, co
         if (h >= n)
             continue;
         for (qint64 i = h; i < n; ++i) {
-            for (qint64 j = i - h; j >= 0 && compare(m_rows[static_cast<size_t>(j + h)], m_rows[static_cast<size_t>(j)]) < 0;
+            for (qint64 j = i - h; j >= 0 && compare(a[static_cast<size_t>(j + h)], a[static_cast<size_t>(j)]) < 0;
                  j -= h)
-                std::swap(m_rows[static_cast<size_t>(j + h)], m_rows[static_cast<size_t>(j)]);
+                std::swap(a[static_cast<size_t>(j + h)], a[static_cast<size_t>(j)]);
         }
     }
 }
 
+// How many rows ahead a pass over the rows asks for their cells.
+constexpr int kRowPrefetchAhead = 8;
+
+std::vector<int> identityOrder(int n)
+{
+    std::vector<int> order(static_cast<size_t>(std::max(n, 0)));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    return order;
+}
+
+// How the cells of a column compare: texts, numbers (integers, reals and dates read as
+// their values), kinds that compare equal to everything, or a mixture of these.
+enum class CellClass { None, Text, Number, Other, Mixed };
+
+CellClass classOf(quint16 kind)
+{
+    switch (kind) {
+    case CGenericData::VT_BSTR:
+        return CellClass::Text;
+    case CGenericData::VT_I1:
+    case CGenericData::VT_UI1:
+    case CGenericData::VT_I2:
+    case CGenericData::VT_I4:
+    case CGenericData::VT_R4:
+    case CGenericData::VT_R8:
+    case CGenericData::VT_DATE:
+        return CellClass::Number;
+    default:
+        return CellClass::Other;
+    }
+}
+
+} // namespace
+
+void CGenericTableData::Sort(const RowCompare &compare)
+{
+    shellSort(m_rows, compare);
+}
+
+std::vector<int> CGenericTableData::SortedRowOrder(const RowCompare &compare) const
+{
+    std::vector<int> order = identityOrder(GetSize());
+    shellSort(order, [&](int later, int earlier) {
+        return compare(m_rows[static_cast<size_t>(later)], m_rows[static_cast<size_t>(earlier)]);
+    });
+    return order;
+}
+
+void CGenericTableData::ReorderRows(const std::vector<int> &order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    std::vector<CGenericDataRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (const int i : order)
+        sorted.push_back(std::move(m_rows[static_cast<size_t>(i)]));
+    m_rows.swap(sorted);
+}
+
 void CGenericTableData::SortByColumn(QStringView heading, bool ascending)
 {
+    if (FindHeading(heading) >= 0)
+        ReorderRows(SortedRowOrder(heading, ascending));
+}
+
+std::vector<int> CGenericTableData::SortedRowOrder(QStringView heading, bool ascending) const
+{
     const int col = FindHeading(heading);
+    const int n = GetSize();
     if (col < 0)
-        return;
-    const int sign = ascending ? 1 : -1;
-    Sort([col, sign](const CGenericDataRow &a, const CGenericDataRow &b) {
-        const bool hasA = col < a.GetSize();
-        const bool hasB = col < b.GetSize();
-        int r;
-        if (hasA && hasB) {
-            const quint16 ka = a.kindAt(col);
-            const quint16 kb = b.kindAt(col);
-            if (ka == CGenericData::VT_BSTR && kb == CGenericData::VT_BSTR) {
-                // B compared with A: text runs other (A) against this (B).
-                const int c = compareFoldAZ(a.textAt(col), b.textAt(col));
-                r = c > 0 ? 1 : (c < 0 ? -1 : 0);
-            } else {
-                r = b.GetCell(col).Compare(a.GetCell(col), false);
-            }
-        } else {
-            r = hasA ? -1 : (hasB ? 1 : 0);
+        return identityOrder(n);
+
+    // Each cell is read once into a key. With the ascending flag the rows run: cells with a
+    // value, empty cells, rows without the cell; cleared, the other way round.
+    std::vector<int> filled, empty, absent;
+    filled.reserve(static_cast<size_t>(n));
+    std::vector<QStringView> texts;
+    std::vector<double> values;
+    CellClass cls = CellClass::None;
+    for (int r = 0; r < n; ++r) {
+        if (r + kRowPrefetchAhead < n)
+            m_rows[static_cast<size_t>(r + kRowPrefetchAhead)].prefetch();
+        const CGenericDataRow &row = m_rows[static_cast<size_t>(r)];
+        if (col >= row.GetSize()) {
+            absent.push_back(r);
+            continue;
         }
-        return sign * r;
-    });
+        const quint16 kind = row.kindAt(col);
+        if (kind == CGenericData::VT_EMPTY) {
+            empty.push_back(r);
+            continue;
+        }
+        filled.push_back(r);
+        const CellClass c = classOf(kind);
+        cls = cls == CellClass::None || cls == c ? c : CellClass::Mixed;
+        if (c == CellClass::Text) {
+            if (texts.empty())
+                texts.resize(static_cast<size_t>(n));
+            texts[static_cast<size_t>(r)] = row.textAt(col);
+        } else if (c == CellClass::Number) {
+            if (values.empty())
+                values.resize(static_cast<size_t>(n));
+            // A value that is no number orders after all numbers.
+            const double v = row.GetCell(col).toDouble();
+            values[static_cast<size_t>(r)] = std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
+        }
+    }
+
+    if (cls == CellClass::Mixed) {
+        // Cells of different kinds have no order of their own: each pair is compared as the
+        // first cell's kind reads the other, one pair at a time.
+        const int sign = ascending ? 1 : -1;
+        return SortedRowOrder([col, sign](const CGenericDataRow &a, const CGenericDataRow &b) {
+            const bool hasA = col < a.GetSize();
+            const bool hasB = col < b.GetSize();
+            const int r = hasA && hasB ? b.GetCell(col).Compare(a.GetCell(col), false) : (hasA ? -1 : (hasB ? 1 : 0));
+            return sign * r;
+        });
+    }
+    if (cls == CellClass::Text)
+        SortByFoldedText(filled, texts, !ascending);
+    else if (cls == CellClass::Number)
+        SortByKey(filled, values, ascending); // largest first with the ascending flag
+    // Cells of the other kinds all compare equal and keep their order.
+
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(n));
+    if (ascending) {
+        order.insert(order.end(), filled.begin(), filled.end());
+        order.insert(order.end(), empty.begin(), empty.end());
+        order.insert(order.end(), absent.begin(), absent.end());
+    } else {
+        order.insert(order.end(), absent.begin(), absent.end());
+        order.insert(order.end(), empty.begin(), empty.end());
+        order.insert(order.end(), filled.begin(), filled.end());
+    }
+    return order;
 }
 
 QStringList SplitTextList(const QString &text)

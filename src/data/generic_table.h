@@ -61,6 +61,10 @@ public:
         std::vector<char16_t> m_text;
     };
 
+    // Asks for the row's cells ahead of reading them: a pass over many rows calls it for a
+    // row some places further on.
+    void prefetch() const { __builtin_prefetch(m_block.get()); }
+
     // Memory held by the row's block, for measurements.
     qint64 memoryBytes() const;
 
@@ -158,10 +162,22 @@ public:
     // Removes every row for which remove(index) is true in one pass; the count removed.
     int RemoveRowsWhere(const std::function<bool(int)> &remove);
     void RemoveAllRows(bool headingsToo);
+    // Sorts the rows by one column: with ascending set, texts A to Z (A-Z folded), numbers
+    // and dates largest first, empty cells after the others and rows without the cell last;
+    // cleared, each of these reversed. Rows that compare equal keep their order.
     void SortByColumn(QStringView heading, bool ascending);
+    // The order SortByColumn would give, the rows left in place: element k is the index of
+    // the row that would come at position k. An unknown heading gives the current order.
+    std::vector<int> SortedRowOrder(QStringView heading, bool ascending) const;
+    using RowCompare = std::function<int(const CGenericDataRow &, const CGenericDataRow &)>;
     // Sorts with a caller's comparison (element j + h against element j), the program's
     // Shell sort: not stable.
-    void Sort(const std::function<int(const CGenericDataRow &, const CGenericDataRow &)> &compare);
+    void Sort(const RowCompare &compare);
+    // The order Sort would give, the rows left in place.
+    std::vector<int> SortedRowOrder(const RowCompare &compare) const;
+    // Puts the rows in the order given: a permutation of the row indices, element k being
+    // the index of the row that goes to position k.
+    void ReorderRows(const std::vector<int> &order);
 
     // Tab-separated text of the named columns ("#" is the 1-based row number) with CR LF
     // after each row; the number of items written. Putting it on the clipboard is the

@@ -43,13 +43,13 @@ enum Field {
 
 // The field'th field of a record; present is false when the record has fewer fields.
 // The position of the first ";;;" at or after from, or -1. Records are searched millions
-// of times; a plain loop beats the general substring search on these short texts.
+// of times (a sort reads a field of every one), mostly across whois texts that hold no
+// ";" at all: the vectorised search for one character skips those fastest.
 qsizetype findSeparator(QStringView text, qsizetype from = 0)
 {
-    const QChar *d = text.data();
     const qsizetype n = text.size();
-    for (qsizetype i = from; i + 2 < n; ++i) {
-        if (d[i] == u';' && d[i + 1] == u';' && d[i + 2] == u';')
+    for (qsizetype i = text.indexOf(u';', from); i >= 0 && i + 2 < n; i = text.indexOf(u';', i + 1)) {
+        if (text[i + 1] == u';' && text[i + 2] == u';')
             return i;
     }
     return -1;
@@ -295,51 +295,62 @@ QString CDomainFinderData::GetFinderCell(int index, const QString &column) const
     return value.toString();
 }
 
-bool CDomainFinderData::SortFinder(const QString &column, bool descending)
+bool CDomainFinderData::SortFinder(const QString &column, bool descending, std::vector<int> *order)
 {
     const int field = fieldOfColumn(column);
     if (field <= 0 || field == FRawWhois)
         return false;
 
+    // Every record's key is read once; equal keys keep the records' order.
     const int n = size();
-    std::vector<int> order(static_cast<size_t>(n));
+    std::vector<int> positions(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        order[static_cast<size_t>(i)] = i;
+        positions[static_cast<size_t>(i)] = i;
 
-    auto sortBy = [&](auto less) {
-        if (descending)
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
-        else
-            std::stable_sort(order.begin(), order.end(), less);
+    // The records lie far apart in memory: each one is asked for a few records before its
+    // field is read.
+    const auto fieldOf = [this, n, field](int i) {
+        if (i + 8 < n)
+            __builtin_prefetch(m_records.at(i + 8).constData());
+        return fieldAt(m_records.at(i), field);
     };
 
     if (field == FDomain) {
-        sortBy([&](int a, int b) { return compareFoldAZ(m_records.at(a), m_records.at(b)) < 0; });
+        std::vector<QStringView> keys(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            keys[static_cast<size_t>(i)] = m_records.at(i);
+        SortByFoldedText(positions, keys, descending);
     } else if (isTimeField(field)) {
         std::vector<qint32> keys(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            keys[static_cast<size_t>(i)] = LeadingInt32(fieldAt(m_records.at(i), field));
-        sortBy([&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
+            keys[static_cast<size_t>(i)] = LeadingInt32(fieldOf(i));
+        SortByKey(positions, keys, descending);
     } else {
-        // Text fields: a record without the field (or with it empty) orders after any other.
+        // Text fields: a record without the field (or with it empty) orders after any other,
+        // and before them all when descending.
         std::vector<QStringView> keys(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            keys[static_cast<size_t>(i)] = fieldAt(m_records.at(i), field);
-        sortBy([&](int a, int b) {
-            const QStringView x = keys[static_cast<size_t>(a)];
-            const QStringView y = keys[static_cast<size_t>(b)];
-            if (x.isEmpty() != y.isEmpty())
-                return y.isEmpty();
-            return compareFoldAZ(x, y) < 0;
-        });
+        std::vector<int> filled, empty;
+        filled.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            keys[static_cast<size_t>(i)] = fieldOf(i);
+            (keys[static_cast<size_t>(i)].isEmpty() ? empty : filled).push_back(i);
+        }
+        SortByFoldedText(filled, keys, descending);
+        const std::vector<int> &first = descending ? empty : filled;
+        const std::vector<int> &second = descending ? filled : empty;
+        positions.clear();
+        positions.insert(positions.end(), first.begin(), first.end());
+        positions.insert(positions.end(), second.begin(), second.end());
     }
 
     QStringList sorted;
     sorted.reserve(n);
-    for (const int i : order)
-        sorted.append(m_records.at(i));
+    for (const int i : positions)
+        sorted.append(std::move(m_records[i]));
     m_records = std::move(sorted);
     invalidateIndex();
+    if (order)
+        *order = std::move(positions);
     return true;
 }
 

@@ -102,8 +102,10 @@ public:
     QString GetFinderCell(int index, const QString &column) const;
 
     // Sorts every record by the column's field; false (nothing done) for a column that
-    // has no sort field.
-    bool SortFinder(const QString &column, bool descending);
+    // has no sort field. Records whose fields are equal keep their order. order, when
+    // given, receives the permutation: element k is the former position of the record now
+    // at position k.
+    bool SortFinder(const QString &column, bool descending, std::vector<int> *order = nullptr);
 
     // Whether the finder's name is due for a lookup: the record exists and its lookup
     // time is missing, not a date from 1971 to 2049, or at least interval minutes old.

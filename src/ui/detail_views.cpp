@@ -19,6 +19,16 @@ namespace quintor {
 
 namespace {
 
+// Whois answers arrive with CR LF (the finder's cell even doubles the CR); the edit wants
+// one line break per line.
+QString plainLines(QString text)
+{
+    while (text.contains(QStringLiteral("\r\n")))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 const QString kProgramTitle = QStringLiteral("Quintor");
 
 // The page the help topics are shown in: %1 is the heading, %2 the topic.
@@ -121,7 +131,7 @@ void CRawWhoisDataView::ShowDomain(const CVelmarDoc &doc, const QString &domain)
     QString text = GetRawWhois(doc.domains, doc.domains.FindDomainRow(domain), RawWhoisForm::Joined, true);
     if (profileInt(kSettingsSection, kAppendDomainNameKey, 0) != 0)
         text.prepend(kRawWhoisDomainPrefix.arg(domain));
-    setPlainText(text);
+    setPlainText(plainLines(text));
 }
 
 void CRawWhoisDataView::ShowFinderName(const CVelmarDoc &doc, const QString &name)
@@ -133,7 +143,7 @@ void CRawWhoisDataView::ShowFinderName(const CVelmarDoc &doc, const QString &nam
     m_source = Source::Finder;
     m_domain = name;
     const int index = doc.finder.FindRecord(name);
-    setPlainText(index < 0 ? QString() : doc.finder.GetFinderCell(index, FinderCol::RawWhois));
+    setPlainText(plainLines(index < 0 ? QString() : doc.finder.GetFinderCell(index, FinderCol::RawWhois)));
 }
 
 void CRawWhoisDataView::ShowMessage(const QString &text)

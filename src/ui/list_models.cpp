@@ -7,16 +7,16 @@
 #include "whois/whois_settings.h"
 
 #include <QHash>
-#include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quintor {
 
 namespace {
 
 const QString kNumberColumn = QStringLiteral("#");
-const QString kTldHeading = QStringLiteral("TLD");
 const QString kEdited = QStringLiteral("Edited");
 const QString kPingTime = QStringLiteral("Ping Time");
 const QString kTmRecords = QStringLiteral("US Tm Records");
@@ -31,10 +31,25 @@ bool flagSet(const CDomainManagerData &t, int row, const QString &column)
     return v.toLong() != 0;
 }
 
-QStringView tldOf(QStringView domain)
+// The new position of each persistent row after a sort: keyAt(p) is the key now at position
+// p, keys the keys the persistent rows had (-1 for none). A key not found gives -1.
+template <typename Key, typename KeyAt>
+std::vector<int> newPositions(const std::vector<Key> &keys, int count, KeyAt keyAt)
 {
-    const qsizetype dot = domain.lastIndexOf(u'.');
-    return dot < 0 ? domain : domain.mid(dot + 1);
+    std::vector<Key> wanted(keys);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    QHash<Key, int> found;
+    for (int p = 0; p < count && found.size() < static_cast<qsizetype>(wanted.size()); ++p) {
+        const Key key = keyAt(p);
+        if (std::binary_search(wanted.begin(), wanted.end(), key) && !found.contains(key))
+            found.insert(key, p);
+    }
+    std::vector<int> positions;
+    positions.reserve(keys.size());
+    for (const Key &key : keys)
+        positions.push_back(found.value(key, -1));
+    return positions;
 }
 
 } // namespace
@@ -263,55 +278,32 @@ void CDomainListModel::SortByHeader(int column, bool ascending)
     if (column < 0 || column >= m_columns.size())
         return;
     CDomainManagerData &t = m_doc.domains;
-    auto &list = t.displayList;
+    const auto &list = t.displayList;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();
-    std::vector<quint32> persistentSids;
+    std::vector<qint64> persistentSids;
     persistentSids.reserve(static_cast<size_t>(persistent.size()));
     for (const QModelIndex &i : persistent)
-        persistentSids.push_back(i.row() < static_cast<int>(list.size()) ? list[static_cast<size_t>(i.row())] : 0);
+        persistentSids.push_back(i.row() < static_cast<int>(list.size()) ? qint64(list[static_cast<size_t>(i.row())])
+                                                                         : -1);
 
-    QString heading = m_columns[column].name;
-    if (heading == kNumberColumn)
-        heading = profileInt(ViewSetting::Settings, ViewSetting::SortTldWise, 1) != 0 ? kTldHeading : Col::SID;
-
-    if (heading == kTldHeading) {
-        const int domainCol = t.FindHeading(Col::Domain);
-        const int sign = ascending ? 1 : -1;
-        if (domainCol >= 0) {
-            t.Sort([domainCol, sign](const CGenericDataRow &a, const CGenericDataRow &b) {
-                if (a.kindAt(domainCol) != CGenericData::VT_BSTR || b.kindAt(domainCol) != CGenericData::VT_BSTR)
-                    return 0;
-                const int c = compareFoldAZ(tldOf(a.textAt(domainCol)), tldOf(b.textAt(domainCol)));
-                return sign * (c > 0 ? 1 : (c < 0 ? -1 : 0));
-            });
-        }
-    } else {
-        t.SortByColumn(heading, ascending);
-    }
-
-    // The same rows stay displayed, now in the table's new order.
-    const QSet<quint32> shown(list.begin(), list.end());
-    std::vector<quint32> reordered;
-    reordered.reserve(list.size());
-    for (int r = 0; r < t.GetSize(); ++r) {
-        const quint32 sid = t.SidOfRow(r);
-        if (shown.contains(sid))
-            reordered.push_back(sid);
-    }
-    list = std::move(reordered);
-    t.SortByColumn(Col::SID, false);
+    const QString &heading = m_columns[column].name;
+    if (heading != kNumberColumn)
+        t.SortDisplayByColumn(heading, ascending);
+    else if (profileInt(ViewSetting::Settings, ViewSetting::SortTldWise, 1) != 0)
+        t.SortDisplayByTld(ascending);
+    else
+        t.SortDisplayByColumn(Col::SID, ascending);
 
     if (!persistent.isEmpty()) {
-        QHash<quint32, int> positionOf;
-        positionOf.reserve(static_cast<qsizetype>(list.size()));
-        for (size_t p = 0; p < list.size(); ++p)
-            positionOf.insert(list[p], static_cast<int>(p));
+        const std::vector<int> positions = newPositions(persistentSids, static_cast<int>(list.size()), [&list](int p) {
+            return qint64(list[static_cast<size_t>(p)]);
+        });
         QModelIndexList moved;
         moved.reserve(persistent.size());
         for (qsizetype i = 0; i < persistent.size(); ++i) {
-            const int p = positionOf.value(persistentSids[static_cast<size_t>(i)], -1);
+            const int p = positions[static_cast<size_t>(i)];
             moved.append(p < 0 ? QModelIndex() : index(p, persistent[i].column()));
         }
         changePersistentIndexList(persistent, moved);
@@ -399,19 +391,21 @@ bool CFinderListModel::SortByHeader(int column, bool ascending)
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();
-    QStringList persistentNames;
-    persistentNames.reserve(persistent.size());
-    for (const QModelIndex &i : persistent)
-        persistentNames.append(i.row() < finder.size() ? CDomainFinderData::RecordName(finder.at(i.row())).toString()
-                                                       : QString());
-
-    const bool sorted = finder.SortFinder(m_columns[column].name, !ascending);
+    std::vector<int> order;
+    const bool sorted = finder.SortFinder(m_columns[column].name, !ascending, &order);
 
     if (sorted && !persistent.isEmpty()) {
+        // The records moved as the order says: each persistent row follows its record.
+        std::vector<int> rows;
+        rows.reserve(static_cast<size_t>(persistent.size()));
+        for (const QModelIndex &i : persistent)
+            rows.push_back(i.row() < static_cast<int>(order.size()) ? i.row() : -1);
+        const std::vector<int> positions = newPositions(rows, static_cast<int>(order.size()),
+                                                        [&order](int p) { return order[static_cast<size_t>(p)]; });
         QModelIndexList moved;
         moved.reserve(persistent.size());
         for (qsizetype i = 0; i < persistent.size(); ++i) {
-            const int p = persistentNames[i].isEmpty() ? -1 : finder.FindRecord(persistentNames[i]);
+            const int p = positions[static_cast<size_t>(i)];
             moved.append(p < 0 ? QModelIndex() : index(p, persistent[i].column()));
         }
         changePersistentIndexList(persistent, moved);

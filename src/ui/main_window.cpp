@@ -121,7 +121,7 @@ CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
 
     // The quick help starts hidden.
     setPaneClosed(PaneId::Help, true);
-    restorePaneStates(m_mode);
+    restorePaneStates(m_doc->workingMode);
 
     connect(m_engine.get(), &CLookupEngine::tickHandled, this, &CMainFrame::OnTick);
     connect(m_doc.get(), &CVelmarDoc::updated, this, [this](int) { OnDocumentUpdated(); });
@@ -475,15 +475,18 @@ void CMainFrame::restorePaneStates(int mode)
     } else if (mode == DomainFinder) {
         setPaneClosed(PaneId::Categories, true);
     }
+    // Of the two panes docked together, the queue is the one in front.
+    if (!isPaneClosed(PaneId::LookupQueue))
+        pane(PaneId::LookupQueue)->raise();
 }
 
 void CMainFrame::SwitchMode(int mode)
 {
     if (mode < DomainManager || mode > Keywords)
         return;
-    savePaneStates(m_mode);
-    if (mode != m_mode) {
-        m_mode = mode;
+    savePaneStates(m_doc->workingMode);
+    if (mode != m_doc->workingMode) {
+        m_doc->workingMode = mode;
         if (m_ribbonTabs && m_ribbonTabs->currentIndex() != mode) {
             const QSignalBlocker block(m_ribbonTabs);
             m_ribbonTabs->setCurrentIndex(mode);
@@ -501,9 +504,19 @@ void CMainFrame::SwitchMode(int mode)
     UpdateStatusBar();
 }
 
+int CMainFrame::mode() const
+{
+    return m_doc->workingMode;
+}
+
+bool CMainFrame::finderActive() const
+{
+    return m_doc->workingMode == DomainFinder;
+}
+
 QString CMainFrame::helpTopic() const
 {
-    switch (m_mode) {
+    switch (m_doc->workingMode) {
     case DomainFinder:
         return QStringLiteral("domain finder");
     case Keywords:
@@ -546,7 +559,7 @@ void CMainFrame::refreshDetailPanes()
     const int record = m_doc->finder.FindRecord(current);
     m_offers->SetCurrentName(current, record < 0 ? QString() : m_doc->finder.GetFinderCell(record, QStringLiteral("Status")));
 
-    if (m_mode == DomainFinder) {
+    if (m_doc->workingMode == DomainFinder) {
         if (record < 0)
             m_rawWhois->ShowMessage(current);
         else
@@ -590,7 +603,7 @@ void CMainFrame::UpdateFrameTitle(int pane)
 {
     // The Domain Finder list carries the project's name.
     const QString name = m_doc->GetProjectName();
-    m_caption->setText(m_mode == DomainFinder ? QStringLiteral("Domain Finder: ") + name
+    m_caption->setText(m_doc->workingMode == DomainFinder ? QStringLiteral("Domain Finder: ") + name
                                                : QStringLiteral("Domain Manager: ") + name);
     setWindowTitle(name % QStringLiteral(" - ") % kTitle);
     if (pane == -1 || pane == PaneId::ScratchPad) {
@@ -617,7 +630,7 @@ void CMainFrame::UpdateStatusBar()
         m_statusPanes[PaneId::Connections]->setText(QStringLiteral("W:0 D:0 H:0 P:0"));
         return;
     }
-    const bool finder = m_mode == DomainFinder;
+    const bool finder = m_doc->workingMode == DomainFinder;
     const int total = finder ? m_doc->finder.size() : m_doc->domains.GetSize();
     const int shown = finder ? m_doc->finder.size() : static_cast<int>(m_doc->domains.displayList.size());
     m_statusPanes[PaneId::Database]->setText(QStringLiteral("DB: Flat File"));

@@ -226,7 +226,7 @@ public:
     // The help topic of the current context.
     QString helpTopic() const;
 
-    int mode() const { return m_mode; }
+    int mode() const;
     void SwitchMode(int mode);
     void UpdateFrameTitle(int pane = -1);
     void UpdateStatusBar();
@@ -304,7 +304,7 @@ private:
     void OnSetDataStorePath();
     QTableView *activeList() const;
     CListModelBase *activeModel() const;
-    bool finderActive() const { return m_mode == DomainFinder; }
+    bool finderActive() const;
 
     // Lookup and row edit commands.
     void OnLookupRows(bool selectedOnly, quint32 mask);
@@ -335,7 +335,6 @@ private:
     std::unique_ptr<CVelmarDoc> m_doc;
     std::unique_ptr<CLookupEngine> m_engine;
     bool m_documentAttached = false;
-    int m_mode = DomainManager;
 
     std::vector<Command> m_commands;
     QHash<int, QAction *> m_actions;

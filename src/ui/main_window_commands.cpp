@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -445,7 +447,15 @@ void CMainFrame::buildRibbon()
             pageLayout->addWidget(box);
         }
         pageLayout->addStretch(1);
-        m_ribbonPages->addWidget(page);
+        // A narrow window scrolls the groups instead of growing to fit them all.
+        auto *scroller = new QScrollArea(m_ribbonPages);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroller->setWidget(page);
+        scroller->setMinimumHeight(page->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
+        m_ribbonPages->addWidget(scroller);
     }
     layout->addWidget(m_ribbonTabs);
     layout->addWidget(m_ribbonPages);

@@ -92,7 +92,7 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
     auto listHasRows = [this] { return activeModel() && activeModel()->rowCount() > 0; };
     auto finderSelected = [this] { return finderActive() && !selectedRowsOf(m_finderList).isEmpty(); };
     auto finderHasRows = [this] { return !m_doc->finder.isEmpty(); };
-    auto domainList = [this] { return m_mode == DomainManager; };
+    auto domainList = [this] { return m_doc->workingMode == DomainManager; };
 
     std::vector<Command> commands;
     for (const DomainViewDef &view : DomainViews()) {
@@ -172,7 +172,7 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
 
 QTableView *CMainFrame::activeList() const
 {
-    switch (m_mode) {
+    switch (m_doc->workingMode) {
     case DomainManager:
         return m_domainList;
     case DomainFinder:
@@ -184,7 +184,7 @@ QTableView *CMainFrame::activeList() const
 
 CListModelBase *CMainFrame::activeModel() const
 {
-    switch (m_mode) {
+    switch (m_doc->workingMode) {
     case DomainManager:
         return m_domainModel;
     case DomainFinder:
@@ -261,7 +261,7 @@ QString CMainFrame::browserAddress() const
         // The finder keeps no table: the name is its address.
         return withScheme(CDomainFinderData::RecordName(m_doc->finder.at(rows.first())).toString());
     }
-    if (m_mode != DomainManager)
+    if (m_doc->workingMode != DomainManager)
         return QString();
     const QList<int> rows = selectedDomainRows();
     if (rows.size() != 1)
@@ -544,7 +544,7 @@ void CMainFrame::OnCopyNames(bool selectedOnly)
             for (const QString &record : m_doc->finder.records())
                 names << CDomainFinderData::RecordName(record).toString();
         }
-    } else if (m_mode == DomainManager) {
+    } else if (m_doc->workingMode == DomainManager) {
         names = selectedOnly ? selectedDomainNames() : allDomainNames();
     }
     if (!names.isEmpty())

@@ -26,9 +26,9 @@ const QString kCsvFilter = QStringLiteral("CSV Files (*.csv *.txt);;All Files (*
 
 std::vector<CMainFrame::Command> CMainFrame::lookupCommands()
 {
-    auto selected = [this] { return m_mode == DomainManager && m_domainList->selectionModel() &&
+    auto selected = [this] { return m_doc->workingMode == DomainManager && m_domainList->selectionModel() &&
                                     m_domainList->selectionModel()->hasSelection(); };
-    auto anyRows = [this] { return m_mode == DomainManager && m_domainModel->rowCount() > 0; };
+    auto anyRows = [this] { return m_doc->workingMode == DomainManager && m_domainModel->rowCount() > 0; };
     auto queued = [this] { return m_engine->IsQueued(QStringLiteral("all")); };
     auto projectOpen = [this] { return !m_doc->pathName().isEmpty(); };
 

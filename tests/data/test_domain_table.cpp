@@ -462,6 +462,62 @@ private slots:
         }
     }
 
+    void sortDisplayKeepsTheShownRowsInColumnOrder_data()
+    {
+        QTest::addColumn<QString>("heading"); // "TLD": by the text after the last "."
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QList<uint>>("display");
+        // SIDs 1 to 5: delta.com, Alpha.net, echo.org, charlie.com (not shown), bravo.info.
+        QTest::newRow("domain") << QStringLiteral("Domain") << true << QList<uint>{2, 5, 1, 3};
+        QTest::newRow("domain descending") << QStringLiteral("Domain") << false << QList<uint>{3, 1, 5, 2};
+        QTest::newRow("tld") << QStringLiteral("TLD") << true << QList<uint>{1, 5, 2, 3};
+        QTest::newRow("tld descending") << QStringLiteral("TLD") << false << QList<uint>{3, 2, 5, 1};
+        QTest::newRow("serial number, flag clear: smallest first")
+            << QStringLiteral("SID") << false << QList<uint>{1, 2, 3, 5};
+        QTest::newRow("serial number, flag set") << QStringLiteral("SID") << true << QList<uint>{5, 3, 2, 1};
+        // Equal registrars keep the rows' order; a row without one comes last.
+        QTest::newRow("registrar") << QStringLiteral("Registrar") << true << QList<uint>{2, 3, 5, 1};
+        QTest::newRow("registrar descending") << QStringLiteral("Registrar") << false << QList<uint>{1, 5, 2, 3};
+        QTest::newRow("unknown column: table order") << QStringLiteral("Nope") << true << QList<uint>{1, 2, 3, 5};
+    }
+    void sortDisplayKeepsTheShownRowsInColumnOrder()
+    {
+        QFETCH(QString, heading);
+        QFETCH(bool, ascending);
+        QFETCH(QList<uint>, display);
+        CDomainManagerData d;
+        addDomains(d, list("delta.com|Alpha.net|echo.org|charlie.com|bravo.info"));
+        d.SetString(1, Col::Registrar, QStringLiteral("Example Registrar"));
+        d.SetString(2, Col::Registrar, QStringLiteral("EXAMPLE registrar"));
+        d.SetString(4, Col::Registrar, QStringLiteral("Other Registrar"));
+        d.displayList = {1, 2, 3, 5};
+        if (heading == QLatin1String("TLD"))
+            d.SortDisplayByTld(ascending);
+        else
+            d.SortDisplayByColumn(heading, ascending);
+        QCOMPARE(displayOf(d), display);
+        QCOMPARE(sidsOf(d), (QList<uint>{1, 2, 3, 4, 5}));
+        QCOMPARE(d.FindRowBySid(4), 3);
+    }
+
+    void sortDisplayPutsRowsBackInSidOrder()
+    {
+        // Rows out of SID order, with serial numbers too far apart for a bit per number.
+        CDomainManagerData d;
+        const QStringList names = list("c.com|a.com|d.com|b.com");
+        const QList<qint32> sids{2000000000, 7, 1500000000, 3};
+        for (int r = 0; r < names.size(); ++r) {
+            d.SetString(r, Col::Domain, names.at(r));
+            d.SetLong(r, Col::SID, sids.at(r));
+        }
+        d.displayList = {2000000000, 3, 7};
+        d.SortDisplayByColumn(Col::Domain, true);
+        QCOMPARE(displayOf(d), (QList<uint>{7, 3, 2000000000}));
+        QCOMPARE(sidsOf(d), (QList<uint>{3, 7, 1500000000, 2000000000}));
+        QCOMPARE(domainsOf(d), list("b.com|a.com|d.com|c.com"));
+        QCOMPARE(d.FindRowBySid(1500000000), 2);
+    }
+
     void exchangeFieldsWithoutARowGivesDefaults()
     {
         CDomainManagerData d;

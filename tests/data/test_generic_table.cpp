@@ -402,6 +402,18 @@ private slots:
         QTest::newRow("numbers ascending: largest first") << numbers << true << "k" << QList<int>{3, 0, 4, 1, 2, 5};
         QTest::newRow("numbers descending") << numbers << false << "k" << QList<int>{5, 2, 1, 4, 0, 3};
         QTest::newRow("bytes") << list("b:1|b:0|b:255") << true << "K" << QList<int>{2, 0, 1};
+        // Rows that compare equal keep their order, in both directions.
+        const QStringList ties = list("t:b|t:A|t:a|e|t:B|e|-|-");
+        QTest::newRow("equal texts keep their order") << ties << true << "K" << QList<int>{1, 2, 0, 4, 3, 5, 6, 7};
+        QTest::newRow("equal texts keep their order descending")
+            << ties << false << "K" << QList<int>{6, 7, 3, 5, 0, 4, 1, 2};
+        QTest::newRow("equal numbers keep their order")
+            << list("n:2|n:7|n:2|n:7") << true << "K" << QList<int>{1, 3, 0, 2};
+        QTest::newRow("equal numbers keep their order descending")
+            << list("n:2|n:7|n:2|n:7") << false << "K" << QList<int>{0, 2, 1, 3};
+        // 1900-01-03 12:00 is day 4.5 of the OLE calendar.
+        QTest::newRow("integers and dates compare by value")
+            << list("n:3|d:1900-01-03T12:00:00|n:5|n:4") << true << "K" << QList<int>{2, 1, 3, 0};
         QTest::newRow("unknown heading keeps the order") << numbers << true << "Nope" << QList<int>{0, 1, 2, 3, 4, 5};
     }
     void sortByColumn()
@@ -467,6 +479,95 @@ private slots:
         for (int r = 0; r < t.GetSize(); ++r)
             sortedKeys.push_back(t.GetValue(r, u"Key").toLong());
         QVERIFY(sortedKeys == keys);
+    }
+
+    void mixedKindsStillPutEmptyCellsAndMissingCellsLast_data()
+    {
+        QTest::addColumn<bool>("ascending");
+        QTest::newRow("ascending") << true;
+        QTest::newRow("descending") << false;
+    }
+    void mixedKindsStillPutEmptyCellsAndMissingCellsLast()
+    {
+        // Texts and numbers in one column have no order among themselves; where the empty
+        // and the missing cells go still holds.
+        QFETCH(bool, ascending);
+        CGenericTableData t =
+            tableOf("Pos|K", {"n:0|t:x", "n:1|n:5", "n:2|e", "n:3", "n:4|t:a", "n:5|n:1", "n:6|e", "n:7|d:2020-01-01"});
+        t.SortByColumn(u"K", ascending);
+        QList<int> order;
+        for (int r = 0; r < t.GetSize(); ++r)
+            order << t.GetValue(r, u"Pos").toLong();
+        if (!ascending)
+            std::reverse(order.begin(), order.end());
+        QCOMPARE(std::set<int>(order.begin(), order.begin() + 5), (std::set<int>{0, 1, 4, 5, 7}));
+        QCOMPARE(std::set<int>(order.begin() + 5, order.begin() + 7), (std::set<int>{2, 6}));
+        QCOMPARE(order.at(7), 3);
+    }
+
+    void sortedRowOrderLeavesTheRowsInPlace()
+    {
+        CGenericTableData t = tableOf("K", {"t:c", "t:a", "t:b"});
+        const std::vector<int> order = t.SortedRowOrder(u"K", true);
+        QCOMPARE(order, (std::vector<int>{1, 2, 0}));
+        QCOMPARE(columnTexts(t, QStringLiteral("K")),
+                 (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
+        t.ReorderRows(order);
+        QCOMPARE(columnTexts(t, QStringLiteral("K")),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(t.SortedRowOrder(u"Nope", true), (std::vector<int>{0, 1, 2}));
+    }
+
+    void foldedTextSortAgreesWithAComparisonSort_data()
+    {
+        QTest::addColumn<QString>("prefix");   // every text starts with it
+        QTest::addColumn<QString>("alphabet"); // the units the rest is made of
+        QTest::addColumn<int>("maxLength");    // of the rest
+        QTest::addColumn<int>("count");
+        QTest::newRow("short texts, many equal") << QString() << QStringLiteral("aAbB") << 4 << 3000;
+        QTest::newRow("long shared beginning")
+            << QStringLiteral("Registrar Number ") << QStringLiteral("0123456789, LlCc") << 8 << 5000;
+        QTest::newRow("U+0000 against the end of a text")
+            << QString() << QString(QStringLiteral("a") + QChar(0)) << 6 << 2000;
+        QTest::newRow("long texts, two units") << QStringLiteral("xXxXxXxX") << QStringLiteral("xX") << 120 << 400;
+        QTest::newRow("only A-Z folded") << QString() << QStringLiteral("\u00e4\u00c4zZ_0[`") << 5 << 1500;
+        QTest::newRow("all equal") << QStringLiteral("Same Text") << QString() << 0 << 500;
+        for (int n : {0, 1, 2, 47, 48, 49, 97})
+            QTest::newRow(qPrintable(QStringLiteral("%1 texts").arg(n)))
+                << QString() << QStringLiteral("aBc") << 7 << n;
+    }
+    void foldedTextSortAgreesWithAComparisonSort()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, alphabet);
+        QFETCH(int, maxLength);
+        QFETCH(int, count);
+        QRandomGenerator gen(quint32(count * 31 + maxLength));
+        QStringList strings;
+        for (int i = 0; i < count; ++i) {
+            QString s = prefix;
+            const int length = maxLength > 0 ? gen.bounded(maxLength + 1) : 0;
+            for (int k = 0; k < length; ++k)
+                s += alphabet.at(gen.bounded(static_cast<int>(alphabet.size())));
+            strings << s;
+        }
+        std::vector<QStringView> texts(strings.begin(), strings.end());
+        // Indices in a shuffled order: ties keep the order given, not the indices' order.
+        std::vector<int> given(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            given[static_cast<size_t>(i)] = i;
+        std::shuffle(given.begin(), given.end(), gen);
+
+        for (bool descending : {false, true}) {
+            std::vector<int> expected = given;
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int c = compareFoldAZ(texts[size_t(a)], texts[size_t(b)]);
+                return descending ? c > 0 : c < 0;
+            });
+            std::vector<int> actual = given;
+            SortByFoldedText(actual, texts, descending);
+            QVERIFY2(actual == expected, descending ? "descending" : "ascending");
+        }
     }
 
     void textSortOrdersFoldedTexts()

@@ -419,6 +419,13 @@ private slots:
         QTest::newRow("registrar, empty last")
             << QStringLiteral("Registrar") << false << names("s.com r.com m.com n.com z.com a.com");
         QTest::newRow("domain") << QStringLiteral("DOMAIN") << false << names("a.com m.com n.com r.com s.com z.com");
+        QTest::newRow("domain descending")
+            << QStringLiteral("Domain") << true << names("z.com s.com r.com n.com m.com a.com");
+        // Two bare records read 0 and keep their order both ways.
+        QTest::newRow("expiry descending")
+            << QStringLiteral("Expiry Date") << true << names("s.com m.com n.com r.com z.com a.com");
+        QTest::newRow("registrar descending, empty first")
+            << QStringLiteral("Registrar") << true << names("z.com a.com n.com m.com s.com r.com");
     }
     void sortByColumn()
     {
@@ -438,9 +445,15 @@ private slots:
             fullRecord(QStringLiteral("r.com"), QStringLiteral("NA [Resolves]"), 1700000300, 999999999,
                        QStringLiteral("ALPHA")),
         });
-        QVERIFY(finder.SortFinder(column, descending));
+        const QStringList before = finder.records();
+        std::vector<int> moves;
+        QVERIFY(finder.SortFinder(column, descending, &moves));
         QCOMPARE(namesOf(finder).join(u' ').toLower(), order.join(u' '));
         verifyIndex(finder);
+        // Each record now at k came from the position the permutation gives.
+        QCOMPARE(moves.size(), size_t(before.size()));
+        for (int k = 0; k < finder.size(); ++k)
+            QCOMPARE(finder.at(k), before.at(moves[size_t(k)]));
     }
 
     void sortByUnsortableColumnDoesNothing()

@@ -220,14 +220,16 @@ private slots:
     {
         Window w;
         w.frame->AddNamesToFinder(QStringLiteral("free-name.com\ntaken.com"), {});
-        w.doc().finder.UpdateFinderRecord(QStringLiteral("taken.com"), QStringLiteral("Domain Name: TAKEN.COM\n"),
+        w.doc().finder.UpdateFinderRecord(QStringLiteral("taken.com"), QStringLiteral("Domain Name: TAKEN.COM\r\nRegistrar: Example\r\n"),
                                           QStringLiteral("whois.example"));
         w.frame->SwitchMode(CMainFrame::DomainFinder);
         QTableView *list = w.frame->finderListView();
         selectRows(list, {1});
         QCOMPARE(w.doc().finder.currentName(), QStringLiteral("taken.com"));
         QCOMPARE(w.frame->offersView()->currentName(), QStringLiteral("taken.com"));
-        QVERIFY(w.frame->rawWhoisView()->toPlainText().contains(QStringLiteral("TAKEN.COM")));
+        // One line break per answer line, however the answer ended its lines.
+        QVERIFY(w.frame->rawWhoisView()->toPlainText().contains(
+            QStringLiteral("Domain Name: TAKEN.COM\nRegistrar: Example")));
         selectRows(list, {0, 1});
         QCOMPARE(w.frame->offersView()->currentName(), QStringLiteral("Multiple domains are selected."));
         QCOMPARE(w.frame->rawWhoisView()->toPlainText(), QStringLiteral("Multiple domains are selected."));
