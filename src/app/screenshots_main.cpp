@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QThread>
@@ -87,7 +88,11 @@ int main(int argc, char **argv)
             selectRow(frame.finderListView(), 2);
         settle();
         const QString path = QDir(outDir).filePath(QString::fromLatin1(shot.file));
-        if (!frame.grab().save(path)) {
+        // 4 bits per channel still tells the pale row colours apart and leaves so few colours
+        // that a 256-colour palette loses little: small files.
+        const QImage image =
+            frame.grab().toImage().convertToFormat(QImage::Format_RGB444).convertToFormat(QImage::Format_Indexed8);
+        if (!image.save(path, "PNG", 0)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
