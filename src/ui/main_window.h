@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAbstractItemModel;
@@ -83,6 +84,9 @@ inline constexpr int ChangeLog = 32917;
 inline constexpr int StopAll = 32799;
 inline constexpr int StopAllFinder = 32821;
 inline constexpr int PopWhois = 32915;
+inline constexpr int WhoisConfig = 32853;
+inline constexpr int WhoisSetupTld = 32851;
+inline constexpr int WhoisSetupServer = 32852;
 inline constexpr int AddDomainsFinder = 32815;
 inline constexpr int CheckSelectedFinder = 32817;
 inline constexpr int CheckAllFinder = 32818;
@@ -126,6 +130,7 @@ inline constexpr int WhoisCheckSelected = 32845;
 inline constexpr int LookupEverything = 32797;
 inline constexpr int LookupSome = 32796;
 inline constexpr int StopSome = 32798;
+inline constexpr int PauseLookups = 32913;
 // Row edits.
 inline constexpr int SetWriteProtect = 32904;
 inline constexpr int UnsetWriteProtect = 32906;
@@ -216,6 +221,8 @@ public:
     QStringList selectedFinderNames() const;
     // The web address "Open in Browser" would open for the current selection, or empty.
     QString browserAddress() const;
+    // The focused row's domain and the whois server of its last lookup ("-" or empty when none).
+    std::pair<QString, QString> focusedDomain() const;
     // The address a double-click on the domain opens (spaces sent as %20).
     static QString DoubleClickUrl(const QString &domain);
     CRawWhoisDataView *rawWhoisView() const { return m_rawWhois; }

@@ -15,6 +15,7 @@
 #include "ui/column_spec.h"
 #include "ui/list_models.h"
 #include "ui/list_setup_dlgs.h"
+#include "ui/whois_setup_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,6 +166,18 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
                         [this] { return activeList() && !selectedRowsOf(activeList()).isEmpty(); }});
     commands.push_back({Cmd::CopyAllNames, QStringLiteral("Copy the names of all rows\nAll Domain Names"),
                         [this] { OnCopyNames(false); }, listHasRows});
+    auto focusedName = [this] { return !focusedDomain().first.isEmpty(); };
+    commands.push_back({Cmd::WhoisConfig, QStringLiteral("Whois Configuration Editor\nWhois Config"),
+                        [this] { OpenWhoisConfigEditor(this); }, {}, QStringLiteral("Whois &Configuration...")});
+    commands.push_back({Cmd::WhoisSetupTld, QStringLiteral("Basic Whois Setup\nWhois Setup"),
+                        [this] { OpenWhoisSetupForDomain(this, focusedDomain().first); }, focusedName,
+                        QStringLiteral("&Basic Whois Setup...")});
+    commands.push_back({Cmd::WhoisSetupServer, QStringLiteral("Setup Current Whois Server\nWhois Server Setup"),
+                        [this] {
+                            const auto [domain, server] = focusedDomain();
+                            OpenWhoisServerSetup(this, domain, server);
+                        },
+                        focusedName, QStringLiteral("Setup Current Whois &Server...")});
     commands.push_back({Cmd::SetDataStorePath, QStringLiteral("Set data store path\nSet data store path"),
                         [this] { OnSetDataStorePath(); }, {}});
     return commands;
@@ -250,6 +263,28 @@ QStringList CMainFrame::selectedFinderNames() const
             names << CDomainFinderData::RecordName(m_doc->finder.at(row)).toString();
     }
     return names;
+}
+
+std::pair<QString, QString> CMainFrame::focusedDomain() const
+{
+    // The row with the keyboard focus, and the server that answered its last lookup.
+    if (finderActive()) {
+        const QModelIndex current = m_finderList->currentIndex();
+        if (!current.isValid() || current.row() >= m_doc->finder.size())
+            return {};
+        // "-" marks an answer from the DNS pre-check: no whois server was asked.
+        QString server = m_doc->finder.GetFinderCell(current.row(), QStringLiteral("Whois Server"));
+        if (server == QStringLiteral("-"))
+            server.clear();
+        return {CDomainFinderData::RecordName(m_doc->finder.at(current.row())).toString(), server};
+    }
+    if (m_doc->workingMode != DomainManager)
+        return {};
+    const QModelIndex current = m_domainList->currentIndex();
+    const int row = current.isValid() ? m_domainModel->TableRowAt(current.row()) : -1;
+    if (row < 0)
+        return {};
+    return {m_doc->domains.GetText(row, Col::Domain), m_doc->domains.GetText(row, Col::WhoisServer)};
 }
 
 QString CMainFrame::browserAddress() const

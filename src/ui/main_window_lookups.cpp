@@ -58,6 +58,14 @@ std::vector<CMainFrame::Command> CMainFrame::lookupCommands()
         {Cmd::ImportTokens, QStringLiteral("Import Home Page Http Search Token Text\nImport Tokens"),
          [this] { OnImportColumnData(); }, projectOpen},
     };
+    // Pausing keeps everything queued; the running lookups finish.
+    Command pause{Cmd::PauseLookups, QStringLiteral("Pause all lookups\nPause Lookups"), [this] {
+                      m_engine->paused = !m_engine->paused;
+                      OnTick();
+                  },
+                  {}};
+    pause.checked = [this] { return m_engine->paused; };
+    commands.push_back(std::move(pause));
     const int notesIds[] = {Cmd::NotesA, Cmd::NotesB, Cmd::NotesC, Cmd::NotesD};
     for (int which = 0; which < 4; ++which) {
         const QString column = NotesColumn(which);

@@ -12,6 +12,7 @@
 #include "ui/detail_views.h"
 #include "ui/list_models.h"
 #include "ui/main_window.h"
+#include "whois/whois_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -336,6 +337,30 @@ private slots:
         selectRows(list, {0});
         QVERIFY(w.frame->RunCommand(Cmd::UnsetWriteProtect));
         QCOMPARE(w.frame->domainListModel()->GetDisplayText(0, 0), QStringLiteral("1"));
+    }
+
+    void serverSetupExplainsWhyNothingOpens()
+    {
+        Window w({QStringLiteral("alpha.com"), QStringLiteral("beta.com")});
+        QTableView *list = w.frame->domainListView();
+        w.frame->UpdateCommandStates();
+        QVERIFY(!w.frame->action(Cmd::WhoisSetupServer)->isEnabled()); // no focused row yet
+        list->setCurrentIndex(list->model()->index(0, 1));
+        w.frame->UpdateCommandStates();
+        QVERIFY(w.frame->action(Cmd::WhoisSetupServer)->isEnabled());
+        QVERIFY(w.frame->RunCommand(Cmd::WhoisSetupServer));
+        QCOMPARE(m_prompt->messages.last(),
+                 QStringLiteral("This domain has not been looked up yet.\nYou can do an 'advanced settings' only after "
+                                "doing a whois lookup."));
+        // A row answered by its registry's own server has no separate server to set up.
+        w.doc().domains.SetString(w.rowOf(QStringLiteral("beta.com")), Col::WhoisServer,
+                                  GetWhoisServerForDomain(QStringLiteral("beta.com")).toUpper());
+        list->setCurrentIndex(list->model()->index(1, 1));
+        QCOMPARE(w.frame->focusedDomain().first, QStringLiteral("beta.com"));
+        QVERIFY(w.frame->RunCommand(Cmd::WhoisSetupServer));
+        QCOMPARE(m_prompt->messages.last(),
+                 QStringLiteral("This domain doesn't seem to have a separate registrar whois server.\nPlease use the "
+                                "'basic whois settings' instead."));
     }
 
     void hiddenDataPanelIsGivenBackItsHalf_data()

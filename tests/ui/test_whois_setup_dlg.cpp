@@ -1,0 +1,622 @@
+#include "test_main.h"
+
+#include "scripted_prompt.h"
+#include "temp_roots.h"
+
+#include "platform/settings_tree.h"
+#include "ui/whois_setup_dlg.h"
+#include "whois/whois_settings.h"
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace quintor;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRegistrarServer = u"whois.registrar.test"_s;
+
+QStringList listTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+QStringList childTexts(const QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+QStringList categoryTexts(const QTreeWidget *grid)
+{
+    QStringList texts;
+    for (int i = 0; i < grid->topLevelItemCount(); ++i)
+        texts << grid->topLevelItem(i)->text(0);
+    return texts;
+}
+
+void selectTld(CWhoisSetupDlg &dlg, const QString &tld)
+{
+    const int row = static_cast<int>(listTexts(dlg.tldList()).indexOf(tld));
+    QVERIFY2(row >= 0, qPrintable(tld));
+    dlg.tldList()->setCurrentRow(row);
+    QCOMPARE(dlg.currentTld(), tld);
+}
+
+// Opens the value editor of an item the way a click does and returns it.
+QWidget *openEditor(CWhoisSetupDlg &dlg, const QString &caption)
+{
+    QTreeWidgetItem *item = dlg.gridItem(caption);
+    if (!item)
+        return nullptr;
+    if (!(item->flags() & Qt::ItemIsEditable))
+        QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+    dlg.grid()->editItem(item, 1);
+    return dlg.grid()->viewport()->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool storedEquals(const QString &server, const QString &caption, const QString &value, bool number)
+{
+    if (number)
+        return ReadWhoisNumber(server, caption, -999) == value.toInt();
+    return ReadWhoisString(server, caption) == value;
+}
+
+} // namespace
+
+class TestWhoisSetupDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_roots = std::make_unique<test::TempRoots>();
+        m_prompt = std::make_unique<test::ScriptedPrompt>();
+    }
+    void cleanup()
+    {
+        m_prompt.reset();
+        m_roots.reset();
+    }
+
+    void fullEditorListsTheTldsAndShowsTheFirstWithItsDefaultsStored()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        QCOMPARE(dlg.windowTitle(), u"Domain Whois Setup"_s);
+        QCOMPARE(listTexts(dlg.tldList()), DefaultTlds());
+        QCOMPARE(dlg.tldList()->currentRow(), 0);
+        QVERIFY(!dlg.tldList()->isHidden());
+        QVERIFY(!dlg.addEdit()->isHidden());
+        QVERIFY(!dlg.deleteButton()->isHidden());
+
+        QCOMPARE(dlg.gridValue(u"TLD"_s), u"com"_s);
+        QCOMPARE(dlg.gridValue(u"Whois Server"_s), kComNetRegistryServer);
+        QCOMPARE(dlg.gridValue(u"Command Line"_s), u"domain"_s);
+        QCOMPARE(dlg.gridValue(u"Port"_s), u"43"_s);
+        QCOMPARE(dlg.gridValue(u"Search Token"_s), u"No match for"_s);
+        QCOMPARE(dlg.gridValue(u"Date Format"_s), u"Auto"_s);
+        QCOMPARE(dlg.gridValue(u"Max Connections"_s), u"4"_s);
+        QCOMPARE(dlg.gridValue(u"Interval (secs)"_s), u"10"_s);
+        QCOMPARE(dlg.gridValue(u"Cleanup Token-1"_s), u"for detailed information."_s);
+        QCOMPARE(dlg.gridValue(u"Expiry Date Token"_s), QString());
+
+        // Opening wrote the server's built-in defaults.
+        QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::SearchToken), u"No match for"_s);
+        QCOMPARE(ReadWhoisNumber(kComNetRegistryServer, WhoisValue::MaxConnections, -1), 4);
+        QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::CleanupToken2),
+                 u"NOTICE: The expiration date displayed"_s);
+
+        selectTld(dlg, u"nl"_s);
+        QCOMPARE(dlg.gridValue(u"TLD"_s), u"nl"_s);
+        QCOMPARE(dlg.gridValue(u"Whois Server"_s), DefaultServerForTld(u"nl"_s));
+        QCOMPARE(dlg.gridValue(u"Date Format"_s), u"ddmm"_s);
+    }
+
+    void gridHoldsTheCategoriesAndItemsInOrder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("firstCategory");
+        QTest::addColumn<QStringList>("firstItems");
+
+        QTest::newRow("all TLDs") << int(CWhoisSetupDlg::AllTlds) << QString() << u"TLD & Whois Server"_s
+                                  << QStringList{u"TLD"_s, u"Whois Server"_s};
+        QTest::newRow("one TLD") << int(CWhoisSetupDlg::OneTld) << u"de"_s << u"TLD & Whois Server"_s
+                                 << QStringList{u"TLD"_s, u"Whois Server"_s};
+        QTest::newRow("one server") << int(CWhoisSetupDlg::OneServer) << kRegistrarServer << u"The Whois Server"_s
+                                    << QStringList{u"Whois Server"_s};
+    }
+
+    void gridHoldsTheCategoriesAndItemsInOrder()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, target);
+        QFETCH(QString, firstCategory);
+        QFETCH(QStringList, firstItems);
+
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::Mode(mode), target);
+        const QTreeWidget *grid = dlg.grid();
+        QCOMPARE(grid->columnCount(), 2);
+        QCOMPARE(categoryTexts(grid),
+                 (QStringList{firstCategory, u"Essential Settings"_s, u"Connection Settings"_s,
+                              u"Whois Record Formatting"_s, u"Data Extraction Tokens"_s, u"Alternate Whois"_s}));
+        QCOMPARE(childTexts(grid->topLevelItem(0)), firstItems);
+        QCOMPARE(childTexts(grid->topLevelItem(1)),
+                 (QStringList{u"Command Line"_s, u"Port"_s, u"Search Token"_s, u"Date Format"_s}));
+        QCOMPARE(childTexts(grid->topLevelItem(2)), (QStringList{u"Max Connections"_s, u"Interval (secs)"_s}));
+        QCOMPARE(childTexts(grid->topLevelItem(3)), (QStringList{u"Cleanup Token-1"_s, u"Cleanup Token-2"_s}));
+        QCOMPARE(childTexts(grid->topLevelItem(4)), ExtractionTokenNames());
+        QCOMPARE(childTexts(grid->topLevelItem(5)), QStringList{u"Http Proxy"_s});
+        if (QTreeWidgetItem *tld = dlg.gridItem(u"TLD"_s))
+            QVERIFY(!(tld->flags() & Qt::ItemIsEditable));
+    }
+
+    void currentItemShowsItsDescription()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        QTreeWidgetItem *port = dlg.gridItem(u"Port"_s);
+        dlg.grid()->setCurrentItem(port);
+        QCOMPARE(dlg.descriptionLabel()->text(), u"The whois port. Normally this is 43."_s);
+        QCOMPARE(port->toolTip(1), u"The whois port. Normally this is 43."_s);
+        dlg.grid()->setCurrentItem(dlg.gridItem(u"Date Format"_s));
+        QCOMPARE(dlg.descriptionLabel()->text(), QString());
+    }
+
+    void valueIsWrittenToTheServerSharedByItsTlds_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("number");
+
+        QTest::newRow("max connections") << u"Max Connections"_s << u"7"_s << true;
+        QTest::newRow("interval") << u"Interval (secs)"_s << u"0"_s << true;
+        QTest::newRow("port") << u"Port"_s << u"4343"_s << true;
+        QTest::newRow("command line") << u"Command Line"_s << u"={D}"_s << false;
+        QTest::newRow("search token") << u"Search Token"_s << u"No match|Not found"_s << false;
+        QTest::newRow("date format chosen") << u"Date Format"_s << u"ddmm"_s << false;
+        QTest::newRow("date format auto stored as text") << u"Date Format"_s << u"Auto"_s << false;
+        QTest::newRow("cleanup token 1") << u"Cleanup Token-1"_s << u">>> Last update"_s << false;
+        QTest::newRow("cleanup token 2") << u"Cleanup Token-2"_s << u"--"_s << false;
+        QTest::newRow("http proxy") << u"Http Proxy"_s << u"http://proxy.test/w?d={D}"_s << false;
+        QTest::newRow("extraction tokens on several lines")
+            << u"Expiry Date Token"_s << u"Expires on:\nExpiry date:\r\npaid-till:"_s << false;
+        QTest::newRow("last extraction token") << u"Admin Phone Token"_s << u"Admin Phone:"_s << false;
+    }
+
+    void valueIsWrittenToTheServerSharedByItsTlds()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, value);
+        QFETCH(bool, number);
+
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        selectTld(dlg, u"org"_s);
+        const QString otherServersValue = dlg.gridValue(caption);
+        selectTld(dlg, u"com"_s);
+        QVERIFY(dlg.SetGridValue(caption, value));
+        QCOMPARE(dlg.gridValue(caption), value);
+        QVERIFY(storedEquals(kComNetRegistryServer, caption, value, number));
+
+        // com, net and edu have one server and so one record.
+        for (const QString &tld : {u"net"_s, u"edu"_s}) {
+            selectTld(dlg, tld);
+            QCOMPARE(dlg.gridValue(caption), value);
+        }
+        // Another server keeps its own value.
+        selectTld(dlg, u"org"_s);
+        QCOMPARE(dlg.gridValue(caption), otherServersValue);
+    }
+
+    void refusedValueLeavesTheStoreAndTheGridAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("value");
+
+        QTest::newRow("port not a number") << u"Port"_s << u"forty-three"_s;
+        QTest::newRow("port zero") << u"Port"_s << u"0"_s;
+        QTest::newRow("port too large") << u"Port"_s << u"70000"_s;
+        QTest::newRow("no connection at all") << u"Max Connections"_s << u"0"_s;
+        QTest::newRow("negative interval") << u"Interval (secs)"_s << u"-1"_s;
+        QTest::newRow("date format not a choice") << u"Date Format"_s << u"yyyymmdd"_s;
+        QTest::newRow("tld is read-only") << u"TLD"_s << u"net"_s;
+        QTest::newRow("no such item") << u"Colour"_s << u"red"_s;
+        // A longer string would read back as if it had never been stored.
+        QTest::newRow("longer than a stored string") << u"Search Token"_s << QString(255, u'x');
+    }
+
+    void refusedValueLeavesTheStoreAndTheGridAsTheyWere()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, value);
+
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        const QString before = dlg.gridValue(caption);
+        QVERIFY(!dlg.SetGridValue(caption, value));
+        QCOMPARE(dlg.gridValue(caption), before);
+        dlg.FillGrid();
+        QCOMPARE(dlg.gridValue(caption), before);
+        QCOMPARE(dlg.gridValue(u"TLD"_s), u"com"_s);
+    }
+
+    void whoisServerOfATldIsChangedThroughTheGrid()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        selectTld(dlg, u"nl"_s);
+        QVERIFY(dlg.SetGridValue(u"Whois Server"_s, u"whois.nl.test"_s));
+        QCOMPARE(GetWhoisServerForDomain(u"example.nl"_s), u"whois.nl.test"_s);
+        QCOMPARE(dlg.gridValue(u"Whois Server"_s), u"whois.nl.test"_s);
+        // The grid now shows the new server's record, which has no built-in defaults.
+        QCOMPARE(dlg.gridValue(u"Search Token"_s), QString());
+        QCOMPARE(dlg.gridValue(u"Max Connections"_s), u"1"_s);
+        QCOMPARE(dlg.gridValue(u"Date Format"_s), u"Auto"_s);
+        QCOMPARE(GetWhoisServerForDomain(u"example.de"_s), DefaultServerForTld(u"de"_s));
+        QCOMPARE(listTexts(dlg.tldList()), DefaultTlds());
+    }
+
+    void addingATld_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("appended");
+        QTest::addColumn<QString>("selected");
+
+        QTest::newRow("already listed: only selected") << u"de"_s << false << u"de"_s;
+        QTest::newRow("listed in other letters: only selected") << u" DE "_s << false << u"de"_s;
+        QTest::newRow("new: appended and selected") << u"  xyz "_s << true << u"xyz"_s;
+        QTest::newRow("blank: nothing") << u"   "_s << false << u"com"_s;
+    }
+
+    void addingATld()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, appended);
+        QFETCH(QString, selected);
+
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        QStringList expected = DefaultTlds();
+        if (appended)
+            expected << selected;
+        dlg.addEdit()->setText(typed);
+        dlg.addButton()->click();
+
+        QCOMPARE(listTexts(dlg.tldList()), expected);
+        QCOMPARE(dlg.tldList()->currentItem()->text(), selected);
+        QVERIFY(dlg.tldList()->currentItem()->isSelected());
+        QCOMPARE(dlg.gridValue(u"TLD"_s), selected);
+        QStringList stored;
+        LoadTldList(stored);
+        QCOMPARE(stored, expected);
+        // A listed TLD keeps its server.
+        QCOMPARE(GetWhoisServerForDomain(u"example.de"_s), DefaultServerForTld(u"de"_s));
+        if (appended)
+            QCOMPARE(GetWhoisServerForDomain(u"example.xyz"_s), QString());
+    }
+
+    void newTldWithoutServerLeavesOtherServersSettingsAlone()
+    {
+        const QString nlServer = DefaultServerForTld(u"nl"_s);
+        WriteWhoisString(kComNetRegistryServer, WhoisValue::SearchToken, u"my own token"_s);
+        WriteWhoisString(kComNetRegistryServer, WhoisValue::CleanupToken1, u"my own cleanup"_s);
+        WriteWhoisString(kComNetRegistryServer, WhoisValue::CleanupToken2, u"my own end"_s);
+        WriteWhoisNumber(kComNetRegistryServer, WhoisValue::MaxConnections, 2);
+        WriteWhoisNumber(kComNetRegistryServer, WhoisValue::IntervalSecs, 30);
+        WriteWhoisString(nlServer, WhoisValue::DateFormat, u"mmdd"_s);
+
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        dlg.addEdit()->setText(u"xyz"_s);
+        dlg.OnAddTld();
+        QCOMPARE(dlg.currentTld(), u"xyz"_s);
+        QCOMPARE(dlg.gridValue(u"Whois Server"_s), QString());
+        QCOMPARE(dlg.gridValue(u"Search Token"_s), QString());
+        QVERIFY(dlg.gridItem(u"Search Token"_s)->isDisabled());
+        QVERIFY(!dlg.SetGridValue(u"Search Token"_s, u"free"_s));
+
+        QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::SearchToken), u"my own token"_s);
+        QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::CleanupToken1), u"my own cleanup"_s);
+        QCOMPARE(ReadWhoisNumber(kComNetRegistryServer, WhoisValue::MaxConnections, -1), 2);
+        QCOMPARE(ReadWhoisString(nlServer, WhoisValue::DateFormat), u"mmdd"_s);
+
+        // Once it has a server its record can be edited.
+        QVERIFY(dlg.SetGridValue(u"Whois Server"_s, u"whois.xyz.test"_s));
+        QVERIFY(!dlg.gridItem(u"Search Token"_s)->isDisabled());
+        QCOMPARE(dlg.gridValue(u"Port"_s), u"43"_s);
+        QVERIFY(dlg.SetGridValue(u"Search Token"_s, u"free"_s));
+        QCOMPARE(ReadWhoisString(u"whois.xyz.test"_s, WhoisValue::SearchToken), u"free"_s);
+    }
+
+    void deletingATld_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<int>("selectedAfter");
+
+        QTest::newRow("yes: removed, same position selected") << 2 << int(Prompt::Yes) << true << 2;
+        QTest::newRow("yes on the last: new last selected") << 42 << int(Prompt::Yes) << true << 41;
+        QTest::newRow("no") << 2 << int(Prompt::No) << false << 2;
+        QTest::newRow("cancel") << 2 << int(Prompt::Cancel) << false << 2;
+    }
+
+    void deletingATld()
+    {
+        QFETCH(int, row);
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        QFETCH(int, selectedAfter);
+
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        dlg.tldList()->setCurrentRow(row);
+        const QString tld = dlg.currentTld();
+        const QString server = dlg.currentServer();
+        const QString searchToken = dlg.gridValue(u"Search Token"_s);
+        QVERIFY(!searchToken.isEmpty());
+
+        m_prompt->answers << Prompt::Answer(answer);
+        dlg.deleteButton()->click();
+        QCOMPARE(m_prompt->questions, QStringList{u"About to delete settings for \"%1\"\n\nAre you sure?"_s.arg(tld)});
+
+        QStringList expected = DefaultTlds();
+        if (deleted)
+            expected.removeAt(row);
+        QCOMPARE(listTexts(dlg.tldList()), expected);
+        QStringList stored;
+        QStringList servers;
+        LoadTldServerList(stored, servers);
+        QCOMPARE(stored, expected);
+        QCOMPARE(dlg.tldList()->currentRow(), selectedAfter);
+        QVERIFY(dlg.tldList()->currentItem()->isSelected());
+        QCOMPARE(dlg.gridValue(u"TLD"_s), expected.at(selectedAfter));
+        // The server's record is not part of the TLD list and stays.
+        QCOMPARE(ReadWhoisString(server, WhoisValue::SearchToken), searchToken);
+        if (deleted)
+            QCOMPARE(servers.size(), stored.size());
+    }
+
+    void deletingTheLastTldRestoresTheDefaultList()
+    {
+        SaveTldServerList({u"com"_s, u"xyz"_s}, {kComNetRegistryServer, u"whois.xyz.test"_s});
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        QCOMPARE(listTexts(dlg.tldList()), (QStringList{u"com"_s, u"xyz"_s}));
+
+        m_prompt->answers << Prompt::Yes << Prompt::Yes;
+        dlg.OnDeleteTld();
+        QCOMPARE(listTexts(dlg.tldList()), QStringList{u"xyz"_s});
+        dlg.OnDeleteTld();
+
+        QCOMPARE(listTexts(dlg.tldList()), DefaultTlds());
+        QStringList stored;
+        QCOMPARE(LoadTldList(stored), 43);
+        QCOMPARE(stored, DefaultTlds());
+        QCOMPARE(dlg.tldList()->currentRow(), 0);
+        QCOMPARE(dlg.gridValue(u"TLD"_s), u"com"_s);
+    }
+
+    void deleteDoesNothingWhenTheStoredListChangedMeanwhile()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        QVERIFY(SetTldWhoisServer(u"xyz"_s, u"whois.xyz.test"_s));
+        m_prompt->answers << Prompt::Yes;
+        dlg.OnDeleteTld();
+        QCOMPARE(m_prompt->questions, QStringList());
+        QStringList stored;
+        LoadTldList(stored);
+        QCOMPARE(stored, DefaultTlds() + QStringList{u"xyz"_s});
+    }
+
+    void basicSetupOfADomain_data()
+    {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("tld");
+
+        QTest::newRow("plain") << u"example.com"_s << true << u"com"_s;
+        QTest::newRow("letters compared without case") << u"EXAMPLE.DE"_s << true << u"de"_s;
+        QTest::newRow("longest listed TLD") << u"example.gov.uk"_s << true << u"gov.uk"_s;
+        QTest::newRow("second level of an unlisted TLD") << u"example.co.uk"_s << true << u"uk"_s;
+        QTest::newRow("unlisted TLD") << u"example.zz"_s << false << QString();
+        QTest::newRow("no dot") << u"localhost"_s << false << QString();
+        QTest::newRow("empty") << QString() << false << QString();
+    }
+
+    void basicSetupOfADomain()
+    {
+        QFETCH(QString, domain);
+        QFETCH(bool, open);
+        QFETCH(QString, tld);
+
+        const WhoisSetupRequest request = WhoisSetupRequestForDomain(domain);
+        QCOMPARE(request.open, open);
+        QCOMPARE(m_prompt->messages, QStringList());
+        if (!open)
+            return;
+        QCOMPARE(request.mode, CWhoisSetupDlg::OneTld);
+        QCOMPARE(request.target, tld);
+    }
+
+    void oneTldEditorShowsOnlyTheGrid()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::OneTld, u"nl"_s);
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{dlg.tldList(), dlg.addEdit(), dlg.addButton(), dlg.deleteButton()})
+            QVERIFY(w->isHidden());
+        QVERIFY(!dlg.grid()->isHidden());
+        QCOMPARE(dlg.gridValue(u"TLD"_s), u"nl"_s);
+        QCOMPARE(dlg.gridValue(u"Date Format"_s), u"ddmm"_s);
+        QVERIFY(dlg.SetGridValue(u"Search Token"_s, u"is free"_s));
+        QCOMPARE(ReadWhoisString(DefaultServerForTld(u"nl"_s), WhoisValue::SearchToken), u"is free"_s);
+    }
+
+    void serverSetupOfADomain_data()
+    {
+        QTest::addColumn<QString>("rowServer");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("never looked up")
+            << QString()
+            << u"This domain has not been looked up yet.\nYou can do an 'advanced settings' only after doing a whois "
+               "lookup."_s;
+        QTest::newRow("answered by the registry")
+            << kComNetRegistryServer.toUpper()
+            << u"This domain doesn't seem to have a separate registrar whois server.\nPlease use the 'basic whois "
+               "settings' instead."_s;
+        QTest::newRow("answered by a registrar") << kRegistrarServer << QString();
+    }
+
+    void serverSetupOfADomain()
+    {
+        QFETCH(QString, rowServer);
+        QFETCH(QString, message);
+
+        const WhoisSetupRequest request = WhoisServerSetupRequest(u"example.com"_s, rowServer);
+        QCOMPARE(m_prompt->messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(request.open, message.isEmpty());
+        if (!request.open)
+            return;
+        QCOMPARE(request.mode, CWhoisSetupDlg::OneServer);
+        QCOMPARE(request.target, rowServer);
+    }
+
+    void serverEditorEditsTheRecordOfTheGivenServer()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::OneServer, kRegistrarServer);
+        QVERIFY(dlg.tldList()->isHidden());
+        QVERIFY(dlg.deleteButton()->isHidden());
+        QCOMPARE(dlg.gridItem(u"TLD"_s), nullptr);
+        QCOMPARE(dlg.gridValue(u"Whois Server"_s), kRegistrarServer);
+        QVERIFY(!(dlg.gridItem(u"Whois Server"_s)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(openEditor(dlg, u"Whois Server"_s), nullptr);
+        QVERIFY(!dlg.SetGridValue(u"Whois Server"_s, u"whois.other.test"_s));
+
+        QVERIFY(dlg.SetGridValue(u"Max Connections"_s, u"2"_s));
+        QCOMPARE(ReadWhoisNumber(kRegistrarServer, WhoisValue::MaxConnections, -1), 2);
+        QVERIFY(dlg.SetGridValue(u"Registrar Token"_s, u"Sponsoring Registrar:\nRegistrar:"_s));
+        QCOMPARE(ReadWhoisString(kRegistrarServer, WhoisValue::RegistrarToken), u"Sponsoring Registrar:\nRegistrar:"_s);
+        // The TLD list is not touched.
+        QStringList stored;
+        LoadTldList(stored);
+        QCOMPARE(stored, DefaultTlds());
+    }
+
+    void valueEditorFitsTheItem_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("editorClass");
+
+        QTest::newRow("whois server") << u"Whois Server"_s << u"QLineEdit"_s;
+        QTest::newRow("command line") << u"Command Line"_s << u"QLineEdit"_s;
+        QTest::newRow("port") << u"Port"_s << u"QSpinBox"_s;
+        QTest::newRow("date format") << u"Date Format"_s << u"QComboBox"_s;
+        QTest::newRow("max connections") << u"Max Connections"_s << u"QSpinBox"_s;
+        QTest::newRow("interval") << u"Interval (secs)"_s << u"QSpinBox"_s;
+        QTest::newRow("first extraction token") << u"Expiry Date Token"_s << u"QPlainTextEdit"_s;
+        QTest::newRow("last extraction token") << u"Admin Phone Token"_s << u"QPlainTextEdit"_s;
+        QTest::newRow("http proxy") << u"Http Proxy"_s << u"QLineEdit"_s;
+        QTest::newRow("tld is read-only") << u"TLD"_s << QString();
+    }
+
+    void valueEditorFitsTheItem()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, editorClass);
+
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        dlg.show();
+        QWidget *editor = openEditor(dlg, caption);
+        if (editorClass.isEmpty()) {
+            QCOMPARE(editor, nullptr);
+            return;
+        }
+        QVERIFY(editor);
+        QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), editorClass);
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            QCOMPARE(items, (QStringList{u"Auto"_s, u"mmdd"_s, u"ddmm"_s}));
+            QCOMPARE(combo->currentText(), u"Auto"_s);
+        }
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            QCOMPARE(line->text(), dlg.gridValue(caption));
+    }
+
+    void extractionTokensTakeLineBreaksInTheGrid()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        dlg.show();
+        auto *edit = qobject_cast<QPlainTextEdit *>(openEditor(dlg, u"Status Token"_s));
+        QVERIFY(edit);
+        QTest::keyClicks(edit, u"Status:"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClicks(edit, u"Domain Status:"_s);
+        // Return started a new line instead of ending the edit.
+        QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::StatusToken), QString());
+        QTest::keyClick(edit, Qt::Key_Tab);
+
+        QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::StatusToken), u"Status:\nDomain Status:"_s);
+        QCOMPARE(dlg.gridValue(u"Status Token"_s), u"Status:\nDomain Status:"_s);
+    }
+
+    void multiLineEditorStopsAtTheStoredLength()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        dlg.show();
+        auto *edit = qobject_cast<QPlainTextEdit *>(openEditor(dlg, u"Owner Token"_s));
+        QVERIFY(edit);
+        edit->insertPlainText(QString(250, u'a'));
+        edit->insertPlainText(u"bbbbbbbbbb"_s);
+        QCOMPARE(edit->toPlainText(), QString(250, u'a') + u"bbbb"_s);
+        emit dlg.grid()->itemDelegate()->commitData(edit);
+        QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::OwnerToken), edit->toPlainText());
+    }
+
+    void dateFormatChosenInTheGridIsStored()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        dlg.show();
+        selectTld(dlg, u"nl"_s);
+        const QString server = dlg.currentServer();
+        auto *combo = qobject_cast<QComboBox *>(openEditor(dlg, u"Date Format"_s));
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), u"ddmm"_s);
+        combo->setCurrentIndex(0);
+        emit dlg.grid()->itemDelegate()->commitData(combo);
+        QCOMPARE(ReadWhoisString(server, WhoisValue::DateFormat), u"Auto"_s);
+        QCOMPARE(dlg.gridValue(u"Date Format"_s), u"Auto"_s);
+    }
+
+    void placementIsKeptUnderItsName()
+    {
+        {
+            CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+            dlg.resize(800, 600);
+            dlg.done(QDialog::Accepted);
+        }
+        QCOMPARE(profileInt(kWhoisSetupPlacement, u"Width"_s, 0), 800);
+        QCOMPARE(profileInt(kWhoisSetupPlacement, u"Height"_s, 0), 600);
+        CWhoisSetupDlg again(CWhoisSetupDlg::OneServer, kRegistrarServer);
+        QCOMPARE(again.size(), QSize(800, 600));
+    }
+
+private:
+    std::unique_ptr<test::TempRoots> m_roots;
+    std::unique_ptr<test::ScriptedPrompt> m_prompt;
+};
+
+QUINTOR_TEST(TestWhoisSetupDlg)
+#include "test_whois_setup_dlg.moc"
