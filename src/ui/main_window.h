@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "names/domain_input.h"
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -283,6 +285,8 @@ private:
     void restorePaneStates(int mode);
     void ToggleTray();
     void applySplitterRule();
+    // Adds names through the input rules with the queue's timer resting; the number added.
+    int addNames(const std::function<int(const QueueTimerHook &)> &add);
     void restoreSplitters();
     void OnDomainSelectionChanged();
     void OnFinderSelectionChanged();

@@ -532,8 +532,18 @@ void CMainFrame::OnAddDomainsToFinder()
 
 int CMainFrame::AddNamesToFinder(const QString &text, const QStringList &tlds)
 {
+    return addNames([&](const QueueTimerHook &hook) { return AddDomainsText(text, tlds, m_doc->finder, hook); });
+}
+
+int CMainFrame::AddNamesToManager(const QString &text, const QStringList &tlds)
+{
+    return addNames([&](const QueueTimerHook &hook) { return AddDomainsText(text, tlds, m_doc->domains, hook); });
+}
+
+int CMainFrame::addNames(const std::function<int(const QueueTimerHook &)> &add)
+{
     // The queue's timer rests while a long list grows.
-    const int added = AddDomainsText(text, tlds, m_doc->finder, [this](bool running) {
+    const int added = add([this](bool running) {
         if (running)
             m_engine->startTimer();
         else

@@ -498,22 +498,6 @@ void CMainFrame::OnAddDomainsToManager()
         AddNamesToManager(dialog.text(), dialog.checkedTlds());
 }
 
-int CMainFrame::AddNamesToManager(const QString &text, const QStringList &tlds)
-{
-    const int added = AddDomainsText(text, tlds, m_doc->domains, [this](bool running) {
-        if (running)
-            m_engine->startTimer();
-        else
-            m_engine->stopTimer();
-    });
-    if (added > 0) {
-        m_doc->setModified();
-        emit m_doc->updated(CVelmarDoc::HintAll);
-    }
-    UpdateStatusBar();
-    return added;
-}
-
 int CMainFrame::ImportFile(const QString &path, bool toFinder)
 {
     if (path.isEmpty())

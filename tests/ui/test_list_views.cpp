@@ -1,5 +1,6 @@
 #include "test_main.h"
 
+#include "project_fixtures.h"
 #include "temp_roots.h"
 
 #include "data/document.h"
@@ -45,14 +46,6 @@ QStringList displayedDomains(const CDomainManagerData &t)
     return names;
 }
 
-bool rowsInSidOrder(const CDomainManagerData &t)
-{
-    for (int r = 1; r < t.GetSize(); ++r) {
-        if (t.SidOfRow(r - 1) >= t.SidOfRow(r))
-            return false;
-    }
-    return true;
-}
 
 QStringList columnTexts(const QAbstractItemModel &m, int column)
 {
@@ -339,13 +332,13 @@ private slots:
         QCOMPARE(m_model->ClickHeader(0), Qt::AscendingOrder);
         QCOMPARE(displayedDomains(t), (QStringList{QStringLiteral("c.com"), QStringLiteral("d.info"),
                                                    QStringLiteral("b.net"), QStringLiteral("a.org")}));
-        QVERIFY(rowsInSidOrder(t));
+        QVERIFY(quintor::test::RowsInSidOrder(t));
         QCOMPARE(columnTexts(*m_model, 1), displayedDomains(t));
 
         QCOMPARE(m_model->ClickHeader(0), Qt::DescendingOrder);
         QCOMPARE(displayedDomains(t), (QStringList{QStringLiteral("a.org"), QStringLiteral("b.net"),
                                                    QStringLiteral("d.info"), QStringLiteral("c.com")}));
-        QVERIFY(rowsInSidOrder(t));
+        QVERIFY(quintor::test::RowsInSidOrder(t));
         QCOMPARE(layout.count(), 2);
     }
 
@@ -378,7 +371,7 @@ private slots:
         m_model->ClickHeader(1);
         QCOMPARE(displayedDomains(t), (QStringList{QStringLiteral("alpha.com"), QStringLiteral("bravo.com"),
                                                    QStringLiteral("delta.com"), QStringLiteral("echo.com")}));
-        QVERIFY(rowsInSidOrder(t));
+        QVERIFY(quintor::test::RowsInSidOrder(t));
         QCOMPARE(t.GetText(0, Col::Domain), QStringLiteral("delta.com"));
         QCOMPARE(echo.row(), 3);
         QCOMPARE(echo.data().toString(), QStringLiteral("echo.com"));
@@ -386,7 +379,7 @@ private slots:
         m_model->ClickHeader(1);
         QCOMPARE(displayedDomains(t), (QStringList{QStringLiteral("echo.com"), QStringLiteral("delta.com"),
                                                    QStringLiteral("bravo.com"), QStringLiteral("alpha.com")}));
-        QVERIFY(rowsInSidOrder(t));
+        QVERIFY(quintor::test::RowsInSidOrder(t));
         QCOMPARE(echo.row(), 0);
         QCOMPARE(columnTexts(*m_model, 0),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));

@@ -1,6 +1,7 @@
 #include "test_main.h"
 
 #include "scripted_prompt.h"
+#include "project_fixtures.h"
 #include "temp_roots.h"
 
 #include "data/document.h"
@@ -25,20 +26,6 @@ using namespace quintor;
 
 namespace {
 
-// Saves a project with the given domains through the document's own flow; returns its file.
-QString makeProject(const QString &name, const QStringList &domains)
-{
-    CVelmarDoc doc;
-    if (!doc.NewProject(name))
-        return QString();
-    doc.domains.BeginAddDomains();
-    for (const QString &domain : domains)
-        doc.domains.AddDomain(domain);
-    doc.domains.EndAddDomains();
-    if (doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
-        return QString();
-    return doc.pathName();
-}
 
 COVCommandLineInfo parse(const QString &line)
 {
@@ -103,7 +90,7 @@ private slots:
 
     void reopensLastProjectAtStartUp()
     {
-        const QString file = makeProject(QStringLiteral("Alpha"), {QStringLiteral("one.com")});
+        const QString file = quintor::test::SaveProject(QStringLiteral("Alpha"), {QStringLiteral("one.com")});
         QVERIFY(!file.isEmpty());
         QCOMPARE(profileString(FrameProfile::RecentFileList, FrameProfile::File1), file);
 
@@ -117,7 +104,7 @@ private slots:
 
     void initSkipsLastProject()
     {
-        QVERIFY(!makeProject(QStringLiteral("Alpha"), {}).isEmpty());
+        QVERIFY(!quintor::test::SaveProject(QStringLiteral("Alpha"), {}).isEmpty());
         CMainFrame frame(parse(QStringLiteral("init")));
         frame.StartUp();
         QVERIFY(frame.document()->pathName().isEmpty());
@@ -126,7 +113,7 @@ private slots:
 
     void autoDocLoadOffSkipsLastProject()
     {
-        QVERIFY(!makeProject(QStringLiteral("Alpha"), {}).isEmpty());
+        QVERIFY(!quintor::test::SaveProject(QStringLiteral("Alpha"), {}).isEmpty());
         writeProfileInt(FrameProfile::Settings, FrameProfile::EnableAutoDocLoad, 0);
         CMainFrame frame;
         frame.StartUp();
@@ -135,8 +122,8 @@ private slots:
 
     void namedFileWinsOverLastProject()
     {
-        const QString beta = makeProject(QStringLiteral("Beta"), {});
-        QVERIFY(!makeProject(QStringLiteral("Alpha"), {}).isEmpty());
+        const QString beta = quintor::test::SaveProject(QStringLiteral("Beta"), {});
+        QVERIFY(!quintor::test::SaveProject(QStringLiteral("Alpha"), {}).isEmpty());
         COVCommandLineInfo info;
         info.fileName = beta;
         CMainFrame frame(info);
@@ -156,7 +143,7 @@ private slots:
 
     void statusBarBeforeAndAfterProject()
     {
-        QVERIFY(!makeProject(QStringLiteral("Alpha"), {QStringLiteral("one.com"), QStringLiteral("two.net"),
+        QVERIFY(!quintor::test::SaveProject(QStringLiteral("Alpha"), {QStringLiteral("one.com"), QStringLiteral("two.net"),
                                                       QStringLiteral("three.org")})
                      .isEmpty());
         CMainFrame frame;
@@ -340,7 +327,7 @@ private slots:
 
     void changeLogCommandNeedsTheLogFile()
     {
-        const QString file = makeProject(QStringLiteral("Alpha"), {});
+        const QString file = quintor::test::SaveProject(QStringLiteral("Alpha"), {});
         CMainFrame frame(parse(QStringLiteral("init")));
         frame.StartUp();
         QVERIFY(!frame.action(Cmd::ChangeLog)->isEnabled());

@@ -6,6 +6,7 @@
 
 #include "dnsmasq_server.h"
 #include "scripted_prompt.h"
+#include "project_fixtures.h"
 #include "temp_roots.h"
 #include "whois_test_server.h"
 
@@ -66,24 +67,6 @@ void pointTldAt(const QString &tld, const QString &host, quint16 port, const QSt
     WriteWhoisNumber(host, WhoisValue::IntervalSecs, 0);
 }
 
-// A project saved in the data store through the document's own flow; its file.
-QString saveProject(const QString &name, const QStringList &domains, const QStringList &finderNames = {})
-{
-    CVelmarDoc doc;
-    if (!doc.NewProject(name))
-        return QString();
-    doc.domains.BeginAddDomains();
-    for (const QString &domain : domains)
-        doc.domains.AddDomain(domain);
-    doc.domains.EndAddDomains();
-    doc.finder.BeginInsertNames();
-    for (const QString &n : finderNames)
-        doc.finder.InsertName(n);
-    doc.finder.EndInsertNames();
-    if (doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
-        return QString();
-    return doc.pathName();
-}
 
 COVCommandLineInfo withoutLastProject()
 {
@@ -125,14 +108,6 @@ QStringList queriesOf(const WhoisTestServer &server)
     return names;
 }
 
-bool rowsInSidOrder(const CDomainManagerData &t)
-{
-    for (int r = 1; r < t.GetSize(); ++r) {
-        if (t.SidOfRow(r - 1) >= t.SidOfRow(r))
-            return false;
-    }
-    return true;
-}
 
 bool idle(const CMainFrame &frame)
 {
@@ -203,7 +178,7 @@ private slots:
         pointTldAt(QStringLiteral("beta"), kBetaHost, beta.port(), QStringLiteral("NOT FOUND"), 4);
         writeProfileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 1);
 
-        const QString file = saveProject(QStringLiteral("Scout"), {});
+        const QString file = quintor::test::SaveProject(QStringLiteral("Scout"), {});
         QVERIFY(!file.isEmpty());
         CMainFrame frame(withoutLastProject());
         frame.StartUp();
@@ -256,7 +231,7 @@ private slots:
 
         const QStringList names{QStringLiteral("first.alpha"), QStringLiteral("second.alpha"),
                                 QStringLiteral("third.alpha")};
-        const QString file = saveProject(QStringLiteral("Gauge"), {}, names);
+        const QString file = quintor::test::SaveProject(QStringLiteral("Gauge"), {}, names);
         QVERIFY(!file.isEmpty());
         CMainFrame frame(withoutLastProject());
         frame.StartUp();
@@ -304,7 +279,7 @@ private slots:
     {
         const QStringList domains{QStringLiteral("north.com"), QStringLiteral("south.net"), QStringLiteral("east.org")};
         const QStringList candidates{QStringLiteral("west.com"), QStringLiteral("centre.net")};
-        const QString file = saveProject(QStringLiteral("Harbor"), domains, candidates);
+        const QString file = quintor::test::SaveProject(QStringLiteral("Harbor"), domains, candidates);
         QVERIFY(!file.isEmpty());
 
         CMainFrame frame(withoutLastProject());
@@ -381,7 +356,7 @@ private slots:
         QFETCH(int, id);
         QFETCH(QString, spec);
         const QStringList domains{QStringLiteral("north.com"), QStringLiteral("south.net")};
-        const QString file = saveProject(QStringLiteral("Views"), domains);
+        const QString file = quintor::test::SaveProject(QStringLiteral("Views"), domains);
         QVERIFY(!file.isEmpty());
         const QList<ColumnSpecItem> columns = ParseColumnSpec(spec);
         QStringList names;
@@ -442,7 +417,7 @@ private slots:
 
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Sort TLD-Wise on # click"), tldWise);
         const QString file =
-            saveProject(QStringLiteral("Sorting"), {QStringLiteral("b.net"), QStringLiteral("a.org"),
+            quintor::test::SaveProject(QStringLiteral("Sorting"), {QStringLiteral("b.net"), QStringLiteral("a.org"),
                                                     QStringLiteral("c.com"), QStringLiteral("d.info")});
         QVERIFY(!file.isEmpty());
         CMainFrame frame(withoutLastProject());
@@ -463,13 +438,13 @@ private slots:
         QVERIFY(clickHeader(list, section));
         const QStringList first = columnTexts(model, domainColumn);
         QVERIFY2(first == ascending || first == descending, qPrintable(first.join(u' ')));
-        QVERIFY(rowsInSidOrder(table));
+        QVERIFY(quintor::test::RowsInSidOrder(table));
 
         QVERIFY(clickHeader(list, section));
         QStringList reversed = first;
         std::reverse(reversed.begin(), reversed.end());
         QCOMPARE(columnTexts(model, domainColumn), reversed);
-        QVERIFY(rowsInSidOrder(table));
+        QVERIFY(quintor::test::RowsInSidOrder(table));
         // The numbers stay display positions.
         QCOMPARE(columnTexts(model, 0),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
@@ -488,7 +463,7 @@ private slots:
         slow.setAnswerDelay(kHeldAnswerMs);
         pointTldAt(QStringLiteral("alpha"), kNumericHost, slow.port(), QStringLiteral("No match for"), 1);
         writeProfileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 0);
-        const QString file = saveProject(QStringLiteral("Leaving"), {}, {QStringLiteral("held.alpha")});
+        const QString file = quintor::test::SaveProject(QStringLiteral("Leaving"), {}, {QStringLiteral("held.alpha")});
         QVERIFY(!file.isEmpty());
 
         CMainFrame frame(withoutLastProject());
