@@ -496,8 +496,6 @@ void CMainFrame::SwitchMode(int mode)
         m_listStack->setCurrentIndex(mode);
         emit m_doc->updated(CVelmarDoc::HintAll);
         refreshDetailPanes();
-        if (!isPaneClosed(PaneId::Help))
-            m_help->ShowTopic(helpTopic());
     }
     restorePaneStates(mode);
     UpdateFrameTitle(-1);
@@ -606,6 +604,8 @@ void CMainFrame::UpdateFrameTitle(int pane)
     m_caption->setText(m_doc->workingMode == DomainFinder ? QStringLiteral("Domain Finder: ") + name
                                                : QStringLiteral("Domain Manager: ") + name);
     setWindowTitle(name % QStringLiteral(" - ") % kTitle);
+    if (pane == -1 && m_help && !isPaneClosed(PaneId::Help))
+        m_help->ShowTopic(helpTopic());
     if (pane == -1 || pane == PaneId::ScratchPad) {
         QDockWidget *pad = m_panes.value(PaneId::ScratchPad);
         if (pad)

@@ -2,6 +2,7 @@
 
 #include "names/domain_input.h"
 #include "ui/add_domains_dlg.h"
+#include "ui/dialog_placement.h"
 
 #include "data/document.h"
 #include "data/project_store.h"
@@ -43,6 +44,8 @@ namespace {
 constexpr int kSeparator = 0;
 constexpr int kProjectNameHistory = 20;
 const QString kProjectFilter = QStringLiteral("Project Files (*.qtr5)");
+const QString kOpenPlacement = QStringLiteral("Project Open Dialog");
+const QString kSaveAsPlacement = QStringLiteral("Project Save As Dialog");
 
 struct Group
 {
@@ -199,9 +202,16 @@ public:
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);
+        RestoreDialogPlacement(this, kOpenPlacement);
     }
 
     QString selected() const { return m_list->currentItem() ? m_list->currentItem()->text() : QString(); }
+
+    void done(int result) override
+    {
+        SaveDialogPlacement(this, kOpenPlacement);
+        QDialog::done(result);
+    }
     QString browsed() const { return m_browsed; }
 
 private:
@@ -235,6 +245,13 @@ public:
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);
+        RestoreDialogPlacement(this, kSaveAsPlacement);
+    }
+
+    void done(int result) override
+    {
+        SaveDialogPlacement(this, kSaveAsPlacement);
+        QDialog::done(result);
     }
 
     QString name() const { return m_name->currentText().trimmed(); }
