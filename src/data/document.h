@@ -75,6 +75,8 @@ signals:
     void updated(int hint);
     // One Domain Finder record changed (a finished lookup): views redraw that row only.
     void finderRecordUpdated(int index);
+    // One Domain Manager row (a table row) changed its cells: views redraw that row only.
+    void domainRowUpdated(int row);
     // Sent to the main window: 130 after new data arrived, -1 after a project was loaded.
     void notifyMainWindow(int code);
 

@@ -316,7 +316,8 @@ void CLookupEngine::foldIntoDomainManager(const QString &domain, const QString &
     t.SetString(row, Col::WhoisServer, server);
     t.SetDate(row, Col::Lookedup, OleDateTime::now().value);
     m_doc->setModified();
-    emit m_doc->updated(0);
+    // One row changed: the lists redraw it and keep their selection.
+    emit m_doc->domainRowUpdated(row);
 }
 
 bool CLookupEngine::CanExit()

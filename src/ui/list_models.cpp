@@ -146,6 +146,7 @@ CDomainListModel::CDomainListModel(CVelmarDoc &doc, QObject *parent)
     columnsChanged();
     reloadSettings();
     connect(&m_doc, &CVelmarDoc::updated, this, &CDomainListModel::OnDocumentUpdated);
+    connect(&m_doc, &CVelmarDoc::domainRowUpdated, this, &CDomainListModel::UpdateTableRow);
 }
 
 void CDomainListModel::reloadSettings()
@@ -309,6 +310,7 @@ void CDomainListModel::SortByHeader(int column, bool ascending)
         changePersistentIndexList(persistent, moved);
     }
     rememberSort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_positionsValid = false;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -345,6 +347,7 @@ void CDomainListModel::OnDocumentUpdated(int hint)
     beginResetModel();
     reloadSettings();
     m_rowCount = static_cast<int>(m_doc.domains.displayList.size());
+    m_positionsValid = false;
     endResetModel();
 }
 
@@ -352,10 +355,32 @@ void CDomainListModel::UpdateTableRow(int tableRow)
 {
     if (tableRow < 0 || tableRow >= m_doc.domains.GetSize() || m_columns.isEmpty())
         return;
-    const int position = m_doc.domains.GetDisplayPosition(tableRow);
+    const int position = displayPosition(tableRow);
     if (position < 0 || position >= m_rowCount)
         return;
     emit dataChanged(index(position, 0), index(position, columnCount() - 1));
+}
+
+int CDomainListModel::displayPosition(int tableRow) const
+{
+    const CDomainManagerData &t = m_doc.domains;
+    const quint32 sid = t.SidOfRow(tableRow);
+    // Finished lookups redraw one row each; a map from serial number to display position,
+    // built once per display list, spares a scan of a million entries for every one. A
+    // table whose numbers are spread far apart is scanned instead.
+    const size_t limit = std::max<size_t>(1024, t.displayList.size() * 4);
+    if (t.nextSid > limit)
+        return t.GetDisplayPosition(tableRow);
+    if (!m_positionsValid) {
+        m_positions.assign(t.nextSid + 1, -1);
+        for (size_t i = 0; i < t.displayList.size(); ++i) {
+            const quint32 shown = t.displayList[i];
+            if (shown < m_positions.size())
+                m_positions[shown] = static_cast<int>(i);
+        }
+        m_positionsValid = true;
+    }
+    return sid < m_positions.size() ? m_positions[sid] : -1;
 }
 
 // ---- CFinderListModel

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 #include "ui/column_spec.h"
 
 namespace quintor {
@@ -108,8 +110,11 @@ protected:
 private:
     enum class CellRule { Plain, Number, Registrar, Alexa, PingTime, TmRecords, NameServer };
     void reloadSettings();
+    int displayPosition(int tableRow) const;
 
     CVelmarDoc &m_doc;
+    mutable std::vector<int> m_positions; // display position by serial number
+    mutable bool m_positionsValid = false;
     QList<CellRule> m_rules;
     int m_rowCount = 0;
     int m_viewId = 0;

@@ -113,6 +113,10 @@ CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
                                                                            Qt::CaseInsensitive) == 0)
             OnFinderSelectionChanged();
     });
+    connect(m_doc.get(), &CVelmarDoc::domainRowUpdated, this, [this](int) {
+        if (!isPaneClosed(PaneId::DatePicker))
+            refreshDatePicker();
+    });
     connect(m_engine.get(), &CLookupEngine::whoisResultStored, this,
             [this](const QString &domain, const QString &, const QString &, int) {
                 if (!finderActive())

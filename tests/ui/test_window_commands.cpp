@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
@@ -361,6 +362,31 @@ private slots:
         QCOMPARE(m_prompt->messages.last(),
                  QStringLiteral("This domain doesn't seem to have a separate registrar whois server.\nPlease use the "
                                 "'basic whois settings' instead."));
+    }
+
+    void finishedLookupRedrawsItsRowAndKeepsTheSelection()
+    {
+        Window w({QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com")});
+        QTableView *list = w.frame->domainListView();
+        CDomainListModel *model = w.frame->domainListModel();
+        QVERIFY(w.frame->RunCommand(32802)); // a view with the "Registrar" column
+        const int registrarColumn = 2;
+        QCOMPARE(model->headerData(registrarColumn, Qt::Horizontal).toString(), QStringLiteral("Registrar"));
+        // Reverse the display so that display positions and table rows differ.
+        model->SortByHeader(1, false);
+        QCOMPARE(model->GetDisplayText(0, 1), QStringLiteral("c.com"));
+        selectRows(list, {0, 1});
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+
+        w.frame->engine()->StoreWhoisResult(QStringLiteral("a.com"),
+                                            QStringLiteral("Domain Name: A.COM\nRegistrar: Example Registrar\n"),
+                                            GetWhoisServerForDomain(QStringLiteral("a.com")));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 2); // a.com is shown last
+        QCOMPARE(model->GetDisplayText(2, registrarColumn), QStringLiteral("Example Registrar"));
+        QCOMPARE(selectedRows(list), (QList<int>{0, 1}));
     }
 
     void hiddenDataPanelIsGivenBackItsHalf_data()
