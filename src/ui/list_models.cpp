@@ -118,6 +118,23 @@ QVariant CListModelBase::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+int CListModelBase::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+void CListModelBase::movePersistentRows(const QModelIndexList &persistent, const std::vector<int> &positions)
+{
+    // Selections and the current item follow their rows to the new places; -1: gone.
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (qsizetype i = 0; i < persistent.size(); ++i) {
+        const int p = positions[static_cast<size_t>(i)];
+        moved.append(p < 0 ? QModelIndex() : index(p, persistent[i].column()));
+    }
+    changePersistentIndexList(persistent, moved);
+}
+
 Qt::SortOrder CListModelBase::ClickHeader(int column)
 {
     const Qt::SortOrder order =
@@ -301,13 +318,7 @@ void CDomainListModel::SortByHeader(int column, bool ascending)
         const std::vector<int> positions = newPositions(persistentSids, static_cast<int>(list.size()), [&list](int p) {
             return qint64(list[static_cast<size_t>(p)]);
         });
-        QModelIndexList moved;
-        moved.reserve(persistent.size());
-        for (qsizetype i = 0; i < persistent.size(); ++i) {
-            const int p = positions[static_cast<size_t>(i)];
-            moved.append(p < 0 ? QModelIndex() : index(p, persistent[i].column()));
-        }
-        changePersistentIndexList(persistent, moved);
+        movePersistentRows(persistent, positions);
     }
     rememberSort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_positionsValid = false;
@@ -317,11 +328,6 @@ void CDomainListModel::SortByHeader(int column, bool ascending)
 void CDomainListModel::sort(int column, Qt::SortOrder order)
 {
     SortByHeader(column, order == Qt::AscendingOrder);
-}
-
-int CDomainListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rowCount;
 }
 
 QVariant CDomainListModel::data(const QModelIndex &index, int role) const
@@ -427,13 +433,7 @@ bool CFinderListModel::SortByHeader(int column, bool ascending)
             rows.push_back(i.row() < static_cast<int>(order.size()) ? i.row() : -1);
         const std::vector<int> positions = newPositions(rows, static_cast<int>(order.size()),
                                                         [&order](int p) { return order[static_cast<size_t>(p)]; });
-        QModelIndexList moved;
-        moved.reserve(persistent.size());
-        for (qsizetype i = 0; i < persistent.size(); ++i) {
-            const int p = positions[static_cast<size_t>(i)];
-            moved.append(p < 0 ? QModelIndex() : index(p, persistent[i].column()));
-        }
-        changePersistentIndexList(persistent, moved);
+        movePersistentRows(persistent, positions);
     }
     if (sorted)
         rememberSort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -444,11 +444,6 @@ bool CFinderListModel::SortByHeader(int column, bool ascending)
 void CFinderListModel::sort(int column, Qt::SortOrder order)
 {
     SortByHeader(column, order == Qt::AscendingOrder);
-}
-
-int CFinderListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rowCount;
 }
 
 QVariant CFinderListModel::data(const QModelIndex &index, int role) const

@@ -38,6 +38,7 @@ public:
     // Writes "Columns" and the colours to the section.
     void SaveSettings() const;
 
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -54,10 +55,13 @@ protected:
         m_sortOrder = order;
     }
     QVariant colourData(int position, bool special, int role) const;
+    // Moves the persistent indexes of a sort to the rows' new positions.
+    void movePersistentRows(const QModelIndexList &persistent, const std::vector<int> &positions);
     // Called after the columns changed, inside the model reset.
     virtual void columnsChanged() {}
 
     QList<ColumnSpecItem> m_columns;
+    int m_rowCount = 0;
 
 private:
     QString m_section;
@@ -95,7 +99,6 @@ public:
     void SortByHeader(int column, bool ascending);
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 public slots:
@@ -116,7 +119,6 @@ private:
     mutable std::vector<int> m_positions; // display position by serial number
     mutable bool m_positionsValid = false;
     QList<CellRule> m_rules;
-    int m_rowCount = 0;
     int m_viewId = 0;
     int m_expiryHighlightDays = ViewSetting::kExpiryHighlightDefault;
 };
@@ -135,7 +137,6 @@ public:
     bool SortByHeader(int column, bool ascending);
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 public slots:
@@ -147,7 +148,6 @@ protected:
 
 private:
     CVelmarDoc &m_doc;
-    int m_rowCount = 0;
 };
 
 } // namespace quintor
