@@ -530,9 +530,9 @@ QString CMainFrame::helpTopic() const
 
 void CMainFrame::OnDomainSelectionChanged()
 {
-    const QList<int> rows = selectedDomainRows();
-    if (rows.size() == 1) {
-        const QString domain = m_doc->domains.GetText(rows.first(), Col::Domain);
+    const int row = singleDomainRow();
+    if (row >= 0) {
+        const QString domain = m_doc->domains.GetText(row, Col::Domain);
         if (domain != m_doc->domains.GetPivotText())
             m_doc->domains.SetPivotText(domain);
     }
@@ -542,12 +542,10 @@ void CMainFrame::OnDomainSelectionChanged()
 
 void CMainFrame::OnFinderSelectionChanged()
 {
-    QList<int> rows;
-    if (m_finderList->selectionModel()) {
-        for (const QModelIndex &index : m_finderList->selectionModel()->selectedRows())
-            rows << index.row();
-    }
-    m_doc->finder.SetCurrentSelection(rows);
+    bool several = false;
+    const int row = SingleSelectedRow(m_finderList, &several);
+    // The finder only tells none, one and several apart.
+    m_doc->finder.SetCurrentSelection(several ? QList<int>{-1, -1} : row >= 0 ? QList<int>{row} : QList<int>{});
     refreshDetailPanes();
     UpdateCommandStates();
 }
@@ -568,14 +566,14 @@ void CMainFrame::refreshDetailPanes()
             m_rawWhois->ShowFinderName(*m_doc, current);
         return;
     }
-    const QList<int> rows = m_domainList->selectionModel() ? selectedDomainRows() : QList<int>();
-    if (rows.size() > 1) {
+    bool several = false;
+    const int row = singleDomainRow(&several);
+    if (several) {
         m_rawWhois->ShowMessage(kMultipleDomainsSelected);
         return;
     }
     // With nothing selected the last domain chosen stays in view.
-    const QString domain = rows.size() == 1 ? m_doc->domains.GetText(rows.first(), Col::Domain)
-                                            : m_doc->domains.GetPivotText();
+    const QString domain = row >= 0 ? m_doc->domains.GetText(row, Col::Domain) : m_doc->domains.GetPivotText();
     if (m_doc->domains.GetSize() > 0 && (domain.isEmpty() || m_doc->domains.FindDomainRow(domain) < 0))
         m_rawWhois->ShowMessage(kNoDomainSelected);
     else

@@ -216,8 +216,9 @@ public:
     int AddNamesToManager(const QString &text, const QStringList &tlds);
     // Imports a text file (or a legacy .zur file for the Domain Manager) into a list.
     int ImportFile(const QString &path, bool toFinder);
-    // The Domain Manager rows selected in the list, as table rows / domain names.
-    QList<int> selectedDomainRows() const;
+    // The Domain Manager rows selected in the list, as domain names.
+    // The table row of the only selected row, -1 when none or several (several says which).
+    int singleDomainRow(bool *several = nullptr) const;
     QStringList selectedDomainNames() const;
     QStringList allDomainNames() const;
     QStringList selectedFinderNames() const;
@@ -314,6 +315,7 @@ private:
     void OnAddToDomainPad();
     void OnSetDataStorePath();
     QTableView *activeList() const;
+    static int SingleSelectedRow(const QTableView *view, bool *several = nullptr);
     CListModelBase *activeModel() const;
     bool finderActive() const;
 

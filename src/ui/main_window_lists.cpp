@@ -85,13 +85,46 @@ QList<int> selectedRowsOf(const QTableView *view)
     return rows;
 }
 
+bool hasSelection(const QTableView *view)
+{
+    return view && view->selectionModel() && view->selectionModel()->hasSelection();
+}
+
 } // namespace
+
+int CMainFrame::SingleSelectedRow(const QTableView *view, bool *several)
+{
+    // Stops at the second row: enable rules ask this on every tick, and a list may have a
+    // million rows selected.
+    if (several)
+        *several = false;
+    if (!hasSelection(view))
+        return -1;
+    int row = -1;
+    for (const QItemSelectionRange &range : view->selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            if (row >= 0 && r != row) {
+                if (several)
+                    *several = true;
+                return -1;
+            }
+            row = r;
+        }
+    }
+    return row;
+}
+
+int CMainFrame::singleDomainRow(bool *several) const
+{
+    const int position = SingleSelectedRow(m_domainList, several);
+    return position < 0 ? -1 : m_domainModel->TableRowAt(position);
+}
 
 std::vector<CMainFrame::Command> CMainFrame::listCommands()
 {
-    auto domainRowsSelected = [this] { return !finderActive() && !selectedRowsOf(m_domainList).isEmpty(); };
+    auto domainRowsSelected = [this] { return !finderActive() && hasSelection(m_domainList); };
     auto listHasRows = [this] { return activeModel() && activeModel()->rowCount() > 0; };
-    auto finderSelected = [this] { return finderActive() && !selectedRowsOf(m_finderList).isEmpty(); };
+    auto finderSelected = [this] { return finderActive() && hasSelection(m_finderList); };
     auto finderHasRows = [this] { return !m_doc->finder.isEmpty(); };
     auto domainList = [this] { return m_doc->workingMode == DomainManager; };
 
@@ -133,9 +166,8 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
     commands.push_back({Cmd::RegistrarAlias, QStringLiteral("Edit Registrar Alias\nRegistrar Alias"),
                         [this] { OnRegistrarAlias(); },
                         [this] {
-                            const QList<int> rows = selectedDomainRows();
-                            return !finderActive() && rows.size() == 1 &&
-                                   !m_doc->domains.GetText(rows.first(), Col::Registrar).isEmpty();
+                            const int row = finderActive() ? -1 : singleDomainRow();
+                            return row >= 0 && !m_doc->domains.GetText(row, Col::Registrar).isEmpty();
                         },
                         QStringLiteral("Edit Registrar Alias...")});
     commands.push_back({Cmd::OpenInBrowser, QStringLiteral("Open the domain in the web browser\nOpen in Browser"),
@@ -163,7 +195,7 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
     commands.push_back({Cmd::CopySelectedNames,
                         QStringLiteral("Copy the names of the selected rows\nSelected Domain Names"),
                         [this] { OnCopyNames(true); },
-                        [this] { return activeList() && !selectedRowsOf(activeList()).isEmpty(); }});
+                        [this] { return hasSelection(activeList()); }});
     commands.push_back({Cmd::CopyAllNames, QStringLiteral("Copy the names of all rows\nAll Domain Names"),
                         [this] { OnCopyNames(false); }, listHasRows});
     auto focusedName = [this] { return !focusedDomain().first.isEmpty(); };
@@ -205,17 +237,6 @@ CListModelBase *CMainFrame::activeModel() const
     default:
         return nullptr;
     }
-}
-
-QList<int> CMainFrame::selectedDomainRows() const
-{
-    QList<int> rows;
-    for (int position : selectedRowsOf(m_domainList)) {
-        const int row = m_domainModel->TableRowAt(position);
-        if (row >= 0)
-            rows << row;
-    }
-    return rows;
 }
 
 QStringList CMainFrame::selectedDomainNames() const
@@ -290,21 +311,21 @@ std::pair<QString, QString> CMainFrame::focusedDomain() const
 QString CMainFrame::browserAddress() const
 {
     if (finderActive()) {
-        const QList<int> rows = selectedRowsOf(m_finderList);
-        if (rows.size() != 1 || rows.first() >= m_doc->finder.size())
+        const int row = SingleSelectedRow(m_finderList);
+        if (row < 0 || row >= m_doc->finder.size())
             return QString();
         // The finder keeps no table: the name is its address.
-        return withScheme(CDomainFinderData::RecordName(m_doc->finder.at(rows.first())).toString());
+        return withScheme(CDomainFinderData::RecordName(m_doc->finder.at(row)).toString());
     }
     if (m_doc->workingMode != DomainManager)
         return QString();
-    const QList<int> rows = selectedDomainRows();
-    if (rows.size() != 1)
+    const int row = singleDomainRow();
+    if (row < 0)
         return QString();
     for (const QString &column : addressColumns()) {
         if (m_doc->domains.FindHeading(column) < 0)
             continue;
-        const QString text = m_doc->domains.GetText(rows.first(), column).trimmed();
+        const QString text = m_doc->domains.GetText(row, column).trimmed();
         if (text.length() >= 4)
             return withScheme(text);
     }
@@ -470,10 +491,10 @@ void CMainFrame::OnDeleteSelected()
 
 void CMainFrame::OnRegistrarAlias()
 {
-    const QList<int> rows = selectedDomainRows();
-    if (rows.size() != 1)
+    const int row = singleDomainRow();
+    if (row < 0)
         return;
-    const QString registrar = m_doc->domains.GetText(rows.first(), Col::Registrar);
+    const QString registrar = m_doc->domains.GetText(row, Col::Registrar);
     if (registrar.isEmpty())
         return;
     if (EditRegistrarAlias(this, registrar))
