@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #include "data/domain_table.h"
+#include "data/finder_list.h"
 #include "data/project_store.h"
-#include "lookup/domain_finder.h"
 
 namespace quintor {
 

@@ -1,151 +1,50 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-#include "lookup/name_index.h"
-
 #include <functional>
 
-#include <vector>
+#include "data/finder_list.h"
 
 namespace quintor {
 
-class ArchiveReader;
-class ArchiveWriter;
 class CLookupQueue;
 
-// Column names of the finder records, in field order ("#" is the row number).
-namespace FinderCol {
-inline const QString Number = QStringLiteral("#");
-inline const QString Domain = QStringLiteral("Domain");
-inline const QString Status = QStringLiteral("Status");
-inline const QString Lookedup = QStringLiteral("Lookedup");
-inline const QString WhoisServer = QStringLiteral("Whois Server");
-inline const QString RawWhois = QStringLiteral("Raw Whois");
-inline const QString ExpiryDate = QStringLiteral("Expiry Date");
-inline const QString CreatedOn = QStringLiteral("Created On");
-inline const QString LastUpdate = QStringLiteral("Last Update");
-inline const QString NS1 = QStringLiteral("NS1");
-inline const QString NS2 = QStringLiteral("NS2");
-inline const QString IP = QStringLiteral("IP");
-inline const QString Registrar = QStringLiteral("Registrar");
-} // namespace FinderCol
+// What a Domain Finder check queues, decided in one place for the window and the CLI.
+struct FinderCheckOptions
+{
+    // Ask the registry's whois server instead of the quick DNS pre-check.
+    bool fullWhois = false;
+    // Check names even when they were looked up within the "Lookup Interval".
+    bool recheck = false;
+};
 
-// The current-name texts of the finder view when not exactly one row is selected.
-inline const QString kNoDomainSelected = QStringLiteral("There is no domain selected.");
-inline const QString kMultipleDomainsSelected = QStringLiteral("Multiple domains are selected.");
+// Whether the finder's name is due for a lookup: the record exists and its lookup time is
+// missing, not a date from 1971 to 2049, or at least interval minutes old.
+bool IsFinderLookupDue(const CDomainFinderData &finder, const QString &name, int intervalMinutes);
 
-// Titles of the finder's progress displays.
-inline const QString kDeletingAvailableTitle = QStringLiteral("Deleting Available Domains");
-inline const QString kCopyingAvailableTitle = QStringLiteral("Copying Available Domain Names");
-
-// The project's list of candidate names. A record is either the bare name (never looked
-// up) or twelve fields joined by ";;;": name, status, lookup time, whois server, raw whois
-// text, expiry, creation and last-update times, two name servers, address, registrar.
-// Times are seconds since 1970-01-01, written as 64-bit decimals and read back as 32-bit
-// signed integers.
-//
-// A record is known by its name: the text up to the first ";;;", compared with A-Z folded.
-// Lookups by name are answered from an index (folded name -> first position) so that a
-// list of a million names neither adds nor finds names by scanning.
-//
-// The finder never marks the project modified itself: the operations that change records
-// report it through their results (an index, a count), and the caller marks the document.
-class CDomainFinderData
+// The settings a finder check reads, read once for a batch: "Lookup Interval" and
+// "Minimize Whois Lookups".
+class FinderCheckPolicy
 {
 public:
-    // The records as saved in domainfinder.bin.
-    const QStringList &records() const { return m_records; }
-    void setRecords(const QStringList &records);
-    int size() const { return static_cast<int>(m_records.size()); }
-    bool isEmpty() const { return m_records.isEmpty(); }
-    const QString &at(int index) const { return m_records.at(index); }
+    explicit FinderCheckPolicy(const FinderCheckOptions &options = {});
 
-    // domainfinder.bin: the archive's string list. Loading keeps what was read before a
-    // failure; false when the reader failed.
-    bool Load(ArchiveReader &ar);
-    void Store(ArchiveWriter &ar) const;
-
-    // The name of the current selection in the finder view, or one of the two texts above.
-    const QString &currentName() const { return m_currentName; }
-    void setCurrentName(const QString &name) { m_currentName = name; }
-    // Sets the current name from the selected rows.
-    void SetCurrentSelection(const QList<int> &selectedRows);
-
-    // The name of a record: its text up to the first ";;;".
-    static QStringView RecordName(const QString &record);
-    // True for a record whose status field reads "Available" (A-Z folded).
-    static bool IsAvailableRecord(const QString &record);
-
-    // The position of the record named name, or -1.
-    int FindRecord(const QString &name) const;
-
-    // A batch of new names. InsertName appends name as a bare record unless a record of
-    // that name exists (added earlier in the batch included); true when it was appended.
-    // Outside a Begin/End bracket it works the same way.
-    // Makes room for this many records in all, so that a large batch grows nothing twice.
-    void reserve(int records);
-    void BeginInsertNames();
-    bool InsertName(const QString &name);
-    void EndInsertNames();
-
-    // Folds a finished lookup into the record of name: text is the lookup's answer
-    // ("Lookup Failed" for a failure), server the whois server it used ("dns" for a DNS
-    // pre-check that found an address). Returns the record's position, or -1 when the
-    // finder has no record of that name.
-    int UpdateFinderRecord(const QString &name, const QString &text, const QString &server);
-
-    // The display text of one cell; column names compare without regard to case.
-    QString GetFinderCell(int index, const QString &column) const;
-
-    // Sorts every record by the column's field; false (nothing done) for a column that
-    // has no sort field. Records whose fields are equal keep their order. order, when
-    // given, receives the permutation: element k is the former position of the record now
-    // at position k.
-    bool SortFinder(const QString &column, bool descending, std::vector<int> *order = nullptr);
-
-    // Whether the finder's name is due for a lookup: the record exists and its lookup
-    // time is missing, not a date from 1971 to 2049, or at least interval minutes old.
-    bool IsFinderLookupDue(const QString &name, int intervalMinutes) const;
-    // Queues the lookup of one finder name when it is due, reading "Lookup Interval" and
-    // "Minimize Whois Lookups": an availability check ("avail", parameter "dns") or, with
-    // the setting off, a full whois ("whois", "auto", always at the back). True when an
-    // item was queued (or was already there). Whether a project is open is the caller's test.
-    bool QueueFinderLookup(const QString &name, bool front, CLookupQueue &queue) const;
-    // The same for many names (Check All), the settings read once; the number queued.
-    // progress, when given, is told the position after each name and stops the loop by
-    // returning false.
-    int QueueFinderLookups(const QStringList &names, bool front, CLookupQueue &queue,
-                           const std::function<bool(int)> &progress = {}) const;
-
-    // Each returns the number of records removed.
-    int DeleteSelected(const QList<int> &indices);
-    int DeleteAll();
-    // Removes the records whose status is "Available", scanning from the last to the first
-    // behind a cancellable progress display; a cancel keeps the records not yet scanned.
-    int DeleteAvailable();
-    // The names of the available records, each followed by CR LF, in list order.
-    QString CopyAvailableNames() const;
+    // Queues the check of one name when it is due: an availability check ("avail",
+    // parameter "dns") while "Minimize Whois Lookups" is on and no full whois was asked
+    // for, otherwise a full whois ("whois", "auto", always at the back). True when an item
+    // was queued (or was already there). Whether a project is open is the caller's test.
+    bool Queue(const CDomainFinderData &finder, const QString &name, bool front, CLookupQueue &queue) const;
 
 private:
-    void invalidateIndex() { m_indexValid = false; }
-    void ensureIndex() const;
-    void indexRecord(int position) const;
-    // Removes the count records marked true in one pass.
-    void removeMarked(const std::vector<bool> &marked, int count);
-
-    QStringList m_records;
-    QString m_currentName = kNoDomainSelected;
-    auto nameAt() const
-    {
-        return [this](int position) { return RecordName(m_records.at(position)); };
-    }
-
-    mutable FoldedNameIndex m_index; // folded name -> first position
-    mutable bool m_indexValid = true;
+    int m_interval = 0;
+    bool m_availabilityCheck = true;
 };
+
+// Queues the check of many names (Check All); the number queued. progress, when given, is
+// told the position after each name and stops the loop by returning false.
+int QueueFinderLookups(const CDomainFinderData &finder, const QStringList &names, bool front, CLookupQueue &queue,
+                       const FinderCheckOptions &options = {}, const std::function<bool(int)> &progress = {});
 
 } // namespace quintor

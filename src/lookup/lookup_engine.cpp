@@ -2,8 +2,9 @@
 
 #include "data/document.h"
 #include "lookup/domain_finder.h"
+#include "platform/log.h"
 #include "platform/prompt.h"
-#include "platform/settings_tree.h"
+#include "platform/settings_keys.h"
 #include "whois/whois_date.h"
 #include "whois/whois_parser.h"
 #include "whois/whois_settings.h"
@@ -27,7 +28,7 @@ CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
     : QObject(parent), whoisLookups(this, [this](CWhoisLookup *l, int status) { OnWhoisLookupDone(status, l); }),
       m_doc(document)
 {
-    m_pollFrequency = std::clamp(profileInt(EngineProfile::Settings, EngineProfile::PollFrequency, 8), 4, 100);
+    m_pollFrequency = std::clamp(Setting::PollFrequency.get(), 4, 100);
     m_timer.setObjectName(QStringLiteral("lookup timer %1").arg(kTimerId));
     connect(&m_timer, &QTimer::timeout, this, &CLookupEngine::OnLookupTick);
     setStarter(LookupKind::Whois, [this](const QString &d, const QString &p) { return startWhois(d, p, false); });
@@ -42,11 +43,33 @@ CLookupEngine::~CLookupEngine()
 void CLookupEngine::setStarter(const QString &kind, Starter starter)
 {
     m_starters.insert(kind.toLower(), std::move(starter));
+    updateSupportedMask();
+}
+
+quint32 CLookupEngine::SupportedLookupMask() const
+{
+    return m_supportedMask;
+}
+
+void CLookupEngine::updateSupportedMask()
+{
+    quint32 mask = 0;
+    if (m_starters.contains(LookupKind::Whois.toLower()))
+        mask |= LOOKUP_WHOIS | LOOKUP_WHOIS_FORCED;
+    const std::pair<const QString *, quint32> kinds[] = {{&LookupKind::Dns, LOOKUP_DNS},
+                                                         {&LookupKind::Ping, LOOKUP_PING},
+                                                         {&LookupKind::Mx, LOOKUP_MX},
+                                                         {&LookupKind::HomePage, LOOKUP_HOMEPAGE}};
+    for (const auto &[kind, bit] : kinds) {
+        if (m_starters.contains(kind->toLower()))
+            mask |= bit;
+    }
+    m_supportedMask = mask;
 }
 
 int CLookupEngine::clampedPollInterval()
 {
-    return std::clamp(profileInt(EngineProfile::Settings, EngineProfile::PollInterval, 3000), 500, 5000);
+    return std::clamp(Setting::PollInterval.get(), 500, 5000);
 }
 
 void CLookupEngine::startTimer()
@@ -101,14 +124,14 @@ bool CLookupEngine::QueueHomePageCheck(const QString &domain, bool front)
     return AddToLookupQueue(LookupKind::HomePage, domain, url, front);
 }
 
-bool CLookupEngine::QueueFinderLookup(const QString &name, bool front)
+bool CLookupEngine::QueueFinderLookup(const QString &name, bool front, const FinderCheckOptions &options)
 {
     if (!m_doc)
         return false;
-    return m_doc->finder.QueueFinderLookup(name, front, queue);
+    return FinderCheckPolicy(options).Queue(m_doc->finder, name, front, queue);
 }
 
-int CLookupEngine::QueueFinderLookups(const QStringList &names)
+int CLookupEngine::QueueFinderLookups(const QStringList &names, const FinderCheckOptions &options)
 {
     if (!m_doc)
         return 0;
@@ -117,7 +140,7 @@ int CLookupEngine::QueueFinderLookups(const QStringList &names)
         progress = beginProgress(QStringLiteral("Checking Domains"));
         progress->setRange(0, static_cast<int>(names.size()));
     }
-    return m_doc->finder.QueueFinderLookups(names, false, queue, [&progress](int done) {
+    return quintor::QueueFinderLookups(m_doc->finder, names, false, queue, options, [&progress](int done) {
         if (!progress)
             return true;
         if (done % 256 == 0)
@@ -128,6 +151,8 @@ int CLookupEngine::QueueFinderLookups(const QStringList &names)
 
 void CLookupEngine::QueueDomainLookups(const QString &domain, quint32 mask)
 {
+    // A kind without a starter would be dropped at dispatch: it is not queued at all.
+    mask &= SupportedLookupMask();
     if (mask & LOOKUP_WHOIS)
         QueueWhoisLookup(domain, QStringLiteral("auto"), false, false);
     if (mask & LOOKUP_WHOIS_FORCED)
@@ -192,8 +217,7 @@ void CLookupEngine::ProcessLookupQueue()
             const auto starter = m_starters.constFind(kind.toLower());
             if (starter != m_starters.constEnd()) {
                 QString name = domain;
-                if (kind.compare(LookupKind::Dns, Qt::CaseInsensitive) == 0 &&
-                    profileInt(EngineProfile::Settings, EngineProfile::AppendWww, 0) != 0)
+                if (kind.compare(LookupKind::Dns, Qt::CaseInsensitive) == 0 && Setting::AppendWww.isOn())
                     name = QStringLiteral("www.") + domain;
                 if (!(*starter)(name, param))
                     queue.AddItem(item, false); // refused: to the back, never lost
@@ -235,7 +259,13 @@ bool CLookupEngine::AreLookupsRunning() const
 
 void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
 {
-    bool secondary = profileInt(EngineProfile::Settings, EngineProfile::SecondaryWhois, 1) != 0;
+    if (status == WhoisPreCheckFellThrough) {
+        continuePreCheck(lookup);
+        return;
+    }
+    if (!lookup->failure.isEmpty())
+        qCDebug(lcWhois).noquote() << "whois" << lookup->domain << "at" << lookup->server << ":" << lookup->failure;
+    bool secondary = Setting::SecondaryWhois.isOn();
     const QString domain = lookup->domain;
     const QString server = whoisLookups.serverOf(lookup);
     const QString text = status == WhoisQueryFailed ? EngineText::LookupFailed : lookup->answer;
@@ -252,6 +282,19 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
     // A registry that names itself as the registrar's server would be asked again and again.
     if (secondary && !referral.isEmpty() && !isDns(server) && referral.compare(server, Qt::CaseInsensitive) != 0)
         QueueWhoisLookup(domain, referral, true, true);
+}
+
+void CLookupEngine::continuePreCheck(CWhoisLookup *lookup)
+{
+    const QString domain = lookup->domain;
+    const bool availability = lookup->isAvailabilityCheck;
+    whoisLookups.RemoveWhoisLookup(lookup);
+    // The whois lookup is admitted like any other: under the TLD server's connection limit
+    // and interval. When they refuse it now, it waits at the front of the queue.
+    qCDebug(lcLookup).noquote() << "pre-check of" << domain << "found no address; asking whois";
+    const QString &kind = availability ? LookupKind::Avail : LookupKind::Whois;
+    if (!whoisLookups.StartWhoisLookup(domain, QStringLiteral("auto"), availability))
+        AddToLookupQueue(kind, domain, QStringLiteral("auto"), true);
 }
 
 void CLookupEngine::StoreWhoisResult(const QString &domain, const QString &text, const QString &server)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "lookup/domain_finder.h"
 #include "lookup/lookup_queue.h"
 #include "lookup/relookup.h"
 #include "whois/whois_lookup.h"
@@ -57,6 +58,8 @@ public:
     bool paused = false;
 
     void setStarter(const QString &kind, Starter starter);
+    // The LookupMask bits of the kinds that have a starter; the others are not queued.
+    quint32 SupportedLookupMask() const;
 
     // Queueing.
     bool AddToLookupQueue(const QString &kind, const QString &domain, const QString &param, bool front);
@@ -71,10 +74,10 @@ public:
     bool QueueMxCheck(const QString &domain, bool front);
     bool QueueHomePageCheck(const QString &domain, bool front);
     // The Domain Finder's check of one name (availability-only or full whois).
-    bool QueueFinderLookup(const QString &name, bool front);
+    bool QueueFinderLookup(const QString &name, bool front, const FinderCheckOptions &options = {});
     // Check Selected / Check All: each name in turn, with a cancellable progress display
     // from 101 names on; the number queued.
-    int QueueFinderLookups(const QStringList &names);
+    int QueueFinderLookups(const QStringList &names, const FinderCheckOptions &options = {});
 
     // The timer.
     void startTimer();
@@ -112,6 +115,8 @@ signals:
 
 private:
     bool startWhois(const QString &domain, const QString &param, bool availability);
+    void continuePreCheck(CWhoisLookup *lookup);
+    void updateSupportedMask();
     void foldIntoDomainManager(const QString &domain, const QString &text, const QString &server);
 
     CVelmarDoc *m_doc;
@@ -122,6 +127,7 @@ private:
     int m_refusedCloses = 0;
     QString m_statusMessage = QStringLiteral("Ready");
     QHash<QString, Starter> m_starters; // folded kind -> starter
+    quint32 m_supportedMask = 0;
 };
 
 } // namespace quintor

@@ -76,6 +76,25 @@ void CLookupQueue::RemoveFromLookupQueue(const QString &prefix)
     m_items.erase(gone, m_items.end());
 }
 
+int CLookupQueue::RemoveItems(const std::function<bool(QStringView kind, QStringView domain)> &drop)
+{
+    const qsizetype before = static_cast<qsizetype>(m_items.size());
+    auto gone = std::remove_if(m_items.begin(), m_items.end(), [&](const QString &item) {
+        const qsizetype first = item.indexOf(QStringLiteral("::"));
+        if (first < 0)
+            return false;
+        const qsizetype second = item.indexOf(QStringLiteral("::"), first + 2);
+        const QStringView view(item);
+        const QStringView domain = second < 0 ? view.sliced(first + 2) : view.sliced(first + 2, second - first - 2);
+        if (!drop(view.first(first), domain))
+            return false;
+        m_keys.remove(key(item));
+        return true;
+    });
+    m_items.erase(gone, m_items.end());
+    return static_cast<int>(before - static_cast<qsizetype>(m_items.size()));
+}
+
 bool CLookupQueue::IsQueued(const QString &prefix) const
 {
     if (m_items.empty())

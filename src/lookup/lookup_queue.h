@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace quintor {
 
@@ -50,6 +51,8 @@ public:
     // (case-sensitive) goes.
     void RemoveFromLookupQueue(const QString &prefix);
     bool IsQueued(const QString &prefix) const;
+    // Removes, in one pass, every item for which drop(kind, domain) is true; the number removed.
+    int RemoveItems(const std::function<bool(QStringView kind, QStringView domain)> &drop);
 
     bool isEmpty() const { return m_items.empty(); }
     int size() const { return static_cast<int>(m_items.size()); }

@@ -2,6 +2,7 @@
 
 #include "data/domain_table.h"
 #include "platform/ole_date.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "whois/whois_date.h"
 
@@ -38,7 +39,7 @@ bool IsLookupDue(const CDomainManagerData &table, const QString &domain, const Q
 
 int LookupIntervalMinutes()
 {
-    return profileInt(RelookupProfile::Settings, RelookupProfile::LookupInterval, RelookupProfile::kDefaultMinutes);
+    return Setting::LookupInterval.get();
 }
 
 int WhoisDueMinutes(const AutoLookupSettings &a, bool force)

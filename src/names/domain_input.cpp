@@ -1,8 +1,8 @@
 #include "names/domain_input.h"
 
 #include "data/domain_table.h"
+#include "data/finder_list.h"
 #include "data/generic_data.h"
-#include "lookup/domain_finder.h"
 #include "platform/code_page.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"

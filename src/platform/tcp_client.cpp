@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <QDeadlineTimer>
+
 namespace quintor {
 
 void CancelToken::cancel()
@@ -45,7 +47,9 @@ TcpSocket::~TcpSocket()
     close();
 }
 
-TcpSocket::TcpSocket(TcpSocket &&other) noexcept : m_fd(other.m_fd), m_error(other.m_error), m_token(other.m_token)
+TcpSocket::TcpSocket(TcpSocket &&other) noexcept
+    : m_fd(other.m_fd), m_error(other.m_error), m_timeoutMs(other.m_timeoutMs), m_deadlineMs(other.m_deadlineMs),
+      m_deadlinePassed(other.m_deadlinePassed), m_token(other.m_token)
 {
     other.m_fd = -1;
     other.m_token = nullptr;
@@ -57,6 +61,9 @@ TcpSocket &TcpSocket::operator=(TcpSocket &&other) noexcept
         close();
         m_fd = other.m_fd;
         m_error = other.m_error;
+        m_timeoutMs = other.m_timeoutMs;
+        m_deadlineMs = other.m_deadlineMs;
+        m_deadlinePassed = other.m_deadlinePassed;
         m_token = other.m_token;
         other.m_fd = -1;
         other.m_token = nullptr;
@@ -80,6 +87,7 @@ QString ipv4ToText(quint32 address)
 
 bool TcpSocket::connectTo(const QByteArray &host, quint16 port, int timeoutMs)
 {
+    m_timeoutMs = timeoutMs;
     close();
     m_error = 0;
     quint32 addr = 0;
@@ -169,6 +177,24 @@ qint64 TcpSocket::receive(char *buffer, qint64 maxBytes)
 {
     if (m_fd < 0)
         return -1;
+    if (m_deadlineMs > 0) {
+        // The receive time-out bounds one read; a server that sends a byte now and then
+        // would hold the connection for ever without an end for the whole.
+        const qint64 left = m_deadlineMs - QDeadlineTimer::current().deadline();
+        int rc = 0;
+        if (left > 0) {
+            const qint64 wait = m_timeoutMs > 0 ? std::min<qint64>(left, m_timeoutMs) : left;
+            pollfd p{m_fd, POLLIN, 0};
+            do {
+                rc = ::poll(&p, 1, static_cast<int>(wait));
+            } while (rc < 0 && errno == EINTR);
+        }
+        if (rc <= 0) {
+            m_deadlinePassed = left <= 0 || m_deadlineMs - QDeadlineTimer::current().deadline() <= 0;
+            m_error = rc < 0 ? errno : (m_deadlinePassed ? ETIMEDOUT : EAGAIN);
+            return -1;
+        }
+    }
     ssize_t n;
     do {
         n = ::recv(m_fd, buffer, static_cast<size_t>(maxBytes), 0);

@@ -49,6 +49,11 @@ public:
     void shutdownReceive();
     void close();
 
+    // Ends every later receive at this point of the monotonic clock (QDeadlineTimer's
+    // milliseconds), however the bytes trickle in; 0 sets no deadline.
+    void setDeadline(qint64 monotonicMs) { m_deadlineMs = monotonicMs; }
+    bool deadlinePassed() const { return m_deadlinePassed; }
+
     // The token that may cancel this socket's calls (may be nullptr; must outlive the socket).
     void setCancelToken(CancelToken *token) { m_token = token; }
     bool isOpen() const { return m_fd >= 0; }
@@ -58,6 +63,9 @@ public:
 private:
     int m_fd = -1;
     int m_error = 0;
+    int m_timeoutMs = 0;
+    qint64 m_deadlineMs = 0;
+    bool m_deadlinePassed = false;
     CancelToken *m_token = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "lookup/lookup_engine.h"
 #include "lookup/lookup_queue.h"
 #include "lookup/relookup.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 
 #include <QCheckBox>
@@ -59,8 +60,10 @@ QCheckBox *makeSelectAllBox(QWidget *parent, QListWidget *list)
 {
     auto *box = new QCheckBox(QStringLiteral("Select / Unselect All"), parent);
     QObject::connect(box, &QCheckBox::toggled, list, [list](bool on) {
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->flags() & Qt::ItemIsEnabled)
+                list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
     });
     return box;
 }
@@ -80,7 +83,7 @@ QDialogButtonBox *makeButtons(QDialog *dlg)
 
 } // namespace
 
-CLookupDlg::CLookupDlg(QWidget *parent) : QDialog(parent)
+CLookupDlg::CLookupDlg(QWidget *parent, quint32 available) : QDialog(parent), m_available(available)
 {
     setWindowTitle(QStringLiteral("Domain Lookups"));
     setObjectName(QStringLiteral("LookupDlg"));
@@ -93,11 +96,17 @@ CLookupDlg::CLookupDlg(QWidget *parent) : QDialog(parent)
 
     m_interval = new QLineEdit(this);
     m_interval->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), m_interval));
-    m_interval->setText(QString::number(
-        profileInt(RelookupProfile::Settings, RelookupProfile::LookupInterval, RelookupProfile::kDefaultMinutes)));
+    m_interval->setText(QString::number(Setting::LookupInterval.get()));
 
     m_items = makeRowList(
         this, [](const LookupDlgRow &row) { return profileInt(LookupDlgProfile::LookupItems, row.label, 0) != 0; });
+    for (int i = 0; i < m_items->count(); ++i) {
+        if (!(LookupDlgRows().at(i).bit & m_available)) {
+            QListWidgetItem *item = m_items->item(i);
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+            item->setToolTip(QStringLiteral("This kind of lookup is not available in this version."));
+        }
+    }
     m_selectAll = makeSelectAllBox(this, m_items);
 
     auto *form = new QFormLayout;
@@ -123,7 +132,7 @@ void CLookupDlg::accept()
     bool isNumber = false;
     const int minutes = m_interval->text().trimmed().toInt(&isNumber);
     if (isNumber)
-        writeProfileInt(RelookupProfile::Settings, RelookupProfile::LookupInterval, std::max(0, minutes));
+        Setting::LookupInterval.set(std::max(0, minutes));
 
     m_lookupMode = m_mode->currentIndex() == AllDomains ? AllDomains : HighlightedDomains;
     writeProfileInt(LookupDlgProfile::Settings, LookupDlgProfile::LookupMode, m_lookupMode);
@@ -133,7 +142,7 @@ void CLookupDlg::accept()
     for (int i = 0; i < rows.size(); ++i) {
         const bool on = isRowChecked(m_items, i);
         writeProfileInt(LookupDlgProfile::LookupItems, rows.at(i).label, on ? 1 : 0);
-        if (on)
+        if (on && (rows.at(i).bit & m_available))
             m_mask |= rows.at(i).bit;
     }
     QDialog::accept();

@@ -47,7 +47,9 @@ class CLookupDlg : public QDialog
 public:
     enum Mode { HighlightedDomains = 0, AllDomains = 1 };
 
-    explicit CLookupDlg(QWidget *parent = nullptr);
+    // available: the kinds this build can look up; the other rows are shown greyed out and
+    // queue nothing.
+    explicit CLookupDlg(QWidget *parent = nullptr, quint32 available = ~0u);
 
     QComboBox *modeCombo() const { return m_mode; }
     QLineEdit *intervalEdit() const { return m_interval; }
@@ -67,6 +69,7 @@ private:
     QListWidget *m_items = nullptr;
     QCheckBox *m_selectAll = nullptr;
     quint32 m_mask = 0;
+    quint32 m_available = ~0u;
     int m_lookupMode = HighlightedDomains;
 };
 

@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,7 +22,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -40,6 +41,27 @@
 namespace quintor {
 
 namespace {
+
+// Runs an action when the watched widget is clicked with the left button.
+class ClickFilter : public QObject
+{
+public:
+    ClickFilter(std::function<void()> action, QObject *parent) : QObject(parent), m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 const QString kTitle = QStringLiteral("Quintor");
 
@@ -261,6 +283,8 @@ void CMainFrame::buildStatusBar()
         bar->addPermanentWidget(label);
         m_statusPanes.insert(def.id, label);
     }
+    // A click on the queue count opens the choice of what to look up.
+    m_statusPanes[PaneId::Queue]->installEventFilter(new ClickFilter([this] { OnLookupSome(); }, this));
 }
 
 void CMainFrame::buildPanes()
@@ -611,8 +635,8 @@ void CMainFrame::UpdateFrameTitle(int pane)
     if (pane == -1 || pane == PaneId::ScratchPad) {
         QDockWidget *pad = m_panes.value(PaneId::ScratchPad);
         if (pad)
-            pad->setWindowTitle(m_scratchPad->count() > 0
-                                    ? QStringLiteral("Domain Scratch Pad (%1)").arg(m_scratchPad->count())
+            pad->setWindowTitle(!m_doc->domainPad.isEmpty()
+                                    ? QStringLiteral("Domain Scratch Pad (%1)").arg(m_doc->domainPad.size())
                                     : QStringLiteral("Domain Scratch Pad"));
     }
 }

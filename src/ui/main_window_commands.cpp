@@ -6,6 +6,7 @@
 
 #include "data/document.h"
 #include "data/project_store.h"
+#include "lookup/finder_commands.h"
 #include "lookup/lookup_engine.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
@@ -584,19 +585,13 @@ void CMainFrame::OnCheckFinder(bool all)
     } else {
         names = selectedFinderNames();
     }
-    m_engine->QueueFinderLookups(names);
+    CheckFinderNames(*m_engine, names);
     OnTick();
 }
 
 void CMainFrame::OnDeleteAllFinder()
 {
-    if (askQuestion(QStringLiteral("This will delete all domains in the list.\n\nAre you sure?"), Prompt::YesNoCancel) !=
-        Prompt::Yes)
-        return;
-    if (m_doc->finder.DeleteAll() > 0) {
-        m_doc->setModified();
-        emit m_doc->updated(CVelmarDoc::HintAll);
-    }
+    DeleteAllFinderNames(*m_doc, m_engine.get());
     UpdateStatusBar();
 }
 

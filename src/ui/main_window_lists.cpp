@@ -6,6 +6,7 @@
 #include "data/document.h"
 #include "data/project_store.h"
 #include "lookup/domain_finder.h"
+#include "lookup/finder_commands.h"
 #include "lookup/lookup_engine.h"
 #include "names/domain_input.h"
 #include "net/net_text.h"
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTableView>
@@ -552,18 +554,14 @@ void CMainFrame::OnDeleteSelectedFinder()
     if (rows.isEmpty())
         return;
     m_finderList->clearSelection();
-    if (m_doc->finder.DeleteSelected(rows) > 0)
-        m_doc->setModified();
-    emit m_doc->updated(CVelmarDoc::HintAll);
+    if (DeleteFinderRows(*m_doc, m_engine.get(), rows) == 0)
+        emit m_doc->updated(CVelmarDoc::HintAll);
 }
 
 void CMainFrame::OnDeleteAvailableFinder()
 {
-    if (m_doc->finder.DeleteAvailable() > 0) {
+    if (DeleteAvailableFinderNames(*m_doc, m_engine.get()) > 0)
         m_finderList->clearSelection();
-        m_doc->setModified();
-        emit m_doc->updated(CVelmarDoc::HintAll);
-    }
 }
 
 void CMainFrame::OnCopyAvailable()
@@ -594,8 +592,11 @@ void CMainFrame::OnCopyNames(bool selectedOnly)
 void CMainFrame::OnAddToDomainPad()
 {
     const QStringList names = finderActive() ? selectedFinderNames() : selectedDomainNames();
-    if (m_doc->AddToDomainPad(names) > 0)
+    if (m_doc->AddToDomainPad(names) > 0) {
+        m_scratchPad->clear();
+        m_scratchPad->addItems(m_doc->domainPad);
         UpdateFrameTitle(PaneId::ScratchPad);
+    }
 }
 
 void CMainFrame::OnSetDataStorePath()

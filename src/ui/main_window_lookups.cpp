@@ -4,9 +4,9 @@
 #include "ui/main_window.h"
 
 #include "data/document.h"
+#include "data/record_edits.h"
 #include "lookup/lookup_engine.h"
 #include "lookup/lookup_queue.h"
-#include "lookup/record_edits.h"
 #include "platform/prompt.h"
 #include "ui/list_models.h"
 #include "ui/lookup_dlgs.h"
@@ -91,7 +91,7 @@ void CMainFrame::OnLookupSome()
 {
     if (m_doc->domains.GetSize() == 0)
         return;
-    CLookupDlg dialog(this);
+    CLookupDlg dialog(this, m_engine->SupportedLookupMask());
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (dialog.mask() == 0) {

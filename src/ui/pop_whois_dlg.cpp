@@ -2,6 +2,7 @@
 
 #include "platform/settings_tree.h"
 #include "whois/whois_client.h"
+#include "whois/whois_lookup.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -135,8 +136,10 @@ CPopWhoisDlg::CPopWhoisDlg(QWidget *parent) : QDialog(parent)
 CPopWhoisDlg::~CPopWhoisDlg()
 {
     // The worker holds only its own copies, but its result is delivered to this dialog:
-    // it must not outlive it.
+    // it must not outlive it. Closing must not wait for a silent server's time-out.
     m_watcher.disconnect(this);
+    if (m_cancel)
+        m_cancel->cancel();
     m_watcher.waitForFinished();
 }
 
@@ -156,9 +159,11 @@ void CPopWhoisDlg::OnGo()
     auto promise = std::make_shared<QPromise<QueryResult>>();
     m_watcher.setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([promise, query, host, port] {
+    m_cancel = std::make_shared<CancelToken>();
+    QThreadPool::globalInstance()->start([promise, query, host, port, cancel = m_cancel] {
         QueryResult result;
-        result.ok = WhoisQuery(query, host, QString(), result.answer, port, kWhoisLookupTimeoutMs);
+        result.ok = WhoisQuery(query, host, QString(), result.answer, port, kWhoisLookupTimeoutMs, nullptr,
+                               cancel.get(), WhoisQueryDeadlineSecs() * 1000);
         promise->addResult(result);
         promise->finish();
     });
@@ -194,6 +199,8 @@ void CPopWhoisDlg::RememberText(QComboBox *combo, const QString &section)
 
 void CPopWhoisDlg::done(int result)
 {
+    if (m_cancel)
+        m_cancel->cancel();
     SaveDialogPlacement(this, PopWhoisProfile::PlacementSection);
     QDialog::done(result);
 }

@@ -11,6 +11,10 @@ class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 
+#include "platform/tcp_client.h"
+
+#include <memory>
+
 namespace quintor {
 
 // Application profile names of the popup whois tool.
@@ -85,6 +89,8 @@ private:
     QPlainTextEdit *m_answer = nullptr;
     QString m_answerText;
     QFutureWatcher<QueryResult> m_watcher;
+    // Ends the running query when the dialog goes; each query has its own.
+    std::shared_ptr<CancelToken> m_cancel;
 };
 
 } // namespace quintor

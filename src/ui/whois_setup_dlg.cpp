@@ -26,9 +26,8 @@ namespace quintor {
 
 namespace {
 
-// A whois string longer than this reads back as the caller's default, so a longer text
-// would look stored and then silently be gone; the editors stop at this length.
-constexpr int kMaxStoredValueLength = 254;
+// The editors stop at the length a value can be stored with.
+constexpr int kMaxStoredValueLength = kMaxWhoisValueLength;
 
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kDescriptionRole = Qt::UserRole + 1;
@@ -39,22 +38,6 @@ constexpr int kNamePercent = 35;
 constexpr int kMultiLineEditorLines = 6;
 
 const QString kAuto = QStringLiteral("Auto");
-
-struct NumberRange
-{
-    int lowest;
-    int highest;
-};
-
-NumberRange numberRange(const QString &caption)
-{
-    if (caption == WhoisValue::Port)
-        return {1, 65535};
-    // No connection at all would hold every lookup on the server in the queue for ever.
-    if (caption == WhoisValue::MaxConnections)
-        return {1, std::numeric_limits<int>::max()};
-    return {0, std::numeric_limits<int>::max()};
-}
 
 CWhoisSetupDlg::ItemKind kindOf(const QModelIndex &index)
 {
@@ -109,7 +92,7 @@ public:
         switch (kindOf(index)) {
         case CWhoisSetupDlg::NumberItem: {
             auto *spin = new QSpinBox(parent);
-            const NumberRange range = numberRange(captionOf(index));
+            const WhoisNumberRange range = WhoisValueRange(captionOf(index));
             spin->setRange(range.lowest, range.highest);
             spin->setFrame(false);
             return spin;
@@ -225,12 +208,6 @@ protected:
 };
 
 } // namespace
-
-const QStringList &WhoisDateFormatChoices()
-{
-    static const QStringList choices{kAuto, QStringLiteral("mmdd"), QStringLiteral("ddmm")};
-    return choices;
-}
 
 CWhoisSetupDlg::CWhoisSetupDlg(Mode mode, const QString &tldOrServer, QWidget *parent) : QDialog(parent), m_mode(mode)
 {
@@ -471,19 +448,8 @@ bool CWhoisSetupDlg::SetGridValue(const QString &caption, const QString &value)
     const QString server = currentServer();
     if (server.isEmpty())
         return false;
-    const auto kind = static_cast<ItemKind>(item->data(kNameColumn, kKindRole).toInt());
-    if (kind == NumberItem) {
-        bool ok = false;
-        const int number = value.trimmed().toInt(&ok);
-        const NumberRange range = numberRange(caption);
-        if (!ok || number < range.lowest || number > range.highest)
-            return false;
-        WriteWhoisNumber(server, caption, number);
-    } else {
-        if (kind == ChoiceItem && !WhoisDateFormatChoices().contains(value))
-            return false;
-        WriteWhoisString(server, caption, value);
-    }
+    if (!SetWhoisValue(server, caption, value).ok)
+        return false;
     FillGrid();
     return true;
 }

@@ -12,6 +12,8 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+#include "whois/whois_values.h"
+
 namespace quintor {
 
 // Profile section of the editor's size and position.
@@ -20,9 +22,6 @@ inline const QString kWhoisSetupPlacement = QStringLiteral("Whois Setup Dialog")
 // Captions of the two grid items that are not values of a server record.
 inline const QString kTldGridItem = QStringLiteral("TLD");
 inline const QString kWhoisServerGridItem = QStringLiteral("Whois Server");
-
-// The choices of the "Date Format" item; the first stands for the automatic reading.
-const QStringList &WhoisDateFormatChoices();
 
 // The whois configuration editor: a property grid over the settings record of one whois
 // server, reached through a TLD of the list (all TLDs or one) or named directly. Every change

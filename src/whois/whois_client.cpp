@@ -4,6 +4,8 @@
 #include "platform/code_page.h"
 #include "whois/whois_settings.h"
 
+#include <QDeadlineTimer>
+
 #include <cerrno>
 
 namespace quintor {
@@ -153,8 +155,23 @@ QString StripMarkup(const QString &text)
     return out;
 }
 
+QString DescribeQueryProblem(bool ok, const WhoisQueryStats &stats)
+{
+    if (stats.deadlinePassed)
+        return QStringLiteral("the answer took longer than the query deadline and was cut after %1 bytes")
+            .arg(stats.bytesReceived);
+    if (!ok)
+        return stats.error.isEmpty() ? QStringLiteral("no connection") : stats.error;
+    if (stats.truncated)
+        return QStringLiteral("the answer was cut at %1 bytes").arg(stats.bytesReceived);
+    if (stats.timedOut)
+        return QStringLiteral("the server stopped sending without closing (receive time-out); %1 bytes kept")
+            .arg(stats.bytesReceived);
+    return {};
+}
+
 bool WhoisQuery(const QString &domain, const QString &server, const QString &commandLine, QString &answer, int port,
-                int timeoutMs, WhoisQueryStats *stats, CancelToken *cancel)
+                int timeoutMs, WhoisQueryStats *stats, CancelToken *cancel, int deadlineMs)
 {
     answer.clear();
     WhoisQueryStats local;
@@ -164,6 +181,8 @@ bool WhoisQuery(const QString &domain, const QString &server, const QString &com
     const WhoisRequest req = PrepareWhoisRequest(domain, server, commandLine, port);
     TcpSocket socket;
     socket.setCancelToken(cancel);
+    if (deadlineMs > 0)
+        socket.setDeadline(QDeadlineTimer::current().deadline() + deadlineMs);
     int error = 0;
     if (!ConnectTcp(req.server, req.port, timeoutMs, error, socket)) {
         st.errorCode = error;
@@ -182,6 +201,7 @@ bool WhoisQuery(const QString &domain, const QString &server, const QString &com
         const qint64 n = ReceiveWhoisChunk(socket, bytes, error);
         if (n < 0) {
             st.timedOut = true;
+            st.deadlinePassed = socket.deadlinePassed();
             st.errorCode = error;
             break;
         }
@@ -196,6 +216,11 @@ bool WhoisQuery(const QString &domain, const QString &server, const QString &com
     st.bytesReceived = bytes.size();
     if (cancel && cancel->isCancelled()) {
         st.error = QStringLiteral("cancelled");
+        return false;
+    }
+    if (st.deadlinePassed) {
+        // A cut answer read as a whole one could make a taken name look free.
+        st.error = QStringLiteral("query deadline passed");
         return false;
     }
     // A zero byte has no place in the text of an answer.

@@ -35,14 +35,23 @@ struct WhoisQueryStats
     qint64 bytesReceived = 0;
     bool truncated = false; // the answer passed kMaxWhoisAnswerBytes and was cut
     bool timedOut = false;  // reading ended by the receive time-out or a socket error
+    bool deadlinePassed = false; // the whole query took longer than its deadline and was cut
 };
+
+// A readable reason for what went wrong with a query ("" when nothing did): the failed
+// connect, the time-out, the deadline, the cut answer.
+QString DescribeQueryProblem(bool ok, const WhoisQueryStats &stats);
 
 // One whois query. True when a connection was made and the line was sent; the answer then
 // holds whatever arrived (possibly nothing). False, with an empty answer, when the server
 // was not resolved or the connect or send failed.
 // cancel, when given, lets another thread end the query early (it then returns false).
-bool WhoisQuery(const QString &domain, const QString &server, const QString &commandLine, QString &answer, int port = 43,
-                int timeoutMs = kWhoisLookupTimeoutMs, WhoisQueryStats *stats = nullptr, CancelToken *cancel = nullptr);
+// deadlineMs, when above 0, bounds the whole query: an answer still arriving then is cut
+// and the query counts as failed (a server that sends a byte a second would otherwise hold
+// it for as long as it likes).
+bool WhoisQuery(const QString &domain, const QString &server, const QString &commandLine, QString &answer,
+                int port = 43, int timeoutMs = kWhoisLookupTimeoutMs, WhoisQueryStats *stats = nullptr,
+                CancelToken *cancel = nullptr, int deadlineMs = 0);
 
 // Building blocks of the query, kept for callers that speak to a server themselves.
 bool ConnectTcp(const QString &host, int port, int receiveTimeoutMs, int &errorCode, TcpSocket &socket);

@@ -1,6 +1,6 @@
 #include "whois/whois_lookup.h"
 
-#include "platform/settings_tree.h"
+#include "platform/settings_keys.h"
 #include "whois/site_ips.h"
 #include "whois/whois_client.h"
 #include "whois/whois_date.h"
@@ -20,6 +20,12 @@ bool isDns(const QString &server)
 }
 
 } // namespace
+
+int WhoisQueryDeadlineSecs()
+{
+    const int secs = Setting::WhoisQueryDeadlineSecs.get();
+    return secs > 0 ? secs : Setting::WhoisQueryDeadlineSecs.def;
+}
 
 QString ResolvesAnswerText(const QString &domain, const QString &address)
 {
@@ -90,13 +96,9 @@ bool CWhoisLookupArray::CanStartWhoisLookup(const QString &server) const
 
 void CWhoisLookupArray::applyTldSettings(CWhoisLookup *lookup)
 {
-    const QString server = GetWhoisServerForDomain(lookup->domain);
-    const QString commandLine = GetWhoisCommandLine(server);
-    const int port = GetWhoisPort(server);
-    QMutexLocker lock(&m_fields);
-    lookup->server = server;
-    lookup->commandLine = commandLine;
-    lookup->port = port;
+    lookup->server = GetWhoisServerForDomain(lookup->domain);
+    lookup->commandLine = GetWhoisCommandLine(lookup->server);
+    lookup->port = GetWhoisPort(lookup->server);
 }
 
 bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &server, bool isAvailabilityCheck)
@@ -117,6 +119,8 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     if (fromTldList)
         applyTldSettings(lookup.get());
     lookup->isAvailabilityCheck = isAvailabilityCheck;
+    lookup->receiveTimeoutMs = kWhoisLookupTimeoutMs;
+    lookup->deadlineMs = WhoisQueryDeadlineSecs() * 1000;
     CWhoisLookup *raw = lookup.get();
     {
         QMutexLocker lock(&m_fields);
@@ -128,15 +132,6 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
 
 void CWhoisLookupArray::run(CWhoisLookup *lookup)
 {
-    QString server, commandLine;
-    int port;
-    {
-        QMutexLocker lock(&m_fields);
-        server = lookup->server;
-        commandLine = lookup->commandLine;
-        port = lookup->port;
-    }
-    const QString domain = lookup->domain;
     auto report = [&](int status) {
         lookup->status = status;
         QPointer<QObject> owner = m_owner;
@@ -153,7 +148,8 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
             Qt::QueuedConnection);
     };
 
-    if (isDns(server)) {
+    const QString &domain = lookup->domain;
+    if (isDns(lookup->server)) {
         QString address;
         if (ResolveHostAddress(domain, address)) {
             if (!SiteIps::contains(address)) {
@@ -171,23 +167,19 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
                 return;
             }
         }
-        {
-            QMutexLocker lock(&m_fields);
-            lookup->server.clear();
-        }
-        applyTldSettings(lookup);
-        QMutexLocker lock(&m_fields);
-        server = lookup->server;
-        commandLine = lookup->commandLine;
-        port = lookup->port;
+        // No address worth believing: the whois server decides, under its own limits.
+        report(WhoisPreCheckFellThrough);
+        return;
     }
     if (lookup->m_cancel.isCancelled())
         return;
     QString answer;
-    const bool ok = WhoisQuery(domain, server, commandLine, answer, port, kWhoisLookupTimeoutMs, nullptr,
-                               &lookup->m_cancel);
+    WhoisQueryStats stats;
+    const bool ok = WhoisQuery(domain, lookup->server, lookup->commandLine, answer, lookup->port,
+                               lookup->receiveTimeoutMs, &stats, &lookup->m_cancel, lookup->deadlineMs);
     if (ok)
         lookup->answer = answer;
+    lookup->failure = DescribeQueryProblem(ok, stats);
     report(ok ? WhoisAnswerReady : WhoisQueryFailed);
 }
 

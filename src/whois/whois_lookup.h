@@ -15,11 +15,20 @@
 
 namespace quintor {
 
-// Completion status of a lookup.
-enum WhoisLookupStatus { WhoisAnswerReady = 10, WhoisQueryFailed = 11 };
+// Completion status of a lookup. A DNS pre-check that found no address (or one of the
+// invalid site IPs) reports WhoisPreCheckFellThrough without asking any whois server: the
+// owner then starts the whois lookup on the TLD's server under that server's own limit and
+// interval, as any other lookup.
+enum WhoisLookupStatus { WhoisAnswerReady = 10, WhoisQueryFailed = 11, WhoisPreCheckFellThrough = 12 };
+
+// The overall time a whois query may take, connect to last byte, in seconds.
+int WhoisQueryDeadlineSecs();
 
 // One whois lookup: created by StartWhoisLookup, run on a thread of its own, handed to the
 // owner's completion handler on the owner's thread, deleted by RemoveWhoisLookup.
+//
+// The owner fills in the whole request before the worker starts (server, port, command
+// line, time limits); the worker reads no settings and writes only the result fields.
 class CWhoisLookup
 {
 public:
@@ -28,16 +37,19 @@ public:
     const QString domain;
     bool isAvailabilityCheck = false;
 
-    // The worker may change these while the lookup is listed (a DNS pre-check that falls
-    // through to whois); read them through the array, which holds the lock.
+    // The request: fixed before the worker starts.
     QString server;
     int port = 43;
     QString commandLine;
+    int receiveTimeoutMs = 0;
+    int deadlineMs = 0;
 
     // Written by the worker before it reports; read by the handler.
     QString answer;
     QString address;
     int status = 0;
+    // Why a query failed, or was cut ("" when it ended normally).
+    QString failure;
 
 private:
     friend class CWhoisLookupArray;
@@ -64,7 +76,7 @@ public:
     int FindWhoisLookup(const QString &domain) const;
     bool RemoveWhoisLookup(CWhoisLookup *lookup);
     int GetSize() const { return static_cast<int>(m_lookups.size()); }
-    // The server a listed lookup uses now (it changes when a pre-check falls through).
+    // The server a listed lookup uses.
     QString serverOf(const CWhoisLookup *lookup) const;
     int countOnServer(const QString &server) const;
 
@@ -84,7 +96,7 @@ private:
 
     QPointer<QObject> m_owner;
     Completion m_completion;
-    mutable QMutex m_fields; // the server, port and command line of listed lookups
+    mutable QMutex m_fields; // the list itself: workers' reports look up their lookup in it
     std::vector<std::unique_ptr<CWhoisLookup>> m_lookups;
 };
 

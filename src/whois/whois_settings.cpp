@@ -1,5 +1,6 @@
 #include "whois/whois_settings.h"
 
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "whois/whois_defaults.h"
 
@@ -314,6 +315,17 @@ int GetWhoisPort(const QString &server)
 
 QString GetWhoisCommandLine(const QString &server)
 {
+    // An empty command line is a value of its own; only a missing one takes the built-in
+    // default, and only the command line is restored: the server's other values may be the
+    // user's.
+    if (!whoisTree().hasValue(server, WhoisValue::CommandLine) && !server.isEmpty()) {
+        for (const wd::QueryRow &r : wd::queryRows()) {
+            if (sameHost(r.server, server)) {
+                whoisTree().writeString(server, WhoisValue::CommandLine, latin(r.commandLine));
+                return latin(r.commandLine);
+            }
+        }
+    }
     const QString def =
         server.compare(kComNetRegistryServer, Qt::CaseInsensitive) == 0 ? QStringLiteral("domain") : QString();
     return ReadWhoisString(server, WhoisValue::CommandLine, def);
@@ -506,12 +518,12 @@ void SaveTldCheckList(const QString &text)
 
 int GlobalWhoisMaxConnections()
 {
-    return profileInt(kWhoisSettingsSection, kGlobalMaxConnectionsKey, -1);
+    return Setting::GlobalWhoisMaxConnections.get();
 }
 
 int GlobalWhoisIntervalSecs()
 {
-    return profileInt(kWhoisSettingsSection, kGlobalIntervalKey, -1);
+    return Setting::GlobalWhoisIntervalSecs.get();
 }
 
 void SetGlobalWhoisOverrides(int maxConnections, int intervalSecs)
@@ -522,7 +534,7 @@ void SetGlobalWhoisOverrides(int maxConnections, int intervalSecs)
 
 void ResetGlobalWhoisOverridesAtStartup()
 {
-    if (profileInt(kSettingsSection, kResetGlobalWhoisKey, 1) != 0)
+    if (Setting::ResetGlobalWhoisAtStartup.isOn())
         SetGlobalWhoisOverrides(-1, -1);
 }
 

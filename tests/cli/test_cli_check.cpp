@@ -129,6 +129,53 @@ private slots:
         QCOMPARE(alpha.connectionCount(), before + 1);
     }
 
+    // The quick check of names that do not resolve ends at the TLD's whois server: the
+    // server's own count of open connections never passes its limit, on the DNS pre-check
+    // path as on the full-whois path.
+    void checkKeepsTheServersConnectionLimit_data()
+    {
+        QTest::addColumn<bool>("fullWhois");
+        QTest::newRow("dns pre-check") << false;
+        QTest::newRow("full whois") << true;
+    }
+    void checkKeepsTheServersConnectionLimit()
+    {
+        QFETCH(bool, fullWhois);
+        quintor::test::DnsmasqServer dns;
+        dns.addHostRecord(QStringLiteral("whois.alpha.test"), QStringLiteral("127.0.0.1"));
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        WhoisTestServer alpha;
+        QVERIFY(alpha.start());
+        alpha.setAnswer("No match for \"X\".\r\n");
+        alpha.setAnswerDelay(300);
+        Cli cli(dns.hostPort());
+        QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set-tld"), QStringLiteral("alpha"),
+                          QStringLiteral("whois.alpha.test")}),
+                 0);
+        const QList<QStringList> settings{{QStringLiteral("Port"), QString::number(alpha.port())},
+                                          {QStringLiteral("Search Token"), QStringLiteral("No match for")},
+                                          {QStringLiteral("Interval (secs)"), QStringLiteral("0")},
+                                          {QStringLiteral("Max Connections"), QStringLiteral("2")}};
+        for (const QStringList &s : settings)
+            QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.alpha.test"),
+                              s.at(0), s.at(1)}),
+                     0);
+        QStringList args{QStringLiteral("check")};
+        for (int i = 1; i <= 12; ++i)
+            args << QStringLiteral("f%1").arg(i);
+        args << QStringLiteral("--tld") << QStringLiteral("alpha") << QStringLiteral("--json");
+        if (fullWhois)
+            args << QStringLiteral("--full-whois");
+        QString out, err;
+        QCOMPARE(cli.run(args, &out, &err), 0);
+        const QList<QJsonObject> rows = jsonLines(out);
+        QCOMPARE(rows.size(), 12);
+        for (const QJsonObject &o : rows)
+            QCOMPARE(o.value(QStringLiteral("Status")).toString(), QStringLiteral("Available"));
+        QCOMPARE(alpha.connectionCount(), 12);
+        QCOMPARE(alpha.maxConcurrent(), 2);
+    }
+
     void interruptKeepsWhatFinished()
     {
         quintor::test::DnsmasqServer dns;

@@ -168,6 +168,61 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("nameservers")).toArray(), QJsonArray());
     }
 
+    // The editor's checks hold for the command line too: a value that would stall lookups
+    // or read back as something else is refused with the editor's reason and exit 2, and
+    // the stored value stays.
+    void configSetRefusesWhatTheEditorRefuses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no connection") << QStringLiteral("Max Connections") << QStringLiteral("0")
+                                       << QStringLiteral("at least 1");
+        QTest::newRow("port too high") << QStringLiteral("Port") << QStringLiteral("70000")
+                                       << QStringLiteral("from 1 to 65535");
+        QTest::newRow("port zero") << QStringLiteral("port") << QStringLiteral("0")
+                                   << QStringLiteral("from 1 to 65535");
+        QTest::newRow("negative interval")
+            << QStringLiteral("Interval (secs)") << QStringLiteral("-5") << QStringLiteral("0 or more");
+        QTest::newRow("date format") << QStringLiteral("Date Format") << QStringLiteral("yyyy-dd")
+                                     << QStringLiteral("one of Auto, mmdd, ddmm");
+        QTest::newRow("too long") << QStringLiteral("Search Token") << QString(300, QLatin1Char('x'))
+                                  << QStringLiteral("at most 254");
+    }
+    void configSetRefusesWhatTheEditorRefuses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        QTemporaryDir config;
+        const QString server = QStringLiteral("whois.denic.de");
+        const QString before =
+            cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("get"), server, name}).out;
+        const Run r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), server, name, value});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("get"), server, name}).out, before);
+    }
+
+    void configSetStoresValidValuesInTheirSpelling()
+    {
+        QTemporaryDir config;
+        const QString server = QStringLiteral("whois.denic.de");
+        QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), server,
+                                     QStringLiteral("date format"), QStringLiteral("DDMM")})
+                     .exitCode,
+                 0);
+        QCOMPARE(cli(config.path(),
+                     {QStringLiteral("whois-config"), QStringLiteral("get"), server, QStringLiteral("Date Format")})
+                     .out,
+                 QStringLiteral("ddmm\n"));
+        QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), server,
+                                     QStringLiteral("Port"), QStringLiteral("65535")})
+                     .exitCode,
+                 0);
+    }
+
     void configRoundTripAndErrors()
     {
         QTemporaryDir config;
@@ -178,7 +233,7 @@ private slots:
 
         r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.denic.de"),
                                 QStringLiteral("Max Connections"), QStringLiteral("many")});
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.exitCode, 2);
         QVERIFY(r.err.contains(QStringLiteral("whole number")));
 
         r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.denic.de"),

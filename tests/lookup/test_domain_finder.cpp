@@ -292,6 +292,54 @@ private slots:
         QCOMPARE(finder.GetFinderCell(0, QStringLiteral("Domain")), QStringLiteral("semi.com"));
     }
 
+    // The one reader and writer of the record form: byte-built records in, the same bytes
+    // out; fewer fields give what they hold; times read back as 32-bit numbers.
+    void finderRecordReadsAndWritesTheForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lookedUp");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<qint64>("expiry");
+        QTest::addColumn<QString>("registrar");
+        QTest::addColumn<bool>("sameText");
+        QTest::newRow("bare name") << QStringLiteral("bare.com") << false << QString() << qint64(0) << QString()
+                                   << true;
+        QTest::newRow("twelve fields")
+            << QStringLiteral(
+                   "x.com;;;NA;;;1700000000;;;whois.x;;;raw text;;;1800000000;;;0;;;0;;;NS1.X;;;-;;;;;;Reg Inc")
+            << true << QStringLiteral("NA") << qint64(1800000000) << QStringLiteral("Reg Inc") << true;
+        QTest::newRow("cut after the status") << QStringLiteral("x.com;;;Available") << true
+                                              << QStringLiteral("Available") << qint64(0) << QString() << false;
+        QTest::newRow("time past 32 bits reads as the largest")
+            << QStringLiteral("x.com;;;NA;;;1;;;s;;;r;;;4294967297;;;0;;;0;;;a;;;b;;;c;;;d") << true
+            << QStringLiteral("NA") << qint64(2147483647) << QStringLiteral("d") << false;
+    }
+    void finderRecordReadsAndWritesTheForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, lookedUp);
+        QFETCH(QString, status);
+        QFETCH(qint64, expiry);
+        QFETCH(QString, registrar);
+        QFETCH(bool, sameText);
+        const FinderRecord r = FinderRecord::parse(text);
+        QCOMPARE(r.name, text.section(QStringLiteral(";;;"), 0, 0));
+        QCOMPARE(r.lookedUp, lookedUp);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.expirySeconds, expiry);
+        QCOMPARE(r.registrar, registrar);
+        if (sameText)
+            QCOMPARE(r.toString(), text);
+        QCOMPARE(FinderRecord::parse(r.toString()).toString(), r.toString());
+
+        // Free text cannot make a separator of its own.
+        FinderRecord w = r;
+        w.lookedUp = true;
+        w.rawWhois = QStringLiteral("a;;;b");
+        QCOMPARE(FinderRecord::parse(w.toString()).rawWhois, QStringLiteral("a   b"));
+        QCOMPARE(fieldsOf(w.toString()).size(), 12);
+    }
+
     void dateOrderCarriesFromDateToDate_data()
     {
         QTest::addColumn<QString>("serverFormat");
@@ -496,8 +544,8 @@ private slots:
         else
             finder.setRecords(
                 {QStringLiteral("x.com;;;NA;;;") + stamp + QStringLiteral(";;;-;;;raw;;;0;;;0;;;0;;;-;;;-;;;-;;;")});
-        QCOMPARE(finder.IsFinderLookupDue(QStringLiteral("X.com"), interval), due);
-        QVERIFY(!finder.IsFinderLookupDue(QStringLiteral("y.com"), interval));
+        QCOMPARE(IsFinderLookupDue(finder, QStringLiteral("X.com"), interval), due);
+        QVERIFY(!IsFinderLookupDue(finder, QStringLiteral("y.com"), interval));
     }
 
     void lookupBecomesDueAsTheClockMoves()
@@ -507,11 +555,11 @@ private slots:
         CDomainFinderData finder;
         finder.InsertName(QStringLiteral("fresh.com"));
         finder.UpdateFinderRecord(QStringLiteral("fresh.com"), notFoundAnswer(), kComNetRegistryServer);
-        QVERIFY(!finder.IsFinderLookupDue(QStringLiteral("fresh.com"), 1440));
+        QVERIFY(!IsFinderLookupDue(finder, QStringLiteral("fresh.com"), 1440));
         Clock::advance(qint64(1439) * 60 * 1000);
-        QVERIFY(!finder.IsFinderLookupDue(QStringLiteral("fresh.com"), 1440));
+        QVERIFY(!IsFinderLookupDue(finder, QStringLiteral("fresh.com"), 1440));
         Clock::advance(60 * 1000);
-        QVERIFY(finder.IsFinderLookupDue(QStringLiteral("fresh.com"), 1440));
+        QVERIFY(IsFinderLookupDue(finder, QStringLiteral("fresh.com"), 1440));
     }
 
     void queueFinderLookupFollowsSettings_data()
@@ -556,9 +604,9 @@ private slots:
         CLookupQueue q;
         q.AddToLookupQueue(QStringLiteral("dns"), QStringLiteral("other.com"), QStringLiteral("-"), false);
 
-        QVERIFY(finder.QueueFinderLookup(QStringLiteral("new.com"), front, q));
-        QCOMPARE(finder.QueueFinderLookup(QStringLiteral("fresh.com"), front, q), lookupInterval == 0);
-        QVERIFY(!finder.QueueFinderLookup(QStringLiteral("absent.com"), front, q));
+        QVERIFY(FinderCheckPolicy().Queue(finder, QStringLiteral("new.com"), front, q));
+        QCOMPARE(FinderCheckPolicy().Queue(finder, QStringLiteral("fresh.com"), front, q), lookupInterval == 0);
+        QVERIFY(!FinderCheckPolicy().Queue(finder, QStringLiteral("absent.com"), front, q));
         QStringList items;
         for (int i = 0; i < q.size(); ++i)
             items << q.at(i);

@@ -4,6 +4,7 @@
 
 #include "data/document.h"
 #include "dnsmasq_server.h"
+#include "lookup/finder_commands.h"
 #include "lookup/lookup_engine.h"
 #include "platform/dns_resolver.h"
 #include "platform/settings_tree.h"
@@ -266,6 +267,91 @@ private slots:
             w.engine->AddToLookupQueue(LookupKind::Whois, n, QStringLiteral("auto"), false);
         QTRY_VERIFY_WITH_TIMEOUT(w.idle() && wide.connectionCount() == 6, 30000);
         QCOMPARE(wide.maxConcurrent(), 3);
+    }
+
+    // The quick DNS pre-check is admitted under the limits of "DNS"; a name that does not
+    // resolve goes on to the TLD's whois server, which must then see no more connections
+    // than its own limit and no shorter gaps than its interval.
+    void preCheckFallingThroughKeepsTheServersLimits_data()
+    {
+        QTest::addColumn<int>("maxConnections");
+        QTest::addColumn<int>("intervalSecs");
+        QTest::newRow("limit 2") << 2 << 0;
+        QTest::newRow("limit 1, interval 1 s") << 1 << 1;
+    }
+    void preCheckFallingThroughKeepsTheServersLimits()
+    {
+        QFETCH(int, maxConnections);
+        QFETCH(int, intervalSecs);
+        SET_UP_WORLD(w);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, maxConnections);
+        WriteWhoisNumber(kAlpha, WhoisValue::IntervalSecs, intervalSecs);
+        w.alpha.setAnswerDelay(300);
+        QStringList names;
+        for (int i = 1; i <= (intervalSecs > 0 ? 4 : 12); ++i)
+            names << QStringLiteral("f%1.alpha").arg(i);
+        w.addFinderNames(names);
+        QCOMPARE(w.engine->QueueFinderLookups(names), int(names.size()));
+        QCOMPARE(w.engine->queue.at(0), QStringLiteral("avail::f1.alpha::dns"));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 60000);
+
+        QCOMPARE(w.alpha.connectionCount(), int(names.size()));
+        QCOMPARE(w.alpha.maxConcurrent(), maxConnections);
+        const auto log = w.alpha.connections();
+        if (intervalSecs > 0) {
+            for (qsizetype i = 1; i < log.size(); ++i)
+                QVERIFY2(log[i].acceptedMs - log[i - 1].closedMs >= intervalSecs * 1000,
+                         qPrintable(QStringLiteral("gap %1 ms").arg(log[i].acceptedMs - log[i - 1].closedMs)));
+        }
+        for (const QString &n : names) {
+            QCOMPARE(w.field(n, QStringLiteral("Status")), QStringLiteral("Available"));
+            // The record names the server that answered, not the pre-check.
+            QCOMPARE(w.field(n, QStringLiteral("Whois Server")), kAlpha);
+        }
+    }
+
+    // Deleting names from the finder takes their queued checks along; a name the portfolio
+    // also holds keeps its whois lookup.
+    void deletingFinderNamesDropsTheirQueuedChecks()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        CVelmarDoc doc;
+        CLookupEngine engine(&doc);
+        doc.domains.BeginAddDomains();
+        doc.domains.AddDomain(QStringLiteral("kept.alpha"));
+        doc.domains.EndAddDomains();
+        QStringList names;
+        for (int i = 0; i < 300; ++i)
+            names << QStringLiteral("n%1.alpha").arg(i);
+        names << QStringLiteral("kept.alpha");
+        doc.finder.BeginInsertNames();
+        for (const QString &n : std::as_const(names))
+            doc.finder.InsertName(n);
+        doc.finder.EndInsertNames();
+        QCOMPARE(CheckFinderNames(engine, names), int(names.size()));
+        // The portfolio's own lookups of the same name and its other kinds are not the finder's.
+        engine.AddToLookupQueue(LookupKind::Whois, QStringLiteral("kept.alpha"), QStringLiteral("auto"), false);
+        engine.AddToLookupQueue(LookupKind::Dns, QStringLiteral("n1.alpha"), QStringLiteral("-"), false);
+
+        QCOMPARE(DeleteFinderRows(doc, &engine, {0, 1, 2}), 3);
+        QVERIFY(!engine.IsQueued(QStringLiteral("avail::n0.alpha::")));
+        QVERIFY(engine.IsQueued(QStringLiteral("avail::n3.alpha::")));
+
+        prompt.answers << Prompt::Yes;
+        QCOMPARE(DeleteAllFinderNames(doc, &engine), int(names.size()) - 3);
+        QVERIFY(doc.finder.isEmpty());
+        QCOMPARE(engine.queue.size(), 2);
+        QVERIFY(engine.IsQueued(QStringLiteral("whois::kept.alpha::auto")));
+        QVERIFY(engine.IsQueued(QStringLiteral("dns::n1.alpha::")));
+        QVERIFY(doc.isModified());
+
+        // Answering No deletes nothing.
+        doc.finder.InsertName(QStringLiteral("again.alpha"));
+        prompt.answers << Prompt::No;
+        QCOMPARE(DeleteAllFinderNames(doc, &engine), 0);
+        QCOMPARE(doc.finder.size(), 1);
     }
 
     void duplicateStartsAndBlockedItemsRotate()

@@ -242,12 +242,13 @@ private slots:
         QVERIFY(dlg.goButton()->isEnabled());
     }
 
-    void closingWhileAQueryRunsWaitsForTheWorker()
+    // Closing ends a running query: a server that never answers must not hold the window
+    // for the receive time-out, and the worker must be gone before the dialog is.
+    void closingWhileAQueryRunsCancelsIt()
     {
         WhoisTestServer server;
         QVERIFY(server.start());
-        server.setAnswer("late answer\n");
-        server.setAnswerDelay(300);
+        server.setBehaviour(WhoisTestServer::Behaviour::Silent);
 
         auto dlg = std::make_unique<CPopWhoisDlg>();
         dlg->show();
@@ -255,11 +256,13 @@ private slots:
         dlg->serverCombo()->setEditText(loopback(server));
         dlg->OnGo();
         QVERIFY(dlg->isQueryRunning());
+        QTRY_COMPARE(server.receivedQueries(), QList<QByteArray>{"example.test\r\n"});
         dlg->close();
         dlg.reset();
 
-        // The worker finished inside the destructor; its delivery must find nothing to touch.
-        QCOMPARE(server.receivedQueries(), QList<QByteArray>{"example.test\r\n"});
+        // The client side is closed: the silent server sees the connection end.
+        QTRY_VERIFY(!server.connections().isEmpty() && server.connections().first().closedMs > 0);
+        // The worker's delivery must find nothing to touch.
         QCoreApplication::processEvents();
     }
 

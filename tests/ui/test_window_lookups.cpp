@@ -218,6 +218,51 @@ private slots:
         QCOMPARE(queriesOf(beta), (QStringList{QStringLiteral("one.beta"), QStringLiteral("two.beta")}));
     }
 
+    // Check All in the window with the quick pre-check on: names that do not resolve go to
+    // the TLD's server, whose own count of open connections stays within its limit; and
+    // Delete All meanwhile takes the queued checks along.
+    void checkAllKeepsTheServersLimitAndDeleteAllEmptiesTheQueue()
+    {
+        test::DnsmasqServer dns;
+        dns.addHostRecord(kAlphaHost, QStringLiteral("127.0.0.1"));
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        QVERIFY(setDnsServerOverride(dns.hostPort()));
+        WhoisTestServer alpha;
+        QVERIFY(alpha.start());
+        alpha.setAnswer(kNoMatch);
+        alpha.setAnswerDelay(200);
+        pointTldAt(QStringLiteral("alpha"), kAlphaHost, alpha.port(), QStringLiteral("No match for"), 2);
+        writeProfileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 1);
+        writeProfileInt(EngineProfile::Settings, EngineProfile::PollFrequency, 100);
+
+        QStringList names;
+        for (int i = 1; i <= 16; ++i)
+            names << QStringLiteral("f%1.alpha").arg(i);
+        const QString file = quintor::test::SaveProject(QStringLiteral("Limits"), {}, names);
+        QVERIFY(!file.isEmpty());
+        CMainFrame frame(withoutLastProject());
+        frame.StartUp();
+        QVERIFY(frame.OpenProjectFile(file));
+        frame.ribbonTabs()->setCurrentIndex(CMainFrame::DomainFinder);
+        QVERIFY(frame.RunCommand(Cmd::CheckAllFinder));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(frame), 60000);
+        QCOMPARE(alpha.connectionCount(), 16);
+        QCOMPARE(alpha.maxConcurrent(), 2);
+        for (const QString &n : std::as_const(names))
+            QCOMPARE(finderStatus(frame, n), QStringLiteral("Available"));
+
+        // Checked again (the interval set to 0), then deleted while the checks wait.
+        writeProfileInt(RelookupProfile::Settings, RelookupProfile::LookupInterval, 0);
+        frame.engine()->paused = true;
+        QVERIFY(frame.RunCommand(Cmd::CheckAllFinder));
+        QCOMPARE(frame.engine()->queue.size(), 16);
+        m_prompt->answers << Prompt::Yes;
+        QVERIFY(frame.RunCommand(Cmd::DeleteAllFinder));
+        QVERIFY(frame.document()->finder.isEmpty());
+        QCOMPARE(frame.engine()->queue.size(), 0);
+        frame.engine()->paused = false;
+    }
+
     void statusBarFollowsALookupInFlight()
     {
         WhoisTestServer slow;

@@ -9,8 +9,6 @@
 
 #include <QScopeGuard>
 
-#include <QElapsedTimer>
-
 using namespace quintor;
 using test::WhoisTestServer;
 
@@ -125,6 +123,35 @@ private slots:
                            &stats));
         QCOMPARE(answer, QStringLiteral("first part\r\n"));
         QVERIFY(stats.timedOut);
+    }
+
+    // The receive time-out bounds each read only: a server that sends a byte now and then
+    // would hold the query as long as it likes. The deadline ends it, and a cut answer is a
+    // failure, not an answer.
+    void tricklingServerEndsAtTheDeadline()
+    {
+        test::TempRoots roots;
+        WhoisTestServer server;
+        QVERIFY(server.start());
+        server.setAnswer(QByteArray(400, 'x'));
+        server.setBehaviour(WhoisTestServer::Behaviour::Pieces);
+        server.setPieces(1, 100); // each read well inside the 5 s receive time-out
+        QString answer;
+        WhoisQueryStats stats;
+        QVERIFY(!WhoisQuery(QStringLiteral("x.com"), QStringLiteral("127.0.0.1"), QString(), answer, server.port(),
+                            5000, &stats, nullptr, 800));
+        QVERIFY(stats.deadlinePassed);
+        QVERIFY(stats.bytesReceived > 0);
+        QVERIFY(stats.bytesReceived < 400);
+        QCOMPARE(answer, QString());
+        QVERIFY(DescribeQueryProblem(false, stats).contains(QStringLiteral("deadline")));
+
+        // Without a deadline the same server is read to its end.
+        server.setPieces(100, 50);
+        QVERIFY(WhoisQuery(QStringLiteral("x.com"), QStringLiteral("127.0.0.1"), QString(), answer, server.port(), 5000,
+                           &stats, nullptr, 0));
+        QCOMPARE(answer.size(), 400);
+        QVERIFY(!stats.deadlinePassed);
     }
 
     void endlessAnswerIsCut()

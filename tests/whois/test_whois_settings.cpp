@@ -118,14 +118,33 @@ private slots:
         QCOMPARE(GetIntervalSecs(com), 10);
         QCOMPARE(GetSearchToken(QStringLiteral("whois.denic.de")), QStringLiteral("not found in database|free"));
         QCOMPARE(GetWhoisCommandLine(QStringLiteral("whois.denic.de")), QStringLiteral("-T dn"));
-        QCOMPARE(GetWhoisCommandLine(QStringLiteral("whois.jprs.jp")), QString());
-        GetSearchToken(QStringLiteral("whois.jprs.jp"));
+        // The command line is restored on its own, before any other value was read.
         QCOMPARE(GetWhoisCommandLine(QStringLiteral("whois.jprs.jp")), QStringLiteral("{D} /e"));
+        QVERIFY(!whoisTree().hasValue(QStringLiteral("whois.jprs.jp"), WhoisValue::SearchToken));
         QCOMPARE(GetSearchToken(QStringLiteral("whois.cira.ca")), QStringLiteral("Domain status:         available"));
         QCOMPARE(GetDateFormat(QStringLiteral("WHOIS.NIC.FR")), QStringLiteral("ddmm"));
         QCOMPARE(GetDateFormat(QStringLiteral("whois.kr")), QStringLiteral("mmdd"));
         QCOMPARE(GetMaxConnections(QStringLiteral("dns")), 10);
         QCOMPARE(GetIntervalSecs(QStringLiteral("DNS")), 0);
+    }
+
+    // A fresh profile's first query to a server with a built-in command line must already
+    // carry it; restoring it leaves the user's other values of that server alone, and an
+    // empty command line the user chose stays empty.
+    void commandLineIsRestoredAloneAndOnlyWhenMissing()
+    {
+        test::TempRoots roots;
+        const QString denic = QStringLiteral("whois.denic.de");
+        WriteWhoisString(denic, WhoisValue::SearchToken, QStringLiteral("my own token"));
+        WriteWhoisNumber(denic, WhoisValue::Port, 4343);
+        QCOMPARE(GetWhoisCommandLine(denic), QStringLiteral("-T dn"));
+        QCOMPARE(ReadWhoisString(denic, WhoisValue::SearchToken), QStringLiteral("my own token"));
+        QCOMPARE(GetWhoisPort(denic), 4343);
+        QCOMPARE(ReadWhoisString(denic, WhoisValue::CommandLine), QStringLiteral("-T dn"));
+
+        WriteWhoisString(denic, WhoisValue::CommandLine, QString());
+        QCOMPARE(GetWhoisCommandLine(denic), QString());
+        QCOMPARE(GetWhoisCommandLine(QStringLiteral("whois.registrar.test")), QString());
     }
 
     void serverWithoutRowsKeepsFallbacks()

@@ -93,51 +93,49 @@ QJsonValue isoTime(const QString &secondsText)
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-// The record's fields by column name (a bare record has only its name).
-QJsonObject recordJson(const QString &record)
+QJsonValue optionalText(bool present, const QString &text)
 {
-    const QStringList f = record.split(QStringLiteral(";;;"));
-    auto field = [&f](int i) { return f.value(i); };
-    QJsonObject o{{QStringLiteral("Domain"), field(0)}};
-    if (f.size() < 12) {
-        for (const char *k : {"Status", "Whois Server", "NS1", "NS2", "IP", "Registrar"})
-            o.insert(QLatin1String(k), QJsonValue(QJsonValue::Null));
-        for (const char *k : {"Lookedup", "Expiry Date", "Created On", "Last Update"})
-            o.insert(QLatin1String(k), QJsonValue(QJsonValue::Null));
-        return o;
-    }
-    o.insert(QStringLiteral("Status"), field(1));
-    o.insert(QStringLiteral("Lookedup"), isoTime(field(2)));
-    o.insert(QStringLiteral("Whois Server"), field(3));
-    o.insert(QStringLiteral("Expiry Date"), isoTime(field(5)));
-    o.insert(QStringLiteral("Created On"), isoTime(field(6)));
-    o.insert(QStringLiteral("Last Update"), isoTime(field(7)));
-    o.insert(QStringLiteral("NS1"), field(8));
-    o.insert(QStringLiteral("NS2"), field(9));
-    o.insert(QStringLiteral("IP"), field(10));
-    o.insert(QStringLiteral("Registrar"), field(11));
+    return present ? QJsonValue(text) : QJsonValue(QJsonValue::Null);
+}
+
+// The record's fields by column name (a bare record has only its name).
+QJsonObject recordJson(const QString &text)
+{
+    const FinderRecord r = FinderRecord::parse(text);
+    auto time = [&r](qint64 seconds) { return r.lookedUp ? isoTime(QString::number(seconds)) : QJsonValue(); };
+    QJsonObject o{{QStringLiteral("Domain"), r.name}};
+    o.insert(QStringLiteral("Status"), optionalText(r.lookedUp, r.status));
+    o.insert(QStringLiteral("Lookedup"), time(r.lookedUpSeconds));
+    o.insert(QStringLiteral("Whois Server"), optionalText(r.lookedUp, r.whoisServer));
+    o.insert(QStringLiteral("Expiry Date"), time(r.expirySeconds));
+    o.insert(QStringLiteral("Created On"), time(r.createdSeconds));
+    o.insert(QStringLiteral("Last Update"), time(r.updatedSeconds));
+    o.insert(QStringLiteral("NS1"), optionalText(r.lookedUp, r.ns1));
+    o.insert(QStringLiteral("NS2"), optionalText(r.lookedUp, r.ns2));
+    o.insert(QStringLiteral("IP"), optionalText(r.lookedUp, r.address));
+    o.insert(QStringLiteral("Registrar"), optionalText(r.lookedUp, r.registrar));
     return o;
 }
 
 QString recordLine(const CDomainFinderData &finder, int index)
 {
-    auto cell = [&](const QString &c) {
-        const QString v = finder.GetFinderCell(index, c);
-        return v.isEmpty() ? QStringLiteral("-") : v;
-    };
-    const QStringList f = finder.at(index).split(QStringLiteral(";;;"));
+    const FinderRecord r = FinderRecord::parse(finder.at(index));
+    auto orDash = [](const QString &v) { return v.isEmpty() ? QStringLiteral("-") : v; };
     QString expiry = QStringLiteral("-");
-    const QJsonValue e = f.size() >= 12 ? isoTime(f.at(5)) : QJsonValue();
+    const QJsonValue e = r.lookedUp ? isoTime(QString::number(r.expirySeconds)) : QJsonValue();
     if (e.isString())
         expiry = e.toString().left(10);
     QStringList ns;
-    for (const QString &c : {FinderCol::NS1, FinderCol::NS2}) {
-        const QString v = finder.GetFinderCell(index, c);
+    for (const QString &v : {r.ns1, r.ns2}) {
         if (!v.isEmpty() && v != QStringLiteral("-"))
             ns << v;
     }
-    return QStringList{cell(FinderCol::Domain), cell(FinderCol::Status), expiry, cell(FinderCol::Registrar),
-                       ns.isEmpty() ? QStringLiteral("-") : ns.join(QLatin1Char(',')), cell(FinderCol::WhoisServer)}
+    return QStringList{orDash(r.name),
+                       orDash(r.status),
+                       expiry,
+                       orDash(r.registrar),
+                       ns.isEmpty() ? QStringLiteral("-") : ns.join(QLatin1Char(',')),
+                       orDash(r.whoisServer)}
                .join(QLatin1Char('\t')) +
            QLatin1Char('\n');
 }
@@ -230,20 +228,11 @@ int runCheck(Args args)
 
     CLookupEngine engine(&doc);
     QSet<QString> pending;
+    // --full-whois asks again whatever the record says, as --recheck does.
+    const FinderCheckOptions options{fullWhois, recheck || fullWhois};
+    const FinderCheckPolicy policy(options);
     for (const QString &name : names) {
-        bool queued;
-        if (recheck || doc.finder.IsFinderLookupDue(name, fullWhois ? 0 : LookupIntervalMinutes())) {
-            if (fullWhois)
-                queued = engine.AddToLookupQueue(LookupKind::Whois, name, QStringLiteral("auto"), false);
-            else if (recheck)
-                queued = profileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 1) != 0
-                             ? engine.AddToLookupQueue(LookupKind::Avail, name, QStringLiteral("dns"), false)
-                             : engine.AddToLookupQueue(LookupKind::Whois, name, QStringLiteral("auto"), false);
-            else
-                queued = engine.QueueFinderLookup(name, false);
-        } else {
-            queued = false;
-        }
+        const bool queued = policy.Queue(doc.finder, name, false, engine.queue);
         if (queued) {
             pending.insert(foldAZ(name));
             continue;

@@ -6,6 +6,7 @@
 #include "whois/whois_date.h"
 #include "whois/whois_parser.h"
 #include "whois/whois_settings.h"
+#include "whois/whois_values.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -52,25 +53,6 @@ QString isoDate(const OleDateTime &d)
 QJsonValue jsonDate(const OleDateTime &d)
 {
     return d.isValid() ? QJsonValue(d.date().toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
-}
-
-bool isNumberValue(const QString &name)
-{
-    return name.compare(WhoisValue::Port, Qt::CaseInsensitive) == 0 ||
-           name.compare(WhoisValue::MaxConnections, Qt::CaseInsensitive) == 0 ||
-           name.compare(WhoisValue::IntervalSecs, Qt::CaseInsensitive) == 0;
-}
-
-// The canonical spelling of a server record value name, or empty when it is not one.
-QString canonicalValueName(const QString &name)
-{
-    QStringList names = WhoisEditorValueNames();
-    names << WhoisValue::WhoisServerToken;
-    for (const QString &n : std::as_const(names)) {
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return n;
-    }
-    return {};
 }
 
 // Reads a value as the engine does, built-in defaults included.
@@ -306,28 +288,21 @@ int runWhoisConfig(Args args)
     }
     if (sub == QStringLiteral("set") && p.size() == 4) {
         const QString server = p.at(1).trimmed();
-        const QString name = canonicalValueName(p.at(2));
-        if (server.isEmpty())
-            return fail(BadInput, QStringLiteral("empty server name"));
+        const QString name = CanonicalWhoisValueName(p.at(2));
+        // Token lists are one token per line; "\n" typed on a command line stands for a line end.
+        QString value = p.at(3);
+        if (WhoisValueKindOf(name) == WhoisValueKind::Text)
+            value.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
         if (name.isEmpty())
             return fail(BadInput, QStringLiteral("unknown value name \"%1\"").arg(p.at(2)));
-        if (isNumberValue(name)) {
-            bool ok = false;
-            const int number = p.at(3).trimmed().toInt(&ok);
-            if (!ok)
-                return fail(BadInput, QStringLiteral("%1 takes a whole number, not \"%2\"").arg(name, p.at(3)));
-            WriteWhoisNumber(server, name, number);
-        } else {
-            // Token lists are one token per line; "\n" typed on a command line stands for a line end.
-            QString value = p.at(3);
-            value.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-            WriteWhoisString(server, name, value);
-        }
+        const WhoisValueResult result = SetWhoisValue(server, name, value);
+        if (!result.ok)
+            return fail(QueryFailed, result.message);
         return Success;
     }
     if (sub == QStringLiteral("get") && p.size() == 3) {
         const QString server = p.at(1).trimmed();
-        const QString name = canonicalValueName(p.at(2));
+        const QString name = CanonicalWhoisValueName(p.at(2));
         if (name.isEmpty())
             return fail(BadInput, QStringLiteral("unknown value name \"%1\"").arg(p.at(2)));
         printOut(readValueAsEngine(server, name) + QLatin1Char('\n'));

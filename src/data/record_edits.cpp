@@ -1,4 +1,4 @@
-#include "lookup/record_edits.h"
+#include "data/record_edits.h"
 
 #include "data/document.h"
 #include "data/domain_table.h"

@@ -3,7 +3,7 @@
 #include "test_main.h"
 
 #include "data/document.h"
-#include "lookup/record_edits.h"
+#include "data/record_edits.h"
 #include "lookup/relookup.h"
 
 #include <QDir>

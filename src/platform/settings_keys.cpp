@@ -1,0 +1,29 @@
+#include "platform/settings_keys.h"
+
+#include "platform/settings_tree.h"
+
+namespace quintor {
+
+int IntSetting::get() const
+{
+    return profile().readNumber(sectionName(), keyName(), def);
+}
+
+bool IntSetting::set(int value) const
+{
+    profile().writeNumber(sectionName(), keyName(), value);
+    return true;
+}
+
+QString TextSetting::get() const
+{
+    return profile().readString(sectionName(), keyName(), def.toString());
+}
+
+bool TextSetting::set(const QString &value) const
+{
+    profile().writeString(sectionName(), keyName(), value);
+    return true;
+}
+
+} // namespace quintor

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace quintor {
+
+// The application profile's fixed entries, each once: its section, its name, its type and
+// its default. Readers name the entry; nobody spells a section or repeats a default.
+// Entries whose names are made at run time (one per list view, dialog or TLD) keep the
+// section/name calls of settings_tree.h.
+
+struct IntSetting
+{
+    QStringView section;
+    QStringView key;
+    int def;
+
+    int get() const;
+    bool isOn() const { return get() != 0; }
+    // False when the value could not be written to disk.
+    bool set(int value) const;
+    QString sectionName() const { return section.toString(); }
+    QString keyName() const { return key.toString(); }
+};
+
+struct TextSetting
+{
+    QStringView section;
+    QStringView key;
+    QStringView def;
+
+    QString get() const;
+    bool set(const QString &value) const;
+    QString sectionName() const { return section.toString(); }
+    QString keyName() const { return key.toString(); }
+};
+
+namespace Section {
+inline constexpr QStringView Settings = u"Settings";
+inline constexpr QStringView AlertSettings = u"Alert Settings";
+inline constexpr QStringView WhoisSettings = u"Whois Settings";
+inline constexpr QStringView CommandBars = u"CommandBars";
+} // namespace Section
+
+namespace Setting {
+// Lookups and the queue.
+inline constexpr IntSetting MinimizeWhoisLookups{Section::Settings, u"Minimize Whois Lookups", 1};
+inline constexpr IntSetting LookupInterval{Section::Settings, u"Lookup Interval", 1440};
+inline constexpr IntSetting PollInterval{Section::Settings, u"Lookup Queue Poll Interval", 3000};
+inline constexpr IntSetting PollFrequency{Section::Settings, u"Lookup Queue Poll Frequency", 8};
+inline constexpr IntSetting AppendWww{Section::Settings, u"Append WWW for DNS Check", 0};
+inline constexpr IntSetting SecondaryWhois{Section::Settings, u"Do Secondary Whois Lookup", 1};
+inline constexpr IntSetting EnableIdnSupport{Section::Settings, u"Enable IDN Support", 0};
+// Whois connections.
+inline constexpr IntSetting GlobalWhoisMaxConnections{Section::WhoisSettings, u"Global Whois Max Connections", -1};
+inline constexpr IntSetting GlobalWhoisIntervalSecs{Section::WhoisSettings, u"Global Whois Interval (secs)", -1};
+inline constexpr IntSetting ResetGlobalWhoisAtStartup{Section::Settings, u"Reset Global Whois Settings at Startup", 1};
+// The whole of one whois query, connect to last byte.
+inline constexpr IntSetting WhoisQueryDeadlineSecs{Section::WhoisSettings, u"Whois Query Deadline (secs)", 60};
+// Views.
+inline constexpr IntSetting DomainViewId{Section::Settings, u"Domain View ID", 32800};
+inline constexpr IntSetting EditCategoriesOnDoubleClick{Section::Settings, u"Edit Categories on Double Click", 1};
+inline constexpr TextSetting CustomDoubleClickUrl{Section::Settings, u"Custom Double Click URL", u""};
+inline constexpr IntSetting SortTldWise{Section::Settings, u"Sort TLD-Wise on # click", 1};
+inline constexpr IntSetting ExpiryHighlightDays{Section::AlertSettings, u"Expiry Highlight (Days)", 30};
+// Projects.
+inline constexpr TextSetting DataDirectory{Section::Settings, u"Data Directory", u""};
+inline constexpr TextSetting CurrentProject{Section::Settings, u"Current project", u""};
+inline constexpr IntSetting AllowFullProjectBrowsing{Section::Settings, u"Allow Full Project Browsing", 0};
+// Minutes between automatic saves of a modified project to its recovery copy; 0 turns it off.
+inline constexpr IntSetting AutosaveMinutes{Section::Settings, u"Autosave Interval (min)", 5};
+// The main window.
+inline constexpr IntSetting EnableAutoDocLoad{Section::Settings, u"Enable Auto DocLoad", 1};
+inline constexpr IntSetting PreventHiddenDataPanel{Section::Settings, u"Prevent Hidden Data Panel", 1};
+inline constexpr IntSetting RibbonVisible{Section::CommandBars, u"Ribbon Visible", 1};
+inline constexpr IntSetting MenuVisible{Section::CommandBars, u"Menu Visible", 1};
+inline constexpr TextSetting WebSiteAddress{Section::Settings, u"Web Site Address", u""};
+inline constexpr IntSetting AppendDomainName{Section::Settings, u"Append Domain Name To Raw Whois Text", 0};
+} // namespace Setting
+
+} // namespace quintor
