@@ -86,6 +86,32 @@ void BM_AddAndCheckAll(benchmark::State &state)
     state.counters["names"] = n;
 }
 
+// The same million names pasted as one text: cut, cleaned and checked by the input routine
+// on their way into the finder.
+void BM_AddTextThroughInput(benchmark::State &state)
+{
+    configDir();
+    const int n = nameCount();
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << name(i);
+    const QString text = names.join(QLatin1Char('\n'));
+    for (auto _ : state) {
+        CDomainFinderData finder;
+        finder.reserve(n);
+        QElapsedTimer t;
+        t.start();
+        const int added = AddDomainsText(text, {}, finder);
+        state.counters["add_ms"] = static_cast<double>(t.elapsed());
+        state.counters["added"] = added;
+        state.PauseTiming();
+        finder.setRecords({});
+        state.ResumeTiming();
+    }
+    state.counters["names"] = n;
+}
+
 void BM_TickWithMillionQueued(benchmark::State &state)
 {
     configDir();
@@ -186,6 +212,7 @@ void BM_EndToEndLookupsFreeRunning(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_AddAndCheckAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddTextThroughInput)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TickWithMillionQueued)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateFinderRecordInMillion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EndToEndLookups)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "data/project_store.h"
 
 #include "data/generic_data.h"
+#include "net/net_text.h"
 #include "platform/paths.h"
 #include "platform/settings_tree.h"
 
@@ -46,8 +47,16 @@ bool IsValidProjectName(const QString &name)
         return false;
     if (name == QStringLiteral(".") || name == QStringLiteral(".."))
         return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0) || c.unicode() < 0x20)
+    // Hidden characters would make a folder name that reads as another, or none at all.
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return false;
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < n && name.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, name.at(++i));
+        if (IsHiddenCharacter(code))
             return false;
     }
     if (name.contains(QStringLiteral("..")))

@@ -52,6 +52,43 @@ QString GetHostFromUrl(const QString &url)
     return host;
 }
 
+bool HostOfPastedUrl(QStringView text, QStringView &host)
+{
+    const qsizetype sep = text.indexOf(u"://");
+    if (sep <= 0)
+        return false;
+    const auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (!isAsciiLetter(text.front()))
+        return false;
+    for (const QChar c : text.first(sep)) {
+        if (!isAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    QStringView authority = text.sliced(sep + 3);
+    for (qsizetype i = 0; i < authority.size(); ++i) {
+        const QChar c = authority.at(i);
+        if (c == u'/' || c == u'?' || c == u'#' || c == u'\\') {
+            authority.truncate(i);
+            break;
+        }
+    }
+    const qsizetype at = authority.lastIndexOf(u'@');
+    if (at >= 0)
+        authority = authority.sliced(at + 1);
+    // A port is digits after the last colon; anything else after a colon stays and is refused
+    // later as no part of a name.
+    const qsizetype colon = authority.lastIndexOf(u':');
+    if (colon >= 0) {
+        bool digits = true;
+        for (const QChar c : authority.sliced(colon + 1))
+            digits = digits && c >= u'0' && c <= u'9';
+        if (digits)
+            authority.truncate(colon);
+    }
+    host = authority;
+    return true;
+}
+
 namespace {
 
 bool isUrlSafe(char16_t c)
@@ -244,6 +281,50 @@ IdnResult EncodeIdnName(const QString &name)
     }
     result.ascii = labels.join(QLatin1Char('.'));
     return result;
+}
+
+// ---- Text shown back to the user
+
+bool IsHiddenCharacter(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Surrogate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString PrintableText(QStringView text, qsizetype maxLength)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (maxLength > 0 && i >= maxLength) {
+            out += QStringLiteral("...");
+            break;
+        }
+        char32_t c = text.at(i).unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            units = 2;
+        }
+        if (IsHiddenCharacter(c)) {
+            const bool wide = c > 0xFFFF;
+            out += (wide ? QStringLiteral("\\U") : QStringLiteral("\\u")) +
+                   QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(wide ? 8 : 4, QLatin1Char('0'));
+        } else {
+            out += text.sliced(i, units);
+        }
+        i += units - 1;
+    }
+    return out;
 }
 
 // ---- Web addresses

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include "platform/ole_date.h"
 
@@ -33,6 +34,10 @@ private:
 };
 
 QString GetHostFromUrl(const QString &url);
+// The host of a pasted web address "scheme://[user@]host[:port][/path][?query][#part]":
+// false when text is no such address. Unlike GetHostFromUrl, user and port are taken off
+// and any scheme is recognised, so that what remains can be a domain name.
+bool HostOfPastedUrl(QStringView text, QStringView &host);
 QString UrlEncode(const QString &text);
 QString ToUtf8RoundTrip(const QString &text);
 QString Base64Encode(const QByteArray &bytes);
@@ -47,6 +52,15 @@ IdnResult EncodeIdnName(const QString &name);
 // RFC 3492 Punycode of one label (without the "xn--" prefix); empty on overflow or when
 // the output would pass 512 characters.
 QString PunycodeEncode(const QString &label);
+
+// True for a character that hides, reorders or breaks what is shown around it: controls
+// (DEL and C1 included), format characters such as U+202E, line and paragraph separators,
+// and a surrogate that is not part of a pair.
+bool IsHiddenCharacter(char32_t c);
+// Outside text made safe to echo in a message: each hidden character written as \u202E
+// (\U000E0001 past the first plane), the text cut to maxLength characters with "..." when
+// longer (0: no cut).
+QString PrintableText(QStringView text, qsizetype maxLength = 0);
 
 bool IsAdLink(const QString &url);
 // Opens a web address in the user's browser through the desktop's default handler (never

@@ -37,6 +37,12 @@ public:
         Q_UNUSED(title);
         return nullptr;
     }
+    // A message with a longer text the user may unfold (a list of refused names); where the
+    // front end has no such presentation, both parts as one message.
+    virtual void messageWithDetails(const QString &text, const QString &details)
+    {
+        message(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
+    }
 };
 
 // The process-wide prompt (nullptr: messages are dropped, questions answer No/Cancel).

@@ -287,7 +287,7 @@ private:
     void ToggleTray();
     void applySplitterRule();
     // Adds names through the input rules with the queue's timer resting; the number added.
-    int addNames(const std::function<int(const QueueTimerHook &)> &add);
+    int addNames(const std::function<AddNamesResult(const QueueTimerHook &)> &add);
     void restoreSplitters();
     void OnDomainSelectionChanged();
     void OnFinderSelectionChanged();

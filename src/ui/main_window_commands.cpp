@@ -551,29 +551,30 @@ void CMainFrame::OnAddDomainsToFinder()
 
 int CMainFrame::AddNamesToFinder(const QString &text, const QStringList &tlds)
 {
-    return addNames([&](const QueueTimerHook &hook) { return AddDomainsText(text, tlds, m_doc->finder, hook); });
+    return addNames([&](const QueueTimerHook &hook) { return AddNamesFromText(text, tlds, m_doc->finder, hook); });
 }
 
 int CMainFrame::AddNamesToManager(const QString &text, const QStringList &tlds)
 {
-    return addNames([&](const QueueTimerHook &hook) { return AddDomainsText(text, tlds, m_doc->domains, hook); });
+    return addNames([&](const QueueTimerHook &hook) { return AddNamesFromText(text, tlds, m_doc->domains, hook); });
 }
 
-int CMainFrame::addNames(const std::function<int(const QueueTimerHook &)> &add)
+int CMainFrame::addNames(const std::function<AddNamesResult(const QueueTimerHook &)> &add)
 {
     // The queue's timer rests while a long list grows.
-    const int added = add([this](bool running) {
+    const AddNamesResult result = add([this](bool running) {
         if (running)
             m_engine->startTimer();
         else
             m_engine->stopTimer();
     });
-    if (added > 0) {
+    if (result.added > 0) {
         m_doc->setModified();
         emit m_doc->updated(CVelmarDoc::HintAll);
     }
     UpdateStatusBar();
-    return added;
+    ReportAddNames(result);
+    return result.added;
 }
 
 void CMainFrame::OnCheckFinder(bool all)

@@ -533,11 +533,9 @@ int CMainFrame::ImportFile(const QString &path, bool toFinder)
         UpdateStatusBar();
         return added;
     }
-    bool ok = false;
-    const QString text = ReadTextFile(path, &ok);
-    if (!ok)
-        return 0;
-    return toFinder ? AddNamesToFinder(text, {}) : AddNamesToManager(text, {});
+    return addNames([&](const QueueTimerHook &hook) {
+        return toFinder ? ImportNamesFile(path, m_doc->finder, hook) : ImportNamesFile(path, m_doc->domains, hook);
+    });
 }
 
 void CMainFrame::OnImport(bool toFinder)

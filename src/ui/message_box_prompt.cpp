@@ -12,6 +12,14 @@ void MessageBoxPrompt::message(const QString &text)
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
 }
 
+void MessageBoxPrompt::messageWithDetails(const QString &text, const QString &details)
+{
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setDetailedText(details);
+    box.exec();
+}
+
 Prompt::Answer MessageBoxPrompt::question(const QString &text, Buttons buttons)
 {
     QMessageBox::StandardButtons choices;

@@ -13,6 +13,8 @@ public:
     Answer question(const QString &text, Buttons buttons) override;
     // A CProgressDlg over the active window, shown; destroying it closes the window.
     std::unique_ptr<Progress> beginProgress(const QString &title) override;
+    // The details fold out of the message box ("Show Details...").
+    void messageWithDetails(const QString &text, const QString &details) override;
 };
 
 } // namespace quintor

@@ -2,6 +2,9 @@
 #include "test_main.h"
 #include "whois_test_server.h"
 
+#include "names/domain_input.h"
+
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -174,6 +177,31 @@ private slots:
             QCOMPARE(o.value(QStringLiteral("Status")).toString(), QStringLiteral("Available"));
         QCOMPARE(alpha.connectionCount(), 12);
         QCOMPARE(alpha.maxConcurrent(), 2);
+    }
+
+    // Names the input rules refuse are named on stderr; nothing is looked up for them.
+    void refusedNamesAreListed()
+    {
+        Cli cli(QStringLiteral("127.0.0.1:9"));
+        QString out, err;
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("caf\u00e9.test"), QStringLiteral("a_b.test")}, &out, &err), 1);
+        QCOMPARE(out, QString());
+        const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("quintor-cli: refused caf\u00e9.test: ") +
+                                  quintor::InputText::NeedsIdn.arg(QStringLiteral("\"\u00e9\"")));
+        QCOMPARE(lines.at(1), QStringLiteral("quintor-cli: refused a_b.test: ") +
+                                  quintor::InputText::NotInName.arg(QStringLiteral("\"_\"")));
+        QVERIFY(lines.at(2).contains(QStringLiteral("no domain names in the input")));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("names.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\0\0\0\x01shop.test\0", 14));
+        file.close();
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("--file"), path}, &out, &err), 1);
+        QCOMPARE(err, QStringLiteral("quintor-cli: ") + quintor::InputText::NotText.arg(path) + u'\n');
     }
 
     void interruptKeepsWhatFinished()

@@ -1,5 +1,8 @@
 #include "test_main.h"
 
+#include "names/domain_input.h"
+#include "net/net_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -7,6 +10,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+using namespace quintor;
 
 namespace {
 
@@ -63,28 +68,33 @@ private slots:
 
         // Windows-1252 text with CR LF, a duplicate in another case, blank lines and a bare
         // word (no TLD is ticked for an import, so it adds nothing). Without IDN support the
-        // accented letter is cleaned away.
+        // name with an accented letter is refused, not cut down to another name.
         const QString names =
             cli.file(QStringLiteral("names.txt"), "alpha.com\r\nBETA.net\r\n\r\n  caf\xe9.de \r\nALPHA.COM\r\nbare\r\n");
         r = cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("Portfolio"), names});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("3\n"));
+        QCOMPARE(r.out, QStringLiteral("2\n"));
+        QCOMPARE(r.err, QStringLiteral("quintor-cli: 2 added, 1 already in the list, 2 refused\n"
+                                       "quintor-cli: refused caf\u00e9.de: ") +
+                            InputText::NeedsIdn.arg(QStringLiteral("\"\u00e9\"")) +
+                            QStringLiteral("\nquintor-cli: refused bare: ") + InputText::NoTld + u'\n');
         r = cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("Portfolio"), names});
         QCOMPARE(r.out, QStringLiteral("0\n"));
+        QVERIFY(r.err.startsWith(QStringLiteral("quintor-cli: 0 added, 3 already in the list, 2 refused\n")));
 
         r = cli({QStringLiteral("project"), QStringLiteral("rows"), QStringLiteral("Portfolio"), QStringLiteral("--columns"),
                  QStringLiteral("#,Domain,SID")});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("1\talpha.com\t1\n2\tBETA.net\t2\n3\tcaf.de\t3\n"));
+        QCOMPARE(r.out, QStringLiteral("1\talpha.com\t1\n2\tBETA.net\t2\n"));
 
         r = cli({QStringLiteral("project"), QStringLiteral("info"), QStringLiteral("Portfolio"), QStringLiteral("--json")});
         QCOMPARE(r.exitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
-        QCOMPARE(o.value(QStringLiteral("rows")).toInt(), 3);
+        QCOMPARE(o.value(QStringLiteral("rows")).toInt(), 2);
         QCOMPARE(o.value(QStringLiteral("headings")).toArray(), (QJsonArray{QStringLiteral("Domain"), QStringLiteral("SID")}));
         QCOMPARE(o.value(QStringLiteral("categories")).toArray().size(), 12);
         QCOMPARE(o.value(QStringLiteral("finder_records")).toInt(), 0);
-        QCOMPARE(o.value(QStringLiteral("next_sid")).toInt(), 4);
+        QCOMPARE(o.value(QStringLiteral("next_sid")).toInt(), 3);
         QCOMPARE(o.value(QStringLiteral("pivot")).toString(), QString());
 
         r = cli({QStringLiteral("project"), QStringLiteral("list")});
@@ -109,6 +119,66 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         QVERIFY(!QDir(cli.dataDir() + QStringLiteral("/../evil")).exists());
+    }
+
+    void importReportsInJson()
+    {
+        Cli cli;
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}).exitCode, 0);
+        const QString names = cli.file(QStringLiteral("n.txt"), "\"https://www.shop.test/cart\",\nx_y.test\nevil\xe2\x80\xae.test\n");
+        const Run r = cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"), names,
+                           QStringLiteral("--json")});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("added")).toInt(), 1);
+        QCOMPARE(o.value(QStringLiteral("duplicates")).toInt(), 0);
+        QCOMPARE(o.value(QStringLiteral("refused")).toInt(), 2);
+        const QJsonArray refused = o.value(QStringLiteral("refused_names")).toArray();
+        QCOMPARE(refused.size(), 2);
+        QCOMPARE(refused.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("x_y.test"));
+        QCOMPARE(refused.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("evil\\u202E.test"));
+        QVERIFY(!r.err.contains(QChar(0x202E)));
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("rows"), QStringLiteral("P"), QStringLiteral("--columns"),
+                      QStringLiteral("Domain")})
+                     .out,
+                 QStringLiteral("www.shop.test\n"));
+    }
+
+    void importRefusesAFileThatIsNoText()
+    {
+        Cli cli;
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}).exitCode, 0);
+        const QString binary = cli.file(QStringLiteral("program.txt"), QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0libc.so.6\0a.com\0", 26));
+        const Run r = cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"), binary});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QStringLiteral("quintor-cli: ") + InputText::NotText.arg(binary) + u'\n');
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("info"), QStringLiteral("P"), QStringLiteral("--json")})
+                     .out.contains(QStringLiteral("\"rows\":0")),
+                 true);
+    }
+
+    void errorsNeverEchoHiddenCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("escape sequence") << QStringLiteral("x\u001b]0;owned\u0007") << QStringLiteral("x\\u001B]0;owned\\u0007");
+        QTest::newRow("right-to-left override") << QStringLiteral("evil\u202etxt") << QStringLiteral("evil\\u202Etxt");
+        QTest::newRow("DEL") << QStringLiteral("a\u007fb") << QStringLiteral("a\\u007Fb");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a\\u2028b");
+    }
+    void errorsNeverEchoHiddenCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        Cli cli;
+        for (const QString &sub : {QStringLiteral("new"), QStringLiteral("info")}) {
+            const Run r = cli({QStringLiteral("project"), sub, name});
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(shown), qPrintable(r.err));
+            for (const QChar c : r.err.chopped(1))
+                QVERIFY(!IsHiddenCharacter(c.unicode()));
+        }
+        QVERIFY(QDir(cli.dataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
     void newRefusesAnExistingProject()

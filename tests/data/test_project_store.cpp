@@ -62,6 +62,17 @@ private slots:
         QTest::newRow("leading dot dot") << "../escape" << false;
         QTest::newRow("dot") << "." << false;
         QTest::newRow("control") << QStringLiteral("a\nb") << false;
+        QTest::newRow("DEL") << QStringLiteral("a\u007fb") << false;
+        QTest::newRow("C1 control") << QStringLiteral("a\u009bb") << false;
+        QTest::newRow("right-to-left override") << QStringLiteral("evil\u202etxt") << false;
+        QTest::newRow("zero width space") << QStringLiteral("a\u200bb") << false;
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << false;
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << false;
+        QTest::newRow("tag character") << QStringLiteral("a\U000E0041") << false;
+        QTest::newRow("lone high surrogate") << QString(u'a') + QChar(0xD800) << false;
+        QTest::newRow("lone low surrogate") << QChar(0xDC00) + QString(u'a') << false;
+        QTest::newRow("accents and other scripts") << QStringLiteral("Caf\u00e9 \u4e00") << true;
+        QTest::newRow("character past the first plane") << QStringLiteral("Names \U0001F600") << true;
     }
     void projectNames()
     {

@@ -191,6 +191,71 @@ private slots:
         QCOMPARE(GetHostFromUrl(url), host);
     }
 
+    void hostOfPastedUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isUrl");
+        QTest::addColumn<QString>("host");
+
+        QTest::newRow("path") << QStringLiteral("http://www.example-site.test/page") << true
+                              << QStringLiteral("www.example-site.test");
+        QTest::newRow("user, password and port") << QStringLiteral("HTTPS://me:secret@Host.test:8443/x") << true
+                                                 << QStringLiteral("Host.test");
+        QTest::newRow("query without path") << QStringLiteral("http://a.test?q=/b") << true << QStringLiteral("a.test");
+        QTest::newRow("fragment") << QStringLiteral("https://a.test#top") << true << QStringLiteral("a.test");
+        QTest::newRow("at sign in the path") << QStringLiteral("http://a.test/@b") << true << QStringLiteral("a.test");
+        QTest::newRow("other scheme") << QStringLiteral("svn+ssh://repo.test/trunk") << true
+                                      << QStringLiteral("repo.test");
+        QTest::newRow("bare host") << QStringLiteral("http://a.test") << true << QStringLiteral("a.test");
+        QTest::newRow("empty host") << QStringLiteral("http:///x") << true << QString();
+        QTest::newRow("colon without port stays") << QStringLiteral("http://a.test:x/") << true
+                                                  << QStringLiteral("a.test:x");
+        QTest::newRow("no scheme") << QStringLiteral("www.a.test/page") << false << QString();
+        QTest::newRow("scheme not a word") << QStringLiteral("1x://a.test") << false << QString();
+        QTest::newRow("nothing before") << QStringLiteral("://a.test") << false << QString();
+        QTest::newRow("mail address") << QStringLiteral("mailto:me@a.test") << false << QString();
+    }
+    void hostOfPastedUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isUrl);
+        QFETCH(QString, host);
+        QStringView found;
+        QCOMPARE(HostOfPastedUrl(text, found), isUrl);
+        if (isUrl)
+            QCOMPARE(found.toString(), host);
+    }
+
+    void printableText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("plain stays") << QStringLiteral("Caf\u00e9 \u4e00 \U0001F600") << 0
+                                     << QStringLiteral("Caf\u00e9 \u4e00 \U0001F600");
+        QTest::newRow("escape and newline") << QStringLiteral("a\u001b[2Jb\nc\td") << 0
+                                            << QStringLiteral("a\\u001B[2Jb\\u000Ac\\u0009d");
+        QTest::newRow("DEL and C1") << QStringLiteral("x\u007fy\u0085") << 0 << QStringLiteral("x\\u007Fy\\u0085");
+        QTest::newRow("right-to-left override") << QStringLiteral("evil\u202etxt.exe") << 0
+                                                << QStringLiteral("evil\\u202Etxt.exe");
+        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029") << 0
+                                                       << QStringLiteral("a\\u2028b\\u2029");
+        QTest::newRow("tag character past the first plane") << QStringLiteral("a\U000E0041") << 0
+                                                            << QStringLiteral("a\\U000E0041");
+        QTest::newRow("lone surrogates") << QString(QChar(0xD800)) + u'x' + QChar(0xDC00) << 0
+                                         << QStringLiteral("\\uD800x\\uDC00");
+        QTest::newRow("cut") << QStringLiteral("abcdef") << 3 << QStringLiteral("abc...");
+        QTest::newRow("not cut at its length") << QStringLiteral("abc") << 3 << QStringLiteral("abc");
+    }
+    void printableText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLength);
+        QFETCH(QString, shown);
+        QCOMPARE(PrintableText(text, maxLength), shown);
+    }
+
     void urlEncode_data()
     {
         QTest::addColumn<QString>("text");

@@ -2,6 +2,7 @@
 // rows. Both run the same engine as the desktop program until the queue is empty.
 
 #include "app/cli/cli.h"
+#include "app/cli/cli_input_report.h"
 #include "data/document.h"
 #include "data/project_store.h"
 #include "lookup/domain_finder.h"
@@ -195,7 +196,10 @@ int runCheck(Args args)
     if (!file.isEmpty()) {
         if (!QFileInfo(file).isFile())
             return fail(BadInput, QStringLiteral("cannot read %1").arg(file));
-        text += QLatin1Char('\n') + ReadTextFile(file);
+        const NamesFile names = ReadNamesFile(file);
+        if (!names.error.isEmpty())
+            return fail(BadInput, names.error);
+        text += QLatin1Char('\n') + names.text;
     }
     if (text.trimmed().isEmpty())
         return fail(BadInput, QStringLiteral("usage: check NAME... [--file FILE] [--tld com,net] [--project NAME] "
@@ -217,7 +221,7 @@ int runCheck(Args args)
 
     // The names as the input rules give them: cut, cleaned, crossed with the TLDs.
     CDomainFinderData scratch;
-    AddDomainsText(text, tlds, scratch);
+    printRefusedNames(AddNamesFromText(text, tlds, scratch));
     QStringList names;
     for (const QString &r : scratch.records())
         names << r;

@@ -1,4 +1,5 @@
 #include "app/cli/cli.h"
+#include "net/net_text.h"
 
 #include <QJsonDocument>
 
@@ -58,7 +59,8 @@ int fail(ExitCode code, const QString &message)
 {
     QString line = message;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    printErr(QStringLiteral("quintor-cli: ") + line);
+    // Errors often quote what the user gave; its control characters must not reach the terminal.
+    printErr(QStringLiteral("quintor-cli: ") + PrintableText(line));
     return code;
 }
 

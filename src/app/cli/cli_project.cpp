@@ -1,6 +1,7 @@
 // The project commands of quintor-cli.
 
 #include "app/cli/cli.h"
+#include "app/cli/cli_input_report.h"
 #include "data/document.h"
 #include "data/project_store.h"
 #include "names/domain_input.h"
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <optional>
 
 namespace quintor::cli {
 
@@ -119,6 +122,7 @@ int runProject(Args args)
         if (!f.open(QIODevice::ReadOnly))
             return fail(BadInput, QStringLiteral("cannot read %1: %2").arg(file, f.errorString()));
         int added = 0;
+        std::optional<AddNamesResult> report;
         if (file.endsWith(QStringLiteral(".zur"), Qt::CaseInsensitive)) {
             f.close();
             added = doc.ImportLegacy(file);
@@ -126,17 +130,21 @@ int runProject(Args args)
             // A text file goes through the input rules with no TLDs ticked: names that
             // carry a dot are added, bare words are not.
             f.close();
-            bool ok = false;
-            const QString text = ReadTextFile(file, &ok);
-            if (!ok)
-                return fail(BadInput, QStringLiteral("cannot read %1").arg(file));
-            added = AddDomainsText(text, QStringList(), doc.domains);
+            report = ImportNamesFile(file, doc.domains);
+            if (!report->error.isEmpty())
+                return fail(BadInput, report->error);
+            added = report->added;
             if (added > 0)
                 doc.setModified();
         }
         if (added > 0 && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
             return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(p.at(1)));
-        printOut(QString::number(added) + QLatin1Char('\n'));
+        if (report && json)
+            printOut(toJsonLine(addReportJson(*report)));
+        else
+            printOut(QString::number(added) + QLatin1Char('\n'));
+        if (report)
+            printAddReport(*report);
         return Success;
     }
     if (sub == QStringLiteral("rows") && p.size() == 2) {
