@@ -34,7 +34,9 @@ public:
     bool readDouble(double &v) { return get(&v, 8); }
     bool readBytes(char *out, qint64 n)
     {
-        if (n >= 0 && m_buffer.size() - m_pos >= n) {
+        if (n == 0)
+            return true; // out may be null for an empty field; memcpy must not see it
+        if (n > 0 && m_buffer.size() - m_pos >= n) {
             std::memcpy(out, m_buffer.constData() + m_pos, static_cast<size_t>(n));
             m_pos += n;
             return true;
@@ -120,6 +122,8 @@ public:
 private:
     void put(const void *data, size_t n)
     {
+        if (n == 0)
+            return; // an empty string's data may be null; memcpy must not see it
         if (m_length + n <= kCapacity) {
             std::memcpy(m_buffer.get() + m_length, data, n);
             m_length += n;
