@@ -60,6 +60,8 @@ public:
     bool atEnd() const;
     qint64 remaining() const;
     bool failed() const { return !m_error.isEmpty(); }
+    // The device reported an error (not just an early end): the file could not be read whole.
+    bool ioFailed() const { return m_ioFailed; }
     QString errorString() const { return m_error; }
     void clearError() { m_error.clear(); }
     void fail(const QString &why);
@@ -82,6 +84,7 @@ private:
     qint64 m_pos = 0;       // in m_buffer
     qint64 m_deviceLeft = 0; // bytes of the device not yet in the buffer
     QString m_error;
+    bool m_ioFailed = false;
     quint32 m_nextIndex = 1;
     struct ClassSeen
     {

@@ -91,27 +91,28 @@ bool SmallDisk::setReadOnly(bool readOnly)
     return true;
 }
 
-FailingDevice::FailingDevice(QByteArray bytes, qint64 writeLimit)
-    : m_bytes(std::move(bytes)), m_claimedSize(m_bytes.size() + 4096), m_writeLimit(writeLimit)
+FailingDevice::FailingDevice(QByteArray data, qint64 failAt, OpenMode mode) : m_data(std::move(data)), m_failAt(failAt)
 {
+    open(mode | QIODevice::Unbuffered);
 }
 
-qint64 FailingDevice::readData(char *data, qint64 maxSize)
+qint64 FailingDevice::readData(char *out, qint64 max)
 {
-    const qint64 left = m_bytes.size() - m_readPos;
-    if (left <= 0) {
+    if (m_read >= m_failAt) {
         setErrorString(QStringLiteral("Input/output error"));
         return -1;
     }
-    const qint64 n = std::min(left, maxSize);
-    std::memcpy(data, m_bytes.constData() + m_readPos, static_cast<size_t>(n));
-    m_readPos += n;
+    const qint64 n = std::min({max, m_failAt - m_read, m_data.size() - m_read});
+    if (n <= 0)
+        return 0;
+    std::memcpy(out, m_data.constData() + m_read, static_cast<size_t>(n));
+    m_read += n;
     return n;
 }
 
 qint64 FailingDevice::writeData(const char *data, qint64 size)
 {
-    const qint64 room = m_writeLimit - m_written.size();
+    const qint64 room = m_failAt - m_written.size();
     if (room <= 0) {
         setErrorString(QStringLiteral("No space left on device"));
         return -1;

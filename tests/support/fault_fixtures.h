@@ -50,25 +50,24 @@ private:
     bool m_mounted = false;
 };
 
-// Reads the given bytes, then fails with an I/O error instead of ending; writes take at
-// most writeLimit bytes and then fail.
+// A device over data that fails with an I/O error once failAt bytes were read, where the
+// data would go on; written bytes are taken up to failAt, then writes fail as on a full disk.
 class FailingDevice : public QIODevice
 {
 public:
-    explicit FailingDevice(QByteArray bytes, qint64 writeLimit = 0);
+    FailingDevice(QByteArray data, qint64 failAt, OpenMode mode = ReadOnly);
     bool isSequential() const override { return false; }
-    qint64 size() const override { return m_claimedSize; }
+    qint64 size() const override { return m_data.size(); }
     QByteArray written() const { return m_written; }
 
 protected:
-    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 readData(char *out, qint64 max) override;
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
-    QByteArray m_bytes;
-    qint64 m_claimedSize;
-    qint64 m_readPos = 0;
-    qint64 m_writeLimit;
+    QByteArray m_data;
+    qint64 m_failAt;
+    qint64 m_read = 0;
     QByteArray m_written;
 };
 
