@@ -98,6 +98,27 @@ bool ArchiveReader::readBytesSlow(char *out, qint64 n)
 }
 
 
+QByteArray ArchiveReader::peek(qint64 n)
+{
+    if (m_buffer.size() - m_pos < n) {
+        // A look ahead past the end is no failure of the stream.
+        const QString before = m_error;
+        fill(n);
+        if (!m_ioFailed)
+            m_error = before;
+    }
+    return m_buffer.mid(m_pos, std::min<qint64>(n, m_buffer.size() - m_pos));
+}
+
+bool ArchiveReader::namesClass(quint32 index, const char *className) const
+{
+    for (const ClassSeen &c : m_classes) {
+        if (c.index == index)
+            return qstrcmp(c.name.constData(), className) == 0;
+    }
+    return false;
+}
+
 bool ArchiveReader::readCount(quint32 &n)
 {
     quint16 w = 0;

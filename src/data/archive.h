@@ -51,6 +51,11 @@ public:
     // failure are kept.
     bool readStringList(QStringList &list);
 
+    // Up to n of the next bytes without taking them; fewer at the end of the file.
+    QByteArray peek(qint64 n);
+    // True when index is the index of a class described so far and that class is className.
+    bool namesClass(quint32 index, const char *className) const;
+
     enum class Tag { Object, Null, Failed };
     // Reads an object tag and checks that it names expectedClass (a new class description
     // or a reference to one read before). A reference to an earlier object is refused: the
