@@ -1,9 +1,9 @@
 #include "data/archive.h"
 
 #include "platform/code_page.h"
+#include "platform/file_set.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -42,7 +42,17 @@ bool ArchiveReader::fill(qint64 need)
         const qsizetype old = m_buffer.size();
         m_buffer.resize(old + want);
         const qint64 got = m_device->read(m_buffer.data() + old, want);
-        if (got <= 0) {
+        if (got < 0) {
+            // A read error is not the end of the file: say so, so that callers can tell a
+            // damaged file from one that could not be read.
+            m_buffer.resize(old);
+            m_deviceLeft = 0;
+            m_ioFailed = true;
+            m_error.clear();
+            fail(QStringLiteral("the file could not be read: %1").arg(m_device->errorString()));
+            return false;
+        }
+        if (got == 0) {
             m_buffer.resize(old);
             m_deviceLeft = 0;
             break;
@@ -87,6 +97,27 @@ bool ArchiveReader::readBytesSlow(char *out, qint64 n)
     return true;
 }
 
+
+QByteArray ArchiveReader::peek(qint64 n)
+{
+    if (m_buffer.size() - m_pos < n) {
+        // A look ahead past the end is no failure of the stream.
+        const QString before = m_error;
+        fill(n);
+        if (!m_ioFailed)
+            m_error = before;
+    }
+    return m_buffer.mid(m_pos, std::min<qint64>(n, m_buffer.size() - m_pos));
+}
+
+bool ArchiveReader::namesClass(quint32 index, const char *className) const
+{
+    for (const ClassSeen &c : m_classes) {
+        if (c.index == index)
+            return qstrcmp(c.name.constData(), className) == 0;
+    }
+    return false;
+}
 
 bool ArchiveReader::readCount(quint32 &n)
 {
@@ -354,17 +385,15 @@ bool ReadStringListFile(const QString &path, QStringList &list, QString *error)
 
 bool WriteStringListFile(const QString &path, const QStringList &list, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    FileSet set;
+    if (QIODevice *device = set.add(path)) {
+        ArchiveWriter w(device);
+        w.writeStringList(list);
+        w.flush(); // a failed write is found by commit()
     }
-    ArchiveWriter w(&f);
-    w.writeStringList(list);
-    if (!w.flush() || !f.commit()) {
+    if (!set.commit()) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+            *error = set.errorString();
         return false;
     }
     return true;

@@ -34,7 +34,9 @@ public:
     bool readDouble(double &v) { return get(&v, 8); }
     bool readBytes(char *out, qint64 n)
     {
-        if (n >= 0 && m_buffer.size() - m_pos >= n) {
+        if (n == 0)
+            return true; // out may be null for an empty field; memcpy must not see it
+        if (n > 0 && m_buffer.size() - m_pos >= n) {
             std::memcpy(out, m_buffer.constData() + m_pos, static_cast<size_t>(n));
             m_pos += n;
             return true;
@@ -49,6 +51,11 @@ public:
     // failure are kept.
     bool readStringList(QStringList &list);
 
+    // Up to n of the next bytes without taking them; fewer at the end of the file.
+    QByteArray peek(qint64 n);
+    // True when index is the index of a class described so far and that class is className.
+    bool namesClass(quint32 index, const char *className) const;
+
     enum class Tag { Object, Null, Failed };
     // Reads an object tag and checks that it names expectedClass (a new class description
     // or a reference to one read before). A reference to an earlier object is refused: the
@@ -58,6 +65,8 @@ public:
     bool atEnd() const;
     qint64 remaining() const;
     bool failed() const { return !m_error.isEmpty(); }
+    // The device reported an error (not just an early end): the file could not be read whole.
+    bool ioFailed() const { return m_ioFailed; }
     QString errorString() const { return m_error; }
     void clearError() { m_error.clear(); }
     void fail(const QString &why);
@@ -80,6 +89,7 @@ private:
     qint64 m_pos = 0;       // in m_buffer
     qint64 m_deviceLeft = 0; // bytes of the device not yet in the buffer
     QString m_error;
+    bool m_ioFailed = false;
     quint32 m_nextIndex = 1;
     struct ClassSeen
     {
@@ -120,6 +130,8 @@ public:
 private:
     void put(const void *data, size_t n)
     {
+        if (n == 0)
+            return; // an empty string's data may be null; memcpy must not see it
         if (m_length + n <= kCapacity) {
             std::memcpy(m_buffer.get() + m_length, data, n);
             m_length += n;

@@ -2,6 +2,8 @@
 
 #include "data/archive.h"
 #include "data/legacy_import.h"
+#include "platform/clock.h"
+#include "platform/file_set.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
 #include "whois/site_ips.h"
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -27,6 +28,32 @@ QString directoryOf(const QString &path)
 bool samePath(const QString &a, const QString &b)
 {
     return equalFoldAZ(QDir::cleanPath(a), QDir::cleanPath(b));
+}
+
+// Where a damaged data file is kept before the first save writes over it.
+QString damagedCopyName(const QString &path)
+{
+    return path + QStringLiteral(".damaged-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+// Reads one data file through read; false with the reason in unreadable when the file exists
+// but cannot be read whole (no permission, an I/O error). A missing file reads as empty.
+template <typename Read> bool readDataFile(const QString &path, Read read, QStringList &unreadable)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path))
+            return true;
+        unreadable << QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    ArchiveReader r(&file);
+    read(r);
+    if (r.ioFailed()) {
+        unreadable << QStringLiteral("%1: %2").arg(path, r.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -65,25 +92,13 @@ void CVelmarDoc::reportErrors(const QString &context, const QStringList &errors)
     showMessage(context + QStringLiteral("\n\n") + errors.join(QLatin1Char('\n')));
 }
 
-bool CVelmarDoc::writeProjectFile(const QString &path, QString *error) const
+void CVelmarDoc::writeProjectFile(QIODevice *device) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    ArchiveWriter w(&f);
+    ArchiveWriter w(device);
     w.writeString(m_signature.isEmpty() ? kProjectSignature : m_signature);
     w.writeString(GetDataDirectory());
     w.writeString(m_projectName);
     w.writeString(m_extraText);
-    if (!w.flush() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
 }
 
 bool CVelmarDoc::readProjectFile(const QString &path, QStringList &errors)
@@ -110,58 +125,99 @@ bool CVelmarDoc::readProjectFile(const QString &path, QStringList &errors)
     return true;
 }
 
+CVelmarDoc::KeptCopies CVelmarDoc::addDataFiles(FileSet &set, const QString &dir) const
+{
+    const QString dataPath = dir + kDomainDataFile;
+    if (QIODevice *device = set.add(dataPath)) {
+        ArchiveWriter w(device);
+        domains.Store(w);
+    }
+    const QString finderPath = dir + kDomainFinderFile;
+    if (QIODevice *device = set.add(finderPath)) {
+        ArchiveWriter w(device);
+        w.writeStringList(finder.records());
+    }
+    // A damaged file that was loaded from here is kept before the save replaces it.
+    KeptCopies kept;
+    for (const QString &path : {dataPath, finderPath}) {
+        if (m_damagedFiles.contains(QDir::cleanPath(path))) {
+            const QString copy = damagedCopyName(path);
+            set.keepOldAs(path, copy);
+            kept.append({path, copy});
+        }
+    }
+    return kept;
+}
+
+bool CVelmarDoc::commitSave(FileSet &set, const KeptCopies &kept, QString *error)
+{
+    if (!set.commit()) {
+        if (error)
+            *error = set.errorString();
+        return false;
+    }
+    for (const auto &[path, copy] : kept) {
+        m_damagedFiles.remove(QDir::cleanPath(path));
+        showMessage(QStringLiteral("The damaged file %1 was kept as %2 before the project was saved over it.")
+                        .arg(QFileInfo(path).fileName(), QFileInfo(copy).fileName()));
+    }
+    return true;
+}
+
 bool CVelmarDoc::SaveDataFiles(const QString &projectFilePath, QString *error)
 {
     const QString dir = directoryOf(projectFilePath);
     if (dir.isEmpty())
         return false;
     QDir().mkpath(dir);
-    bool ok = true;
-    {
-        QSaveFile f(dir + kDomainDataFile);
-        if (f.open(QIODevice::WriteOnly)) {
-            ArchiveWriter w(&f);
-            domains.Store(w);
-            if (!w.flush() || !f.commit()) {
-                ok = false;
-                if (error)
-                    *error = QStringLiteral("cannot write %1: %2").arg(f.fileName(), f.errorString());
-            }
-        } else {
-            ok = false;
-            if (error)
-                *error = QStringLiteral("cannot create %1: %2").arg(f.fileName(), f.errorString());
-        }
-    }
-    QString listError;
-    if (!WriteStringListFile(dir + kDomainFinderFile, finder.records(), &listError)) {
-        ok = false;
-        if (error && error->isEmpty())
-            *error = listError;
-    }
-    return ok;
+    FileSet set;
+    const KeptCopies kept = addDataFiles(set, dir);
+    return commitSave(set, kept, error);
 }
 
 bool CVelmarDoc::LoadDataFiles(const QString &projectFilePath, QStringList *errors)
 {
     ResetData();
+    m_damagedFiles.clear();
+    m_dataUnreadable = false;
     QStringList problems;
+    QStringList unreadable;
     const QString dir = directoryOf(projectFilePath);
     if (!dir.isEmpty()) {
-        QFile data(dir + kDomainDataFile);
-        if (data.open(QIODevice::ReadOnly)) {
-            ArchiveReader r(&data);
-            QStringList tableErrors;
-            domains.Load(r, tableErrors);
+        const QString dataPath = dir + kDomainDataFile;
+        const QString finderPath = dir + kDomainFinderFile;
+        QStringList tableErrors;
+        const bool dataRead = readDataFile(dataPath, [&](ArchiveReader &r) { domains.Load(r, tableErrors); }, unreadable);
+        if (dataRead && !tableErrors.isEmpty()) {
             for (const QString &e : std::as_const(tableErrors))
                 problems << kDomainDataFile + QStringLiteral(": ") + e;
-            QString listError;
-            QStringList records;
-            if (QFile::exists(dir + kDomainFinderFile) &&
-                !ReadStringListFile(dir + kDomainFinderFile, records, &listError))
-                problems << kDomainFinderFile + QStringLiteral(": ") + listError;
-            finder.setRecords(records);
+            m_damagedFiles.insert(QDir::cleanPath(dataPath));
         }
+        // The finder list is read only with the domain table, as the table's file comes first.
+        QStringList records;
+        if (dataRead && QFileInfo::exists(dataPath)) {
+            bool listOk = true;
+            QString listError;
+            readDataFile(
+                finderPath,
+                [&](ArchiveReader &r) {
+                    listOk = r.readStringList(records);
+                    listError = r.errorString();
+                },
+                unreadable);
+            if (!listOk && unreadable.isEmpty()) {
+                problems << kDomainFinderFile + QStringLiteral(": ") + listError;
+                m_damagedFiles.insert(QDir::cleanPath(finderPath));
+            }
+        }
+        finder.setRecords(records);
+    }
+    if (!unreadable.isEmpty()) {
+        // Nothing half-read is kept: a project that cannot be read whole must not be saved over.
+        ResetData();
+        m_damagedFiles.clear();
+        m_dataUnreadable = true;
+        problems = unreadable;
     }
     emit notifyMainWindow(130);
     emit notifyMainWindow(-1);
@@ -200,10 +256,16 @@ void CVelmarDoc::SaveSharedLists() const
 
 bool CVelmarDoc::SaveToPath(const QString &path)
 {
+    const QString dir = directoryOf(path);
     QString error;
-    QDir().mkpath(directoryOf(path));
-    // The data files first: the project file names a project whose data is in place.
-    if (!SaveDataFiles(path, &error) || !writeProjectFile(path, &error)) {
+    QDir().mkpath(dir);
+    // Every file is written before any is replaced; the project file goes last, so it names
+    // a project whose data is in place.
+    FileSet set;
+    const KeptCopies kept = addDataFiles(set, dir);
+    if (QIODevice *device = set.add(path))
+        writeProjectFile(device);
+    if (!commitSave(set, kept, &error)) {
         showMessage(ProjectText::ErrorSaving + QStringLiteral("\n") + error);
         return false;
     }
@@ -249,11 +311,22 @@ bool CVelmarDoc::NewProject(const QString &name, const QString &baseDir)
     if (!SaveModified())
         return false;
     ResetData();
+    m_damagedFiles.clear();
+    const QString path = BuildProjectPath(name, baseDir, false);
+    const bool folderExisted = QFileInfo(directoryOf(path)).isDir();
     m_projectName = name;
     m_pathName = BuildProjectPath(name, baseDir, true);
     m_title = name;
-    if (!SaveToPath(m_pathName))
+    if (!SaveToPath(m_pathName)) {
+        // A project that could not be made leaves nothing behind, and the document is a new one.
+        if (!folderExisted)
+            QDir().rmdir(directoryOf(path));
+        m_projectName.clear();
+        m_pathName.clear();
+        m_title.clear();
+        m_modified = false;
         return false;
+    }
     emit notifyMainWindow(130);
     AddToRecentFiles(m_pathName);
     emit updated(HintAll);
@@ -274,11 +347,22 @@ bool CVelmarDoc::SaveProjectAs(const QString &name, const QString &baseDir)
         if (samePath(current, newPath))
             return false;
     }
+    const bool folderExisted = QFileInfo(directoryOf(newPath)).isDir();
+    const QString oldName = m_projectName, oldPath = m_pathName, oldTitle = m_title;
+    const QSet<QString> oldDamaged = m_damagedFiles;
     m_projectName = name;
     m_pathName = BuildProjectPath(name, baseDir, true);
     m_title = name;
-    if (!SaveToPath(m_pathName))
+    if (!SaveToPath(m_pathName)) {
+        // The document stays the project it was; a folder made for the new one goes again.
+        if (!folderExisted)
+            QDir().rmdir(directoryOf(newPath));
+        m_projectName = oldName;
+        m_pathName = oldPath;
+        m_title = oldTitle;
+        m_damagedFiles = oldDamaged;
         return false;
+    }
     AddToRecentFiles(m_pathName);
     emit updated(HintAll);
     return true;
@@ -295,13 +379,27 @@ bool CVelmarDoc::OpenProject(const QString &projectFilePath)
         return false;
     }
     LoadDataFiles(projectFilePath, &errors);
+    m_loadErrors = errors;
+    if (m_dataUnreadable) {
+        // Refused rather than opened empty: the next save would write over data never read.
+        m_projectName.clear();
+        m_pathName.clear();
+        m_title.clear();
+        m_modified = false;
+        reportErrors(QStringLiteral("The project could not be opened: its data cannot be read whole. Nothing was changed."),
+                     errors);
+        return false;
+    }
     m_pathName = projectFilePath;
     m_title = m_projectName;
     m_modified = false;
     writeProfileString(ProjectProfile::Settings, ProjectProfile::CurrentProject, m_projectName);
     AddToRecentFiles(projectFilePath);
-    m_loadErrors = errors;
-    reportErrors(QStringLiteral("Some of the project could not be read; what was read is kept."), errors);
+    reportErrors(m_damagedFiles.isEmpty()
+                     ? QStringLiteral("Some of the project could not be read; what was read is kept.")
+                     : QStringLiteral("Some of the project could not be read; what was read is kept. The damaged file "
+                                      "is kept as a dated copy beside it when the project is next saved."),
+                 errors);
     return true;
 }
 

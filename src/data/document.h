@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,11 @@
 #include "data/finder_list.h"
 #include "data/project_store.h"
 
+class QIODevice;
+
 namespace quintor {
+
+class FileSet;
 
 // The document: the domain table, the Domain Finder list, the side lists, the project's
 // name and paths and the modified flag. Views learn of changes through updated().
@@ -56,7 +61,9 @@ public:
     // Offers to save a modified project; false when the user cancelled.
     bool SaveModified();
 
-    // The data files of a project directory.
+    // The data files of a project directory. A save replaces all of its files or none. A
+    // load refuses (false, nothing kept) data files that exist but cannot be read whole; a
+    // damaged file loads what can be read and is kept as a dated copy before the next save.
     bool SaveDataFiles(const QString &projectFilePath, QString *error = nullptr);
     bool LoadDataFiles(const QString &projectFilePath, QStringList *errors = nullptr);
     void LoadSharedLists();
@@ -81,7 +88,10 @@ signals:
     void notifyMainWindow(int code);
 
 private:
-    bool writeProjectFile(const QString &path, QString *error) const;
+    void writeProjectFile(QIODevice *device) const;
+    using KeptCopies = QList<QPair<QString, QString>>; // damaged file, the copy kept of it
+    KeptCopies addDataFiles(FileSet &set, const QString &dir) const;
+    bool commitSave(FileSet &set, const KeptCopies &kept, QString *error);
     bool readProjectFile(const QString &path, QStringList &errors);
     void reportErrors(const QString &context, const QStringList &errors);
 
@@ -93,6 +103,8 @@ private:
     bool m_modified = false;
     bool m_withSharedLists = false;
     QStringList m_loadErrors;
+    QSet<QString> m_damagedFiles; // data files loaded only in part, by clean path
+    bool m_dataUnreadable = false;  // the last load met a data file it could not read
 };
 
 } // namespace quintor

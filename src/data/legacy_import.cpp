@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <optional>
+
 namespace quintor {
 
 namespace {
@@ -70,10 +72,64 @@ bool readLeadingFields(ArchiveReader &ar, CDomainData &d)
     return true;
 }
 
-// A nested object of class T; a null object counts as one without texts. object keeps the
-// texts read before a failure.
-template <typename T> bool readNested(ArchiveReader &ar, T &object)
+quint16 wordAt(const QByteArray &b, qsizetype at)
 {
+    return static_cast<quint16>(static_cast<quint8>(b.at(at)) | (static_cast<quint8>(b.at(at + 1)) << 8));
+}
+
+// A class description: a plausible name length and a name of identifier characters.
+bool looksLikeClassDescription(const QByteArray &head)
+{
+    if (head.size() < 6)
+        return false;
+    const quint16 len = wordAt(head, 4);
+    if (len == 0 || len > 63 || head.size() < 6 + len)
+        return false;
+    for (qsizetype i = 6; i < 6 + len; ++i) {
+        const char c = head.at(i);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+using Form = LegacyNestedForms::Form;
+
+// The form of the nested object of class className that starts here; seen is the form the
+// file showed for that class before.
+Form formOf(ArchiveReader &ar, const char *className, std::optional<Form> &seen, LegacyNestedForms &forms)
+{
+    const QByteArray head = ar.peek(6 + 63);
+    if (head.size() < 2)
+        return seen.value_or(forms.guess); // the end of the file: either way reading fails
+    const quint16 w = wordAt(head, 0);
+    std::optional<Form> form;
+    if (w == 0xFFFF)
+        form = looksLikeClassDescription(head) ? Form::Tagged : Form::InPlace;
+    else if (w == 0x7FFF && head.size() >= 6)
+        form = ar.namesClass((static_cast<quint32>(wordAt(head, 4)) << 16 | wordAt(head, 2)) & 0x7FFFFFFFu, className)
+                   ? Form::Tagged
+                   : Form::InPlace;
+    else if (w & 0x8000)
+        form = ar.namesClass(w & 0x7FFFu, className) ? Form::Tagged : Form::InPlace;
+    else if (w != 0)
+        form = Form::InPlace;
+    if (!form) {
+        if (seen)
+            return *seen;
+        forms.guessUsed = true;
+        return forms.guess;
+    }
+    seen = form;
+    return *form;
+}
+
+// A nested object of class T in either form; a null object counts as one without texts.
+// object keeps the texts read before a failure.
+template <typename T> bool readNested(ArchiveReader &ar, T &object, std::optional<Form> &seen, LegacyNestedForms &forms)
+{
+    if (formOf(ar, T::kClassName, seen, forms) == Form::InPlace)
+        return object.Load(ar);
     switch (ar.readObjectTag(T::kClassName)) {
     case ArchiveReader::Tag::Null:
         return true;
@@ -85,15 +141,15 @@ template <typename T> bool readNested(ArchiveReader &ar, T &object)
     return object.Load(ar);
 }
 
-bool readContact(ArchiveReader &ar, CContactData &contact)
+bool readContact(ArchiveReader &ar, CContactData &contact, LegacyNestedForms &forms)
 {
-    return readNested(ar, contact);
+    return readNested(ar, contact, forms.contact, forms);
 }
 
-bool readCategoryList(ArchiveReader &ar)
+bool readCategoryList(ArchiveReader &ar, LegacyNestedForms &forms)
 {
     CSerStringArray categories;
-    return readNested(ar, categories);
+    return readNested(ar, categories, forms.categories, forms);
 }
 
 bool inTable(const CBINDomainManagerData &table, const QString &name)
@@ -176,7 +232,7 @@ bool CSerStringArray::Load(ArchiveReader &ar)
     return true;
 }
 
-void CDomainData::Load(ArchiveReader &ar, int recordNumber, LegacyReadFailures &failures)
+void CDomainData::Load(ArchiveReader &ar, int recordNumber, LegacyReadFailures &failures, LegacyNestedForms &forms)
 {
     const QString record = QString::number(recordNumber);
     if (!readLeadingFields(ar, *this))
@@ -185,7 +241,7 @@ void CDomainData::Load(ArchiveReader &ar, int recordNumber, LegacyReadFailures &
     static const char *const ordinals[] = {"first", "second", "third", "fourth"};
     for (int i = 0; i < 4; ++i) {
         CContactData contact;
-        if (!readContact(ar, contact)) {
+        if (!readContact(ar, contact, forms)) {
             failures.note(ar, QStringLiteral("the %1 contact of record %2").arg(QLatin1String(ordinals[i]), record));
         }
         switch (i) {
@@ -204,11 +260,11 @@ void CDomainData::Load(ArchiveReader &ar, int recordNumber, LegacyReadFailures &
         }
     }
 
-    if (!readCategoryList(ar))
+    if (!readCategoryList(ar, forms))
         failures.note(ar, QStringLiteral("the category names of record %1").arg(record));
 }
 
-void CDomainDataArray::Load(ArchiveReader &ar, LegacyReadFailures &failures)
+void CDomainDataArray::Load(ArchiveReader &ar, LegacyReadFailures &failures, LegacyNestedForms &forms)
 {
     records.clear();
     quint32 count = 0;
@@ -228,23 +284,44 @@ void CDomainDataArray::Load(ArchiveReader &ar, LegacyReadFailures &failures)
             failures.note(ar, QStringLiteral("the start of record %1").arg(i + 1));
             return;
         }
-        records.emplace_back().Load(ar, static_cast<int>(i + 1), failures);
+        records.emplace_back().Load(ar, static_cast<int>(i + 1), failures, forms);
     }
 }
 
 int ReadLegacyRecords(const QString &path, CBINDomainManagerData &table, quint32 &nextSid)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-
+    // A null object where a contact or the category list starts can be read either way; when
+    // the first reading meets failures, the other guess is tried and the better one is kept.
     CDomainDataArray array;
     LegacyReadFailures failures;
-    {
-        ArchiveReader ar(&file);
-        array.Load(ar, failures);
+    bool opened = false;
+    for (const auto guess : {Form::InPlace, Form::Tagged}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            break;
+        CDomainDataArray attempt;
+        LegacyReadFailures attemptFailures;
+        LegacyNestedForms forms;
+        forms.guess = guess;
+        {
+            ArchiveReader ar(&file);
+            attempt.Load(ar, attemptFailures, forms);
+        }
+        // The reading that keeps in step gets further through the file: more records, then
+        // fewer failures, decide.
+        const bool better = !opened || attempt.records.size() > array.records.size() ||
+                            (attempt.records.size() == array.records.size() &&
+                             attemptFailures.count() < failures.count());
+        opened = true;
+        if (better) {
+            array = std::move(attempt);
+            failures = attemptFailures;
+        }
+        if (!failures.any() || !forms.guessUsed)
+            break;
     }
-    file.close();
+    if (!opened)
+        return 0;
     if (failures.any()) {
         showMessage(QStringLiteral("Could not read all of \"%1\" (%2).\nThe records that could be read are imported.")
                         .arg(QFileInfo(path).fileName(), failures.first()));

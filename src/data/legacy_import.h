@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/ole_date.h"
@@ -36,6 +37,19 @@ public:
 private:
     QString m_first;
     int m_count = 0;
+};
+
+// How a file stores the contacts and the category list of its records: as tagged objects or
+// in place (the fields alone, the documented layout). The first bytes tell one from the other,
+// except a null tag (WORD 0), which is also how two empty 8-bit texts or a count of 0 begin:
+// that case follows the form the file showed before for the class, else the guess.
+struct LegacyNestedForms
+{
+    enum class Form { Tagged, InPlace };
+    Form guess = Form::InPlace;
+    std::optional<Form> contact;
+    std::optional<Form> categories;
+    bool guessUsed = false; // the guess decided at least once
 };
 
 // One contact: 11 texts. The 2nd is the name, the 11th the e-mail address.
@@ -86,7 +100,7 @@ struct CDomainData
     // The body that follows the object tag, in parts: fields 1 to 29, each of the four
     // contacts, the category list. A failed part keeps what it read, and the next part is
     // read all the same.
-    void Load(ArchiveReader &ar, int recordNumber, LegacyReadFailures &failures);
+    void Load(ArchiveReader &ar, int recordNumber, LegacyReadFailures &failures, LegacyNestedForms &forms);
 };
 
 // The records of one file.
@@ -96,7 +110,7 @@ struct CDomainDataArray
 
     // The record count, then the records. A null object empties the array and ends the
     // list; a failed object tag ends the list keeping the records before it.
-    void Load(ArchiveReader &ar, LegacyReadFailures &failures);
+    void Load(ArchiveReader &ar, LegacyReadFailures &failures, LegacyNestedForms &forms);
 };
 
 // Adds every record of the file whose domain is not yet in the table (exact, case-sensitive

@@ -11,8 +11,7 @@ int IntSetting::get() const
 
 bool IntSetting::set(int value) const
 {
-    profile().writeNumber(sectionName(), keyName(), value);
-    return true;
+    return profile().writeNumber(sectionName(), keyName(), value);
 }
 
 QString TextSetting::get() const
@@ -22,8 +21,7 @@ QString TextSetting::get() const
 
 bool TextSetting::set(const QString &value) const
 {
-    profile().writeString(sectionName(), keyName(), value);
-    return true;
+    return profile().writeString(sectionName(), keyName(), value);
 }
 
 } // namespace quintor

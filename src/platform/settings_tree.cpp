@@ -1,5 +1,7 @@
 #include "platform/settings_tree.h"
 
+#include "platform/file_set.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <cstdlib>
 
@@ -63,7 +64,7 @@ void SettingsTree::loadLocked() const
     const QFileInfo info(m_path);
     m_fileSize = -1;
     m_fileTime = QDateTime();
-    m_lastCheckMs = monotonicMs();
+    m_lastCheckMs.store(monotonicMs(), std::memory_order_relaxed);
     if (!info.exists())
         return;
     m_fileSize = info.size();
@@ -116,11 +117,11 @@ void SettingsTree::loadLocked() const
     }
 }
 
-void SettingsTree::saveLocked()
+bool SettingsTree::saveLocked()
 {
     if (m_batchDepth > 0) {
         m_dirty = true;
-        return;
+        return true;
     }
     m_dirty = false;
     QJsonObject root;
@@ -134,31 +135,36 @@ void SettingsTree::saveLocked()
         }
         root.insert(entry.name, values);
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return; // a failed write is ignored, as a failed registry write is
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        m_writeError = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    QString error;
+    if (!WriteFileAtomically(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error)) {
+        m_writeError = error;
+        return false;
+    }
+    m_writeError.clear();
     const QFileInfo info(m_path);
     m_fileSize = info.size();
     m_fileTime = info.lastModified();
+    return true;
 }
 
 void SettingsTree::refreshIfChangedLocked() const
 {
-    m_lastCheckMs = monotonicMs();
+    m_lastCheckMs.store(monotonicMs(), std::memory_order_relaxed);
     if (fileChangedOnDisk())
         loadLocked();
 }
 
 void SettingsTree::maybeRefresh() const
 {
-    if (monotonicMs() - m_lastCheckMs < kRecheckMs)
+    if (monotonicMs() - m_lastCheckMs.load(std::memory_order_relaxed) < kRecheckMs)
         return;
     QWriteLocker lock(&m_lock);
-    if (monotonicMs() - m_lastCheckMs < kRecheckMs)
+    if (monotonicMs() - m_lastCheckMs.load(std::memory_order_relaxed) < kRecheckMs)
         return;
     if (m_batchDepth == 0)
         refreshIfChangedLocked();
@@ -205,7 +211,7 @@ bool SettingsTree::hasValue(const QString &key, const QString &name) const
     return findLocked(key, name) != nullptr;
 }
 
-void SettingsTree::setValue(const QString &key, const QString &name, const QVariant &value)
+bool SettingsTree::setValue(const QString &key, const QString &name, const QVariant &value)
 {
     QWriteLocker lock(&m_lock);
     if (m_batchDepth == 0)
@@ -213,8 +219,12 @@ void SettingsTree::setValue(const QString &key, const QString &name, const QVari
     // Writing what is stored already changes nothing: the file is left alone. The lazy
     // defaults write on reads, so this keeps reads from turning into disk writes.
     if (const QVariant *existing = findLocked(key, name);
-        existing && existing->typeId() == value.typeId() && *existing == value)
-        return;
+        existing && existing->typeId() == value.typeId() && *existing == value) {
+        if (m_batchDepth == 0)
+            m_writeError.clear();
+        return true;
+    }
+    const QHash<QString, KeyEntry> before = m_keys; // shared until changed below
     KeyEntry &entry = m_keys[fold(key)];
     if (entry.name.isEmpty())
         entry.name = key;
@@ -222,38 +232,51 @@ void SettingsTree::setValue(const QString &key, const QString &name, const QVari
     if (v.name.isEmpty())
         v.name = name;
     v.value = value;
-    saveLocked();
+    if (saveLocked())
+        return true;
+    m_keys = before;
+    return false;
 }
 
-void SettingsTree::writeString(const QString &key, const QString &name, const QString &text)
+bool SettingsTree::writeString(const QString &key, const QString &name, const QString &text)
 {
-    setValue(key, name, QVariant(text));
+    return setValue(key, name, QVariant(text));
 }
 
-void SettingsTree::writeNumber(const QString &key, const QString &name, int number)
+bool SettingsTree::writeNumber(const QString &key, const QString &name, int number)
 {
-    setValue(key, name, QVariant(number));
+    return setValue(key, name, QVariant(number));
 }
 
-void SettingsTree::removeValue(const QString &key, const QString &name)
+bool SettingsTree::removeValue(const QString &key, const QString &name)
 {
     QWriteLocker lock(&m_lock);
     if (m_batchDepth == 0)
         refreshIfChangedLocked();
+    const QHash<QString, KeyEntry> before = m_keys;
     auto k = m_keys.find(fold(key));
-    if (k == m_keys.end() || k->values.remove(fold(name)) == 0)
-        return;
-    saveLocked();
+    if (k == m_keys.end() || k->values.remove(fold(name)) == 0) {
+        m_keys = before;
+        return true;
+    }
+    if (saveLocked())
+        return true;
+    m_keys = before;
+    return false;
 }
 
-void SettingsTree::removeKey(const QString &key)
+bool SettingsTree::removeKey(const QString &key)
 {
     QWriteLocker lock(&m_lock);
     if (m_batchDepth == 0)
         refreshIfChangedLocked();
+    const QHash<QString, KeyEntry> before = m_keys;
     if (m_keys.remove(fold(key)) == 0)
-        return;
-    saveLocked();
+        return true;
+    if (saveLocked())
+        return true;
+    m_keys = before;
+    return false;
 }
 
 QStringList SettingsTree::keys() const
@@ -287,19 +310,31 @@ QString SettingsTree::loadError() const
     return m_loadError;
 }
 
+QString SettingsTree::lastWriteError() const
+{
+    QReadLocker lock(&m_lock);
+    return m_writeError;
+}
+
 SettingsTree::Batch::Batch(SettingsTree &tree) : m_tree(tree)
 {
     QWriteLocker lock(&m_tree.m_lock);
-    if (m_tree.m_batchDepth == 0)
+    if (m_tree.m_batchDepth == 0) {
         m_tree.refreshIfChangedLocked();
+        m_tree.m_beforeBatch = m_tree.m_keys;
+        m_tree.m_writeError.clear();
+    }
     ++m_tree.m_batchDepth;
 }
 
 SettingsTree::Batch::~Batch()
 {
     QWriteLocker lock(&m_tree.m_lock);
-    if (--m_tree.m_batchDepth == 0 && m_tree.m_dirty)
-        m_tree.saveLocked();
+    if (--m_tree.m_batchDepth > 0)
+        return;
+    if (m_tree.m_dirty && !m_tree.saveLocked())
+        m_tree.m_keys = m_tree.m_beforeBatch;
+    m_tree.m_beforeBatch.clear();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 
 namespace quintor {
@@ -22,6 +23,11 @@ inline constexpr auto kCompanyKey = "Tolvane Technologies";
 // renamed over the old one). A change made by another process is picked up on the next
 // access after the file's time stamp or size changes.
 //
+// The memory copy never holds what the disk does not: a write that cannot be saved (a full
+// disk, a read-only folder) is taken back, returns false and leaves its reason in
+// lastWriteError(); the file stays as it was. Writes inside a batch return true and are
+// judged when the batch closes: if that save fails, every change of the batch is taken back.
+//
 // Integers stay integers and strings stay strings: a number read of a string value (or
 // the other way round) yields the caller's default, as a typed registry read would.
 class SettingsTree
@@ -36,10 +42,11 @@ public:
     QString readString(const QString &key, const QString &name, const QString &def) const;
     int readNumber(const QString &key, const QString &name, int def) const;
     bool hasValue(const QString &key, const QString &name) const;
-    void writeString(const QString &key, const QString &name, const QString &text);
-    void writeNumber(const QString &key, const QString &name, int number);
-    void removeValue(const QString &key, const QString &name);
-    void removeKey(const QString &key);
+    // Each returns whether the change reached the disk (or needed none).
+    bool writeString(const QString &key, const QString &name, const QString &text);
+    bool writeNumber(const QString &key, const QString &name, int number);
+    bool removeValue(const QString &key, const QString &name);
+    bool removeKey(const QString &key);
 
     QStringList keys() const;
     QStringList valueNames(const QString &key) const;
@@ -47,6 +54,8 @@ public:
     QString filePath() const { return m_path; }
     // The error met when the file was last read ("" when it read cleanly or did not exist).
     QString loadError() const;
+    // Why the last save failed ("" when it succeeded).
+    QString lastWriteError() const;
 
     // Writes made while a batch is open are saved once when the outermost batch closes.
     class Batch
@@ -76,8 +85,8 @@ private:
     void refreshIfChangedLocked() const; // caller holds the write lock
     bool fileChangedOnDisk() const;
     void loadLocked() const;
-    void saveLocked();
-    void setValue(const QString &key, const QString &name, const QVariant &value);
+    bool saveLocked();
+    bool setValue(const QString &key, const QString &name, const QVariant &value);
     const QVariant *findLocked(const QString &key, const QString &name) const;
     void maybeRefresh() const;
 
@@ -87,8 +96,11 @@ private:
     mutable QHash<QString, KeyEntry> m_keys; // folded key -> entry
     mutable QDateTime m_fileTime;
     mutable qint64 m_fileSize = -1;
-    mutable qint64 m_lastCheckMs = 0;
+    // Read without the lock on every access to decide whether to look at the file at all.
+    mutable std::atomic<qint64> m_lastCheckMs{0};
     mutable QString m_loadError;
+    QString m_writeError;
+    QHash<QString, KeyEntry> m_beforeBatch; // taken back when the batch cannot be saved
     int m_batchDepth = 0;
     bool m_dirty = false;
 };

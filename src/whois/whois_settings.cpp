@@ -154,9 +154,9 @@ QString ReadWhoisString(const QString &key, const QString &name, const QString &
     return whoisTree().readString(key, name, def);
 }
 
-void WriteWhoisString(const QString &key, const QString &name, const QString &text)
+bool WriteWhoisString(const QString &key, const QString &name, const QString &text)
 {
-    whoisTree().writeString(key, name, text);
+    return whoisTree().writeString(key, name, text);
 }
 
 int ReadWhoisNumber(const QString &key, const QString &name, int def)
@@ -164,9 +164,9 @@ int ReadWhoisNumber(const QString &key, const QString &name, int def)
     return whoisTree().readNumber(key, name, def);
 }
 
-void WriteWhoisNumber(const QString &key, const QString &name, int number)
+bool WriteWhoisNumber(const QString &key, const QString &name, int number)
 {
-    whoisTree().writeNumber(key, name, number);
+    return whoisTree().writeNumber(key, name, number);
 }
 
 void DeleteWhoisKey(const QString &key)

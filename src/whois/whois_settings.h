@@ -57,9 +57,9 @@ extern const QString kComNetRegistryServer;
 
 // Generic access to the whois tree.
 QString ReadWhoisString(const QString &key, const QString &name, const QString &def = QString());
-void WriteWhoisString(const QString &key, const QString &name, const QString &text);
+bool WriteWhoisString(const QString &key, const QString &name, const QString &text);
 int ReadWhoisNumber(const QString &key, const QString &name, int def);
-void WriteWhoisNumber(const QString &key, const QString &name, int number);
+bool WriteWhoisNumber(const QString &key, const QString &name, int number);
 // Drops a whole server record (the settings editor's delete).
 void DeleteWhoisKey(const QString &key);
 

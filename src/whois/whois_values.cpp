@@ -1,5 +1,6 @@
 #include "whois/whois_values.h"
 
+#include "platform/settings_tree.h"
 #include "whois/whois_settings.h"
 
 #include <limits>
@@ -17,6 +18,13 @@ WhoisNumberRange WhoisValueRange(const QString &name)
 }
 
 namespace {
+
+WhoisValueResult stored(bool written)
+{
+    if (written)
+        return {true, {}};
+    return {false, QStringLiteral("The whois settings were not saved: %1").arg(whoisTree().lastWriteError())};
+}
 
 QString rangeText(const QString &name)
 {
@@ -71,14 +79,12 @@ WhoisValueResult SetWhoisValue(const QString &server, const QString &name, const
         const WhoisNumberRange range = WhoisValueRange(canonical);
         if (!ok || number < range.lowest || number > range.highest)
             return {false, rangeText(canonical)};
-        WriteWhoisNumber(server, canonical, number);
-        return {true, {}};
+        return stored(WriteWhoisNumber(server, canonical, number));
     }
     case WhoisValueKind::Choice: {
         for (const QString &choice : WhoisDateFormatChoices()) {
             if (choice.compare(value.trimmed(), Qt::CaseInsensitive) == 0) {
-                WriteWhoisString(server, canonical, choice);
-                return {true, {}};
+                return stored(WriteWhoisString(server, canonical, choice));
             }
         }
         return {false, QStringLiteral("%1 must be one of %2.")
@@ -91,8 +97,7 @@ WhoisValueResult SetWhoisValue(const QString &server, const QString &name, const
         return {false, QStringLiteral("%1 is too long: a value holds at most %2 characters.")
                            .arg(canonical)
                            .arg(kMaxWhoisValueLength)};
-    WriteWhoisString(server, canonical, value);
-    return {true, {}};
+    return stored(WriteWhoisString(server, canonical, value));
 }
 
 } // namespace quintor

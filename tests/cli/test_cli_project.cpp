@@ -1,3 +1,4 @@
+#include "fault_fixtures.h"
 #include "test_main.h"
 
 #include "names/domain_input.h"
@@ -10,6 +11,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quintor;
 
@@ -26,17 +30,11 @@ struct Run
 class Cli
 {
 public:
-    Run operator()(const QStringList &args) const
-    {
-        QProcess p;
-        p.setProgram(QStringLiteral(QUINTOR_BIN_DIR "/quintor-cli"));
-        p.setArguments(QStringList{QStringLiteral("--config"), m_config.path(), QStringLiteral("--data"), dataDir()} +
-                       args);
-        p.start();
-        p.waitForFinished(60000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    Run operator()(const QStringList &args) const { return run(args, false); }
+    // The same, run as the user "nobody".
+    Run asNobody(const QStringList &args) const { return run(args, true); }
+    QString configDir() const { return m_config.path(); }
+    QString root() const { return m_data.path(); }
     QString dataDir() const { return m_data.path() + QStringLiteral("/store"); }
     QString file(const QString &name, const QByteArray &bytes) const
     {
@@ -48,6 +46,24 @@ public:
     }
 
 private:
+    Run run(const QStringList &args, bool nobody) const
+    {
+        QProcess p;
+        const QStringList cli{QStringLiteral(QUINTOR_BIN_DIR "/quintor-cli"), QStringLiteral("--config"),
+                              m_config.path(), QStringLiteral("--data"), dataDir()};
+        if (nobody) {
+            p.setProgram(QStringLiteral("runuser"));
+            p.setArguments(QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + cli + args);
+        } else {
+            p.setProgram(cli.first());
+            p.setArguments(cli.mid(1) + args);
+        }
+        p.start();
+        p.waitForFinished(60000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
     QTemporaryDir m_config;
     QTemporaryDir m_data;
 };
@@ -179,6 +195,79 @@ private slots:
                 QVERIFY(!IsHiddenCharacter(c.unicode()));
         }
         QVERIFY(QDir(cli.dataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // A portfolio whose table file cannot be read is never taken for an empty one.
+    void importIntoAnUnreadableProjectFailsAndChangesNothing()
+    {
+        QUINTOR_REQUIRE_ROOT();
+        Cli cli;
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}).exitCode, 0);
+        QString many;
+        for (int i = 0; i < 1000; ++i)
+            many += QStringLiteral("row%1.com\n").arg(i);
+        const QString names = cli.file(QStringLiteral("many.txt"), many.toLatin1());
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"), names}).out,
+                 QStringLiteral("1000\n"));
+        const QString one = cli.file(QStringLiteral("one.txt"), "one.com\n");
+
+        // Everything is the user's own but the table's file, which they may not read.
+        QVERIFY(quintor::test::giveToNobody(cli.root()));
+        QVERIFY(quintor::test::giveToNobody(cli.configDir()));
+        const QString data = cli.dataDir() + QStringLiteral("/P/domaindata.bin");
+        QVERIFY(::chown(QFile::encodeName(data).constData(), 0, 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(data).constData(), 0600) == 0);
+        QFile f(data);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        const Run r = cli.asNobody({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"), one});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Permission denied")), qPrintable(r.err));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(cli.dataDir() + QStringLiteral("/P")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
+
+    void importIntoADamagedProjectKeepsTheDamagedFile()
+    {
+        Cli cli;
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}).exitCode, 0);
+        QString many;
+        for (int i = 0; i < 100; ++i)
+            many += QStringLiteral("row%1.com\n").arg(i);
+        cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"),
+             cli.file(QStringLiteral("many.txt"), many.toLatin1())});
+        const QString data = cli.dataDir() + QStringLiteral("/P/domaindata.bin");
+        QFile f(data);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(f.size() / 2));
+        f.seek(0);
+        const QByteArray torn = f.readAll();
+        f.close();
+
+        const Run r = cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"),
+                           cli.file(QStringLiteral("one.txt"), "one.com\n")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("1\n"));
+        QVERIFY2(r.err.contains(QStringLiteral("domaindata.bin.damaged-")), qPrintable(r.err));
+        const QStringList copies =
+            QDir(cli.dataDir() + QStringLiteral("/P")).entryList({QStringLiteral("domaindata.bin.damaged-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile copy(cli.dataDir() + QStringLiteral("/P/") + copies.first());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), torn);
+    }
+
+    void newThatCannotBeWrittenLeavesNothing()
+    {
+        Cli cli;
+        const Run r = cli({QStringLiteral("project"), QStringLiteral("new"), QString(252, QLatin1Char('n'))});
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(QDir(cli.dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void newRefusesAnExistingProject()

@@ -1,6 +1,7 @@
 #include "archive_bytes.h"
 #include "data/archive.h"
 #include "data/generic_table.h"
+#include "fault_fixtures.h"
 #include "temp_roots.h"
 #include "test_main.h"
 
@@ -13,6 +14,7 @@
 
 using namespace quintor;
 using test::ArchiveBytes;
+using test::FailingDevice;
 using test::MemoryArchive;
 using test::writtenBy;
 
@@ -49,33 +51,6 @@ QByteArray wideMark()
 }
 
 // A device that hands out its bytes until failAt and then reports a read error.
-class FailingDevice : public QIODevice
-{
-public:
-    FailingDevice(const QByteArray &data, qint64 failAt) : m_data(data), m_failAt(failAt)
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_data.size(); }
-
-protected:
-    qint64 readData(char *out, qint64 max) override
-    {
-        if (m_read >= m_failAt)
-            return -1;
-        const qint64 n = std::min(max, m_failAt - m_read);
-        std::memcpy(out, m_data.constData() + m_read, static_cast<size_t>(n));
-        m_read += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_failAt;
-    qint64 m_read = 0;
-};
 
 } // namespace
 
@@ -336,8 +311,24 @@ private slots:
         QStringList errors;
         QVERIFY(!t.LoadTable(reader, errors));
         QVERIFY(!errors.isEmpty());
+        // A device error is told apart from a file that ends early.
+        QVERIFY(reader.ioFailed());
+        QVERIFY2(errors.join(QLatin1Char(' ')).contains(QStringLiteral("Input/output error")), qPrintable(errors.join(QLatin1Char(' '))));
         QVERIFY(t.GetSize() >= 1);
         QCOMPARE(t.GetText(0, u"Domain"), QStringLiteral("a.com"));
+    }
+
+    void truncatedFileIsNoDeviceError()
+    {
+        ArchiveBytes b;
+        b.headings({QStringLiteral("Domain")}).dword(2);
+        b.rowTag().dword(1).textCell(u"a.com");
+        MemoryArchive ar(b.bytes());
+        CGenericTableData t;
+        QStringList errors;
+        QVERIFY(!t.LoadTable(ar.reader(), errors));
+        QVERIFY(!errors.isEmpty());
+        QVERIFY(!ar->ioFailed());
     }
 
     void writerReportsADeviceThatRefusesBytes()

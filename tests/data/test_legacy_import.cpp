@@ -113,6 +113,8 @@ struct Record
     std::array<QStringList, 4> contacts; // 11 texts each; an empty list is written as a null object
     QStringList categories;
     quint32 categoryCount = std::numeric_limits<quint32>::max(); // the max: the number of categories
+    bool nestedInPlace = false; // contacts and categories as bare fields, without object tags
+    bool ansiContacts = false;  // contact and category texts in the 8-bit form
 };
 
 QStringList contactTexts(const QString &prefix)
@@ -191,21 +193,37 @@ Marks writeRecord(ZurBytes &z, const Record &r, const QByteArray &className = "C
     for (size_t i = 0; i < 4; ++i) {
         if (i == 2)
             m.thirdContact = z.size();
+        const auto text = [&z, &r](const QString &t) {
+            if (r.ansiContacts)
+                z.ansiText(t.toLatin1());
+            else
+                z.text(t);
+        };
+        if (r.nestedInPlace) {
+            for (int t = 0; t < 11; ++t)
+                text(r.contacts[i].value(t));
+            continue;
+        }
         if (r.contacts[i].isEmpty()) {
             z.nullTag();
             continue;
         }
         z.tag("__CContactData");
         for (const QString &t : r.contacts[i])
-            z.text(t);
+            text(t);
     }
     m.categories = z.size();
-    z.tag("__CSerStringArray");
+    if (!r.nestedInPlace)
+        z.tag("__CSerStringArray");
     z.dword(r.categoryCount == std::numeric_limits<quint32>::max() ? static_cast<quint32>(r.categories.size())
                                                                    : r.categoryCount);
     z.dword(0xDEADBEEF);
-    for (const QString &c : r.categories)
-        z.text(c);
+    for (const QString &c : r.categories) {
+        if (r.ansiContacts)
+            z.ansiText(c.toLatin1());
+        else
+            z.text(c);
+    }
     return m;
 }
 
@@ -277,6 +295,8 @@ private slots:
     void secondImportOfTheSameFileAddsNothing();
     void continuesTheSidSequenceAndSkipsExactDuplicates();
     void nullContactReadsAsEmptyAndLaterTagsStillResolve();
+    void nestedObjectsInPlaceOrTagged_data();
+    void nestedObjectsInPlaceOrTagged();
     void categoryCountRule_data();
     void categoryCountRule();
     void importsNothing_data();
@@ -488,6 +508,64 @@ void LegacyImportTest::nullContactReadsAsEmptyAndLaterTagsStillResolve()
     QCOMPARE(cell(table, 1, QStringLiteral("Owner")), second.contacts[0].at(1));
     QCOMPARE(cell(table, 1, QStringLiteral("Tech Email")), QString());
     QCOMPARE(cell(table, 1, QStringLiteral("Billing Email")), second.contacts[3].at(10));
+}
+
+// Contacts and the category list come as tagged objects in some files and in place, as bare
+// fields, in others; both read the same. Empty 8-bit texts in place begin like a null tag.
+void LegacyImportTest::nestedObjectsInPlaceOrTagged_data()
+{
+    QTest::addColumn<QList<Record>>("records");
+
+    const auto make = [](const QString &domain, bool inPlace, bool ansi, bool emptyLeads) {
+        Record r = sampleRecord(domain);
+        r.nestedInPlace = inPlace;
+        r.ansiContacts = ansi;
+        if (emptyLeads) {
+            for (QStringList &c : r.contacts) {
+                c[0].clear();
+                c[2].clear();
+            }
+            r.contacts[0][0].clear();
+            r.contacts[3] = QStringList(11, QString());
+            r.categories.clear();
+        }
+        return r;
+    };
+    for (const bool ansi : {false, true}) {
+        const char *form = ansi ? "8-bit" : "UTF-16";
+        QTest::addRow("tagged, %s", form) << QList<Record>{make(QStringLiteral("a.com"), false, ansi, false),
+                                                           make(QStringLiteral("b.com"), false, ansi, false)};
+        QTest::addRow("in place, %s", form) << QList<Record>{make(QStringLiteral("a.com"), true, ansi, false),
+                                                             make(QStringLiteral("b.com"), true, ansi, false)};
+        QTest::addRow("in place, %s, empty texts first", form)
+            << QList<Record>{make(QStringLiteral("a.com"), true, ansi, true),
+                             make(QStringLiteral("b.com"), true, ansi, true)};
+    }
+    // A null contact first: the tagged form shows itself only later in the file.
+    Record nullFirst = sampleRecord(QStringLiteral("a.com"));
+    nullFirst.contacts[0].clear();
+    nullFirst.categories.clear();
+    nullFirst.ansiContacts = true;
+    Record tagged = sampleRecord(QStringLiteral("b.com"));
+    tagged.ansiContacts = true;
+    QTest::newRow("tagged, null contact first") << QList<Record>{nullFirst, tagged};
+}
+
+void LegacyImportTest::nestedObjectsInPlaceOrTagged()
+{
+    QFETCH(QList<Record>, records);
+    CDomainManagerData table;
+    QCOMPARE(ImportLegacyFile(table, writeFile(zurFile(records))), records.size());
+    QCOMPARE(m_prompt.messages, QStringList());
+    for (int row = 0; row < records.size(); ++row) {
+        const Record &r = records.at(row);
+        QCOMPARE(cell(table, row, QStringLiteral("Domain")), r.domain);
+        QCOMPARE(cell(table, row, QStringLiteral("Owner")), r.contacts[0].value(1));
+        QCOMPARE(cell(table, row, QStringLiteral("Admin Email")), r.contacts[1].value(10));
+        QCOMPARE(cell(table, row, QStringLiteral("Tech Email")), r.contacts[2].value(10));
+        QCOMPARE(cell(table, row, QStringLiteral("Billing Email")), r.contacts[3].value(10));
+        QCOMPARE(cell(table, row, QStringLiteral("Registrar Whois")), r.registrarWhois);
+    }
 }
 
 void LegacyImportTest::categoryCountRule_data()

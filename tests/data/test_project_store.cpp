@@ -1,6 +1,9 @@
 #include "data/archive.h"
 #include "data/document.h"
 #include "data/project_store.h"
+#include "fault_fixtures.h"
+#include "project_fixtures.h"
+#include "platform/clock.h"
 #include "platform/settings_tree.h"
 #include "scripted_prompt.h"
 #include "temp_roots.h"
@@ -11,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quintor;
 
@@ -213,6 +219,7 @@ private slots:
         QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
         const QString dir = GetDataDirectory() + QStringLiteral("Safe/");
         const QByteArray projectBefore = readAll(doc.pathName());
+        const QByteArray dataBefore = readAll(dir + QStringLiteral("domaindata.bin"));
 
         // The finder list cannot be written (its name is taken by a directory).
         QVERIFY(QFile::remove(dir + QStringLiteral("domainfinder.bin")));
@@ -222,9 +229,176 @@ private slots:
         QVERIFY(prompt.messages.last().startsWith(ProjectText::ErrorSaving));
         QVERIFY(doc.isModified());
         QCOMPARE(readAll(doc.pathName()), projectBefore);
+        // The save is all or nothing: the file that could be written was not replaced alone.
+        QCOMPARE(readAll(dir + QStringLiteral("domaindata.bin")), dataBefore);
         // No temporary file is left beside the project's files.
-        const QStringList files = QDir(dir).entryList(QDir::Files);
+        const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(files, (QStringList{QStringLiteral("domaindata.bin"), QStringLiteral("Safe.qtr5")}));
+    }
+
+    void saveOnAFullDiskKeepsEveryFile()
+    {
+        QUINTOR_REQUIRE_ROOT();
+        test::TempRoots roots;
+        test::SmallDisk disk(roots.dataRoot(), 512 * 1024);
+        QVERIFY2(disk.isMounted(), qPrintable(disk.error()));
+        test::ScriptedPrompt prompt;
+        CVelmarDoc doc;
+        QVERIFY(doc.NewProject(QStringLiteral("Full")));
+        addDomains(doc, {QStringLiteral("first.com")});
+        doc.finder.setRecords(QStringList{QStringLiteral("free.com")});
+        QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
+        const QString dir = GetDataDirectory() + QStringLiteral("Full/");
+        QDir folder(dir);
+        QHash<QString, QByteArray> before;
+        for (const QString &f : folder.entryList(QDir::Files | QDir::Hidden))
+            before.insert(f, readAll(dir + f));
+        QCOMPARE(before.size(), 3);
+
+        QVERIFY(disk.fill());
+        QStringList names;
+        for (int i = 0; i < 2000; ++i)
+            names << QStringLiteral("name%1.com").arg(i);
+        addDomains(doc, names);
+        QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Failed);
+        QVERIFY(prompt.messages.last().startsWith(ProjectText::ErrorSaving));
+        QVERIFY(doc.isModified());
+        QHash<QString, QByteArray> after;
+        for (const QString &f : folder.entryList(QDir::Files | QDir::Hidden))
+            after.insert(f, readAll(dir + f));
+        QCOMPARE(after, before);
+
+        // A new project that cannot be written leaves no folder behind.
+        prompt.answers = {Prompt::No};
+        QVERIFY(!doc.NewProject(QStringLiteral("NoRoom")));
+        QVERIFY(!QFileInfo::exists(GetDataDirectory() + QStringLiteral("NoRoom")));
+        QCOMPARE(doc.GetProjectName(), kUntitled);
+    }
+
+    void failedNewProjectLeavesNothingBehind()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        const QStringList before = QDir(GetDataDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        // The folder name fits the file system, the project file's name does not.
+        const QString name(252, QLatin1Char('n'));
+        CVelmarDoc doc;
+        QVERIFY(!doc.NewProject(name));
+        QVERIFY(prompt.messages.last().startsWith(ProjectText::ErrorSaving));
+        QCOMPARE(QDir(GetDataDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(doc.GetProjectName(), kUntitled);
+        QVERIFY(doc.pathName().isEmpty());
+        QVERIFY(RecentFiles().isEmpty());
+
+        // Save As to such a name keeps the document the project it was.
+        QVERIFY(doc.NewProject(QStringLiteral("Kept")));
+        const QString kept = doc.pathName();
+        QVERIFY(!doc.SaveProjectAs(name));
+        QCOMPARE(doc.GetProjectName(), QStringLiteral("Kept"));
+        QCOMPARE(doc.pathName(), kept);
+        QCOMPARE(ListProjects(QString()), QStringList{QStringLiteral("Kept")});
+        QCOMPARE(QDir(GetDataDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Kept")});
+    }
+
+    // A data file that exists but cannot be read is never taken for an empty project: the
+    // open is refused and nothing can be saved over the file.
+    void unreadableDataRefusesToOpen()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        QStringList names;
+        for (int i = 0; i < 1000; ++i)
+            names << QStringLiteral("row%1.com").arg(i);
+        const QString path = test::SaveProject(QStringLiteral("Locked"), names);
+        QVERIFY(!path.isEmpty());
+        const QString data = GetDataDirectory() + QStringLiteral("Locked/domaindata.bin");
+        const QByteArray bytes = readAll(data);
+
+        // Its name is taken by something that cannot be read as a file.
+        QVERIFY(QFile::rename(data, data + QStringLiteral(".aside")));
+        QVERIFY(QDir().mkdir(data));
+        CVelmarDoc doc;
+        QVERIFY(!doc.OpenProject(path));
+        QCOMPARE(prompt.messages.size(), 1);
+        QVERIFY2(prompt.messages.last().contains(QStringLiteral("cannot be read")), qPrintable(prompt.messages.last()));
+        QCOMPARE(doc.GetProjectName(), kUntitled);
+        QCOMPARE(doc.domains.GetSize(), 0);
+        QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::NeedsName);
+        QVERIFY(QDir().rmdir(data));
+        QVERIFY(QFile::rename(data + QStringLiteral(".aside"), data));
+        QVERIFY(profileString(ProjectProfile::Settings, ProjectProfile::CurrentProject).isEmpty());
+        QCOMPARE(readAll(data), bytes);
+    }
+
+    void unreadableDataRefusesToOpenForAnotherUser()
+    {
+        QUINTOR_REQUIRE_ROOT();
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        const QString path = test::SaveProject(QStringLiteral("Theirs"), {QStringLiteral("a.com"), QStringLiteral("b.com")});
+        QVERIFY(!path.isEmpty());
+        const QString dir = GetDataDirectory() + QStringLiteral("Theirs/");
+        const QString data = dir + QStringLiteral("domaindata.bin");
+        const QByteArray bytes = readAll(data);
+        // The folders are open to nobody; the table's file is root's alone.
+        QVERIFY(test::giveToNobody(roots.dataRoot()));
+        QVERIFY(::chown(QFile::encodeName(data).constData(), 0, 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(data).constData(), 0600) == 0);
+        QVERIFY(::chmod(QFile::encodeName(roots.configRoot()).constData(), 0777) == 0);
+
+        CVelmarDoc doc;
+        bool opened = true;
+        {
+            test::FileAccessAsNobody nobody;
+            QVERIFY(nobody.isActive());
+            opened = doc.OpenProject(path);
+            addDomains(doc, {QStringLiteral("new.com")});
+            QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::NeedsName);
+        }
+        QVERIFY(!opened);
+        QVERIFY2(prompt.messages.value(0).contains(QStringLiteral("Permission denied")), qPrintable(prompt.messages.value(0)));
+        QCOMPARE(readAll(data), bytes);
+    }
+
+    void damagedDataIsKeptBeforeTheFirstSave()
+    {
+        test::TempRoots roots;
+        test::ScriptedPrompt prompt;
+        QStringList names;
+        for (int i = 0; i < 60; ++i)
+            names << QStringLiteral("name%1.com").arg(i);
+        const QString path = test::SaveProject(QStringLiteral("Torn"), names, {QStringLiteral("found.com")});
+        QVERIFY(!path.isEmpty());
+        const QString dir = GetDataDirectory() + QStringLiteral("Torn/");
+        QFile f(dir + QStringLiteral("domaindata.bin"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(f.size() / 2));
+        f.close();
+        const QByteArray torn = readAll(dir + QStringLiteral("domaindata.bin"));
+        const QByteArray finderBytes = readAll(dir + QStringLiteral("domainfinder.bin"));
+
+        Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        CVelmarDoc doc;
+        QVERIFY(doc.OpenProject(path));
+        QVERIFY(prompt.messages.last().contains(QStringLiteral("dated copy")));
+        const int readRows = doc.domains.GetSize();
+        QVERIFY(readRows > 0 && readRows < 60);
+        addDomains(doc, {QStringLiteral("added.com")});
+        QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
+        const QString copy = dir + QStringLiteral("domaindata.bin.damaged-20260304-050607");
+        QCOMPARE(readAll(copy), torn);
+        QVERIFY(prompt.messages.last().contains(QStringLiteral("domaindata.bin.damaged-20260304-050607")));
+        QCOMPARE(readAll(dir + QStringLiteral("domainfinder.bin")), finderBytes);
+
+        // One copy is enough: later saves write over the repaired file only.
+        addDomains(doc, {QStringLiteral("later.com")});
+        Clock::advance(60000);
+        QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
+        QCOMPARE(QDir(dir).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).size(), 1);
+        CVelmarDoc again;
+        QVERIFY(again.OpenProject(path));
+        QCOMPARE(again.domains.GetSize(), readRows + 2);
+        QVERIFY(again.lastLoadErrors().isEmpty());
     }
 
     void damagedDataLoadsWhatItCan()

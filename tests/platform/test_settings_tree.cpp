@@ -1,7 +1,9 @@
+#include "fault_fixtures.h"
 #include "platform/settings_tree.h"
 #include "temp_roots.h"
 #include "test_main.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
@@ -10,6 +12,30 @@
 #include <vector>
 
 using namespace quintor;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A whois tree with a few servers, TLDs and aliases, as a user's settings look.
+void writeSomeSettings(SettingsTree &t)
+{
+    SettingsTree::Batch batch(t);
+    for (int i = 1; i <= 40; ++i) {
+        t.writeString(QStringLiteral("TLD List"), QString::number(i), QStringLiteral("tld%1").arg(i));
+        t.writeString(QStringLiteral("TLD List"), QStringLiteral("Whois Server-%1").arg(i),
+                      QStringLiteral("whois.nic%1.test").arg(i));
+        t.writeNumber(QStringLiteral("whois.nic%1.test").arg(i), QStringLiteral("Port"), 43);
+    }
+    t.writeNumber(QStringLiteral("TLD List"), QStringLiteral("Count"), 40);
+    t.writeString(QStringLiteral("Registrar Alias"), QStringLiteral("Some Registrar, Inc."), QStringLiteral("Some"));
+}
+
+} // namespace
 
 class TestSettingsTree : public QObject
 {
@@ -121,6 +147,88 @@ private slots:
         setConfigRoot(roots.configRoot());
         for (int w = 0; w < 4; ++w)
             QCOMPARE(whoisTree().readNumber(QStringLiteral("server%1").arg(w), QStringLiteral("n"), -1), 49);
+    }
+
+    // A full disk or a read-only folder: the write says it failed and why, the file keeps
+    // every value it held, and the memory copy does not claim the value the disk lacks.
+    void failedWriteKeepsTheFileAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("full disk") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void failedWriteKeepsTheFileAndSaysSo()
+    {
+        QFETCH(bool, readOnly);
+        QUINTOR_REQUIRE_ROOT();
+        test::TempRoots roots;
+        test::SmallDisk disk(roots.configRoot(), 256 * 1024);
+        QVERIFY2(disk.isMounted(), qPrintable(disk.error()));
+        setConfigRoot(roots.configRoot());
+        SettingsTree &t = whoisTree();
+        writeSomeSettings(t);
+        QVERIFY(t.lastWriteError().isEmpty());
+        const QByteArray before = readAll(t.filePath());
+        QVERIFY(before.contains("whois.nic40.test"));
+
+        if (readOnly)
+            QVERIFY2(disk.setReadOnly(true), qPrintable(disk.error()));
+        else
+            QVERIFY(disk.fill());
+        const QString server = QStringLiteral("whois.nic7.test");
+        QVERIFY(!t.writeNumber(server, QStringLiteral("Port"), 4343));
+        QVERIFY(!t.lastWriteError().isEmpty());
+        QVERIFY(!t.writeString(server, QStringLiteral("Search Token"), QStringLiteral("No match")));
+        QVERIFY(!t.removeKey(QStringLiteral("TLD List")));
+        QCOMPARE(readAll(t.filePath()), before);
+        QCOMPARE(t.readNumber(server, QStringLiteral("Port"), -1), 43);
+        QCOMPARE(t.readString(server, QStringLiteral("Search Token"), QStringLiteral("none")), QStringLiteral("none"));
+        QCOMPARE(t.readNumber(QStringLiteral("TLD List"), QStringLiteral("Count"), 0), 40);
+        // No temporary file is left on the disk.
+        QCOMPARE(QDir(roots.settingsDir()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Whois Setup v2.json")});
+
+        // The next run reads everything back.
+        SettingsTree fresh(t.filePath());
+        QVERIFY(fresh.loadError().isEmpty());
+        QCOMPARE(fresh.readString(QStringLiteral("TLD List"), QStringLiteral("Whois Server-40"), QString()),
+                 QStringLiteral("whois.nic40.test"));
+        QCOMPARE(fresh.readString(QStringLiteral("Registrar Alias"), QStringLiteral("Some Registrar, Inc."), QString()),
+                 QStringLiteral("Some"));
+
+        // With room again the same write goes through.
+        if (readOnly)
+            QVERIFY(disk.setReadOnly(false));
+        else
+            QVERIFY(disk.release());
+        QVERIFY(t.writeNumber(server, QStringLiteral("Port"), 4343));
+        QVERIFY(t.lastWriteError().isEmpty());
+        QCOMPARE(SettingsTree(t.filePath()).readNumber(server, QStringLiteral("Port"), -1), 4343);
+        setConfigRoot(QString()); // nothing holds the disk when it goes
+    }
+
+    void failedBatchTakesBackAllOfItsChanges()
+    {
+        QUINTOR_REQUIRE_ROOT();
+        test::TempRoots roots;
+        test::SmallDisk disk(roots.configRoot(), 256 * 1024);
+        QVERIFY2(disk.isMounted(), qPrintable(disk.error()));
+        setConfigRoot(roots.configRoot());
+        SettingsTree &t = profile();
+        QVERIFY(t.writeString(QStringLiteral("Recent File List"), QStringLiteral("File1"), QStringLiteral("a.qtr5")));
+        const QByteArray before = readAll(t.filePath());
+        QVERIFY(disk.fill());
+        {
+            SettingsTree::Batch batch(t);
+            QVERIFY(t.writeString(QStringLiteral("Recent File List"), QStringLiteral("File1"), QStringLiteral("b.qtr5")));
+            QVERIFY(t.writeString(QStringLiteral("Recent File List"), QStringLiteral("File2"), QStringLiteral("a.qtr5")));
+        }
+        QVERIFY(!t.lastWriteError().isEmpty());
+        QCOMPARE(readAll(t.filePath()), before);
+        QCOMPARE(t.readString(QStringLiteral("Recent File List"), QStringLiteral("File1"), QString()),
+                 QStringLiteral("a.qtr5"));
+        QVERIFY(!t.hasValue(QStringLiteral("Recent File List"), QStringLiteral("File2")));
+        setConfigRoot(QString());
     }
 
     void rootComesFromTheEnvironment()

@@ -6,7 +6,8 @@
 
 namespace quintor::cli {
 
-enum ExitCode { Success = 0, BadInput = 1, QueryFailed = 2 };
+// FileFailed: a settings or project file could not be read or written; nothing was changed.
+enum ExitCode { Success = 0, BadInput = 1, QueryFailed = 2, FileFailed = 2 };
 
 // The words of one command after the global options, with its flags picked out.
 class Args

@@ -20,20 +20,43 @@ namespace quintor::cli {
 
 namespace {
 
-// Messages of the core go to stderr; questions are answered so that nothing is lost.
+// Messages of the core are held back: on success each goes to stderr as one line, on a
+// failure they make up the one error line. Questions are answered so that nothing is lost.
 class CliPrompt : public Prompt
 {
 public:
-    void message(const QString &text) override { printErr(QStringLiteral("quintor-cli: ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))); }
+    ~CliPrompt() override { flush(); }
+    void message(const QString &text) override
+    {
+        m_messages << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+    }
     Answer question(const QString &text, Buttons buttons) override
     {
         Q_UNUSED(text);
         return buttons == YesNo || buttons == YesNoCancel ? No : Cancel;
     }
+    void flush()
+    {
+        for (const QString &m : std::as_const(m_messages))
+            printErr(QStringLiteral("quintor-cli: ") + m);
+        m_messages.clear();
+    }
+    // what, followed by what the core said about it.
+    QString take(const QString &what)
+    {
+        const QString said = m_messages.join(QLatin1Char(' '));
+        m_messages.clear();
+        return said.isEmpty() ? what : what + QStringLiteral(": ") + said;
+    }
+
+private:
+    QStringList m_messages;
 };
 
-bool openByName(CVelmarDoc &doc, const QString &name, QString &error)
+// Opens a project by name; on failure the exit code and one line of error.
+bool openByName(CVelmarDoc &doc, CliPrompt &prompt, const QString &name, ExitCode &code, QString &error)
 {
+    code = BadInput;
     if (!IsValidProjectName(name)) {
         error = QStringLiteral("\"%1\" is not a valid project name").arg(name);
         return false;
@@ -45,7 +68,8 @@ bool openByName(CVelmarDoc &doc, const QString &name, QString &error)
     }
     const QString path = BuildProjectPath(found, QString(), false);
     if (!doc.OpenProject(path)) {
-        error = QStringLiteral("cannot open project \"%1\"").arg(name);
+        code = FileFailed;
+        error = prompt.take(QStringLiteral("cannot open project \"%1\"").arg(name));
         return false;
     }
     return true;
@@ -59,6 +83,7 @@ int runProject(Args args)
     setPrompt(&prompt);
     const bool json = args.takeFlag(QStringLiteral("--json"));
     QString columns, error;
+    ExitCode code = BadInput;
     if (!args.takeOption(QStringLiteral("--columns"), columns, error))
         return fail(BadInput, error);
     if (!args.unknownOption().isEmpty())
@@ -84,14 +109,14 @@ int runProject(Args args)
             return fail(BadInput, QStringLiteral("a project named \"%1\" exists already").arg(name));
         CVelmarDoc doc;
         if (!doc.NewProject(name))
-            return fail(BadInput, QStringLiteral("could not create project \"%1\"").arg(name));
+            return fail(FileFailed, prompt.take(QStringLiteral("could not create project \"%1\"").arg(name)));
         printOut(doc.pathName() + QLatin1Char('\n'));
         return Success;
     }
     if (sub == QStringLiteral("info") && p.size() == 2) {
         CVelmarDoc doc;
-        if (!openByName(doc, p.at(1), error))
-            return fail(BadInput, error);
+        if (!openByName(doc, prompt, p.at(1), code, error))
+            return fail(code, error);
         const CDomainManagerData &t = doc.domains;
         if (json) {
             QJsonObject o{{QStringLiteral("rows"), t.GetSize()},
@@ -115,8 +140,8 @@ int runProject(Args args)
     }
     if (sub == QStringLiteral("import") && p.size() == 3) {
         CVelmarDoc doc;
-        if (!openByName(doc, p.at(1), error))
-            return fail(BadInput, error);
+        if (!openByName(doc, prompt, p.at(1), code, error))
+            return fail(code, error);
         const QString file = p.at(2);
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
@@ -138,7 +163,8 @@ int runProject(Args args)
                 doc.setModified();
         }
         if (added > 0 && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
-            return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(p.at(1)));
+            return fail(FileFailed, prompt.take(QStringLiteral("could not save project \"%1\"").arg(p.at(1))));
+        prompt.flush();
         if (report && json)
             printOut(toJsonLine(addReportJson(*report)));
         else
@@ -149,8 +175,8 @@ int runProject(Args args)
     }
     if (sub == QStringLiteral("rows") && p.size() == 2) {
         CVelmarDoc doc;
-        if (!openByName(doc, p.at(1), error))
-            return fail(BadInput, error);
+        if (!openByName(doc, prompt, p.at(1), code, error))
+            return fail(code, error);
         const CDomainManagerData &t = doc.domains;
         if (columns.isEmpty())
             columns = t.headings().names().join(QLatin1Char(','));

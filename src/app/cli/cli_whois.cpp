@@ -2,6 +2,7 @@
 
 #include "app/cli/cli.h"
 #include "platform/code_page.h"
+#include "platform/settings_tree.h"
 #include "whois/whois_client.h"
 #include "whois/whois_date.h"
 #include "whois/whois_parser.h"
@@ -284,6 +285,8 @@ int runWhoisConfig(Args args)
             return fail(BadInput, QStringLiteral("bad TLD \"%1\": write it without a leading dot, e.g. co.uk").arg(p.at(1)));
         if (!SetTldWhoisServer(tld, p.at(2).trimmed()))
             return fail(BadInput, QStringLiteral("could not set the server of %1").arg(tld));
+        if (const QString error = whoisTree().lastWriteError(); !error.isEmpty())
+            return fail(FileFailed, QStringLiteral("the whois settings were not saved: %1").arg(error));
         return Success;
     }
     if (sub == QStringLiteral("set") && p.size() == 4) {
@@ -297,7 +300,7 @@ int runWhoisConfig(Args args)
             return fail(BadInput, QStringLiteral("unknown value name \"%1\"").arg(p.at(2)));
         const WhoisValueResult result = SetWhoisValue(server, name, value);
         if (!result.ok)
-            return fail(QueryFailed, result.message);
+            return fail(FileFailed, result.message);
         return Success;
     }
     if (sub == QStringLiteral("get") && p.size() == 3) {
