@@ -270,7 +270,76 @@ bool CVelmarDoc::SaveToPath(const QString &path)
         return false;
     }
     m_modified = false;
+    RemoveRecoveryCopy(path);
     return true;
+}
+
+QString CVelmarDoc::RecoveryDirFor(const QString &projectFilePath)
+{
+    if (projectFilePath.isEmpty()) {
+        const QString base = GetDataDirectory();
+        return base.isEmpty() ? QString() : base + QStringLiteral(".untitled-recovery/");
+    }
+    const QString dir = directoryOf(projectFilePath);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral(".recovery/");
+}
+
+bool CVelmarDoc::SaveRecoveryCopy(QString *error) const
+{
+    const QString dir = RecoveryDirFor(m_pathName);
+    if (dir.isEmpty() || !QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(dir);
+        return false;
+    }
+    FileSet set;
+    if (QIODevice *device = set.add(dir + kDomainDataFile)) {
+        ArchiveWriter w(device);
+        domains.Store(w);
+    }
+    if (QIODevice *device = set.add(dir + kDomainFinderFile)) {
+        ArchiveWriter w(device);
+        w.writeStringList(finder.records());
+    }
+    if (!set.commit()) {
+        if (error)
+            *error = set.errorString();
+        return false;
+    }
+    return true;
+}
+
+QDateTime CVelmarDoc::RecoveryCopyTime(const QString &projectFilePath)
+{
+    const QString dir = RecoveryDirFor(projectFilePath);
+    const QFileInfo data(dir + kDomainDataFile);
+    if (dir.isEmpty() || !data.isFile() || !QFileInfo(dir + kDomainFinderFile).isFile())
+        return {};
+    return data.lastModified();
+}
+
+bool CVelmarDoc::RestoreRecoveryCopy()
+{
+    const QString dir = RecoveryDirFor(m_pathName);
+    if (!RecoveryCopyTime(m_pathName).isValid())
+        return false;
+    QStringList errors;
+    // The copy is read like a project's data; the document keeps its name and path.
+    const bool ok = LoadDataFiles(dir + QStringLiteral("recovery") + kProjectExtension, &errors);
+    reportErrors(QStringLiteral("Some of the recovery copy could not be read; what was read is kept."), errors);
+    m_modified = true;
+    emit updated(HintAll);
+    return ok;
+}
+
+void CVelmarDoc::RemoveRecoveryCopy(const QString &projectFilePath)
+{
+    const QString dir = RecoveryDirFor(projectFilePath);
+    if (dir.isEmpty())
+        return;
+    QFile::remove(dir + kDomainDataFile);
+    QFile::remove(dir + kDomainFinderFile);
+    QDir().rmdir(dir);
 }
 
 CVelmarDoc::SaveResult CVelmarDoc::SaveProject()
@@ -287,7 +356,21 @@ bool CVelmarDoc::SaveModified()
         return true;
     switch (askQuestion(QStringLiteral("Save changes to %1?").arg(GetProjectName()), Prompt::YesNoCancel)) {
     case Prompt::Yes:
-        return SaveProject() == SaveResult::Saved;
+        switch (SaveProject()) {
+        case SaveResult::Saved:
+            return true;
+        case SaveResult::Failed:
+            return false;
+        case SaveResult::NeedsName:
+            break;
+        }
+        // A project without a file is saved under a name the user gives now; no name
+        // means the user changed their mind, and nothing is lost.
+        if (m_nameAsker) {
+            const QString name = m_nameAsker();
+            return !name.isEmpty() && SaveProjectAs(name);
+        }
+        return false;
     case Prompt::No:
         return true;
     default:
@@ -363,6 +446,8 @@ bool CVelmarDoc::SaveProjectAs(const QString &name, const QString &baseDir)
         m_damagedFiles = oldDamaged;
         return false;
     }
+    // The unsaved changes of the old path are in the new project now.
+    RemoveRecoveryCopy(oldPath);
     AddToRecentFiles(m_pathName);
     emit updated(HintAll);
     return true;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include "data/domain_table.h"
 #include "data/finder_list.h"
@@ -58,8 +61,11 @@ public:
     SaveResult SaveProject();
     // Writes the project file at path and the data files beside it; the name stays.
     bool SaveToPath(const QString &path);
-    // Offers to save a modified project; false when the user cancelled.
+    // Offers to save a modified project; false when the user cancelled or the save failed.
+    // A project that has no file yet is saved under the name the asker returns (empty:
+    // cancelled); without an asker it cannot be saved from here.
     bool SaveModified();
+    void setProjectNameAsker(std::function<QString()> asker) { m_nameAsker = std::move(asker); }
 
     // The data files of a project directory. A save replaces all of its files or none. A
     // load refuses (false, nothing kept) data files that exist but cannot be read whole; a
@@ -68,6 +74,19 @@ public:
     bool LoadDataFiles(const QString &projectFilePath, QStringList *errors = nullptr);
     void LoadSharedLists();
     void SaveSharedLists() const;
+
+    // The recovery copy: the data files of a modified document, written now and then and
+    // when the program is ended from outside, so that a crash or a kill loses little. It
+    // lives in ".recovery/" beside the project file, or in the data store's
+    // ".untitled-recovery/" for a document that has no file yet, and goes after a normal save.
+    static QString RecoveryDirFor(const QString &projectFilePath);
+    bool SaveRecoveryCopy(QString *error = nullptr) const;
+    // When the copy of the project at projectFilePath ("" for untitled) was written; invalid
+    // when there is none.
+    static QDateTime RecoveryCopyTime(const QString &projectFilePath);
+    // Loads the copy of the document's own path in place of its data; it is then modified.
+    bool RestoreRecoveryCopy();
+    static void RemoveRecoveryCopy(const QString &projectFilePath);
 
     // Adds the records of a legacy portfolio file; the number added.
     int ImportLegacy(const QString &path);
@@ -101,6 +120,7 @@ private:
     QString m_signature;
     QString m_extraText;
     bool m_modified = false;
+    std::function<QString()> m_nameAsker;
     bool m_withSharedLists = false;
     QStringList m_loadErrors;
     QSet<QString> m_damagedFiles; // data files loaded only in part, by clean path

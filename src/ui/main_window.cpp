@@ -96,6 +96,7 @@ CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(kTitle);
     setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks);
+    m_doc->setProjectNameAsker([this] { return AskNewProjectName(); });
 
     buildStatusBar();
     buildTray();
@@ -714,6 +715,9 @@ bool CMainFrame::OpenProjectFile(const QString &path)
 {
     if (!m_doc->OpenProject(path))
         return false;
+    // The queued lookups were the old project's.
+    m_engine->RemoveFromLookupQueue(QStringLiteral("all"));
+    OfferRecoveryCopy();
     emit m_doc->notifyMainWindow(-1);
     emit m_doc->updated(CVelmarDoc::HintAll);
     return true;
@@ -731,7 +735,8 @@ void CMainFrame::showEvent(QShowEvent *event)
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (!m_engine->CanExit() || !m_doc->SaveModified()) {
+    // Ending from outside (a signal, the session) was saved already and asks nothing.
+    if (!m_ending && (!m_engine->CanExit() || !m_doc->SaveModified())) {
         event->ignore();
         return;
     }

@@ -200,6 +200,12 @@ public:
     // Start-up after construction: attaches the document (opening the named project file),
     // shows the window and reopens the last project when allowed.
     void StartUp();
+    // Saves what is unsaved without asking (a project with a file to its file, anything
+    // else to the recovery copy): for a session that ends or a signal to stop. With ending
+    // the window then closes without questions. False when nothing could be written.
+    bool EmergencySave(bool ending = true);
+    // Writes the recovery copy of a modified document (the autosave timer's work).
+    void Autosave();
 
     CVelmarDoc *document() const { return m_doc.get(); }
     CLookupEngine *engine() const { return m_engine.get(); }
@@ -329,6 +335,10 @@ private:
     void OnImportColumnData();
 
     void OnNewProject();
+    // The project-name dialog; empty when cancelled.
+    QString AskNewProjectName();
+    // Asks whether to restore the recovery copy of the open project (or of an untitled one).
+    void OfferRecoveryCopy();
     void OnOpenProject();
     void OnOpenStandard();
     void OnSaveProject();
@@ -370,6 +380,8 @@ private:
     CDatePickerPane *m_datePicker = nullptr;
     QTimer *m_dateRefresh = nullptr;
     bool m_firstShow = true;
+    bool m_ending = false;
+    QTimer *m_autosave = nullptr;
 
     QLabel *m_messagePane = nullptr;
     QProgressBar *m_busy = nullptr;

@@ -485,12 +485,22 @@ void CMainFrame::buildRibbon()
     connect(m_ribbonTabs, &QTabBar::currentChanged, this, [this](int index) { SwitchMode(index); });
 }
 
+QString CMainFrame::AskNewProjectName()
+{
+    // The open project is not offered: its name cannot be taken again.
+    CProjectSaveAsDlg dialog(ListProjects(m_doc->pathName().isEmpty() ? QString() : m_doc->GetProjectName()),
+                             QStringLiteral("Save Project As"), this);
+    return dialog.exec() == QDialog::Accepted ? dialog.name() : QString();
+}
+
 void CMainFrame::OnNewProject()
 {
-    CProjectSaveAsDlg dialog(ListProjects(QString()), QStringLiteral("Save Project As"), this);
-    if (dialog.exec() != QDialog::Accepted)
+    const QString name = AskNewProjectName();
+    if (name.isEmpty())
         return;
-    m_doc->NewProject(dialog.name());
+    // The queued lookups were the old project's.
+    if (m_doc->NewProject(name))
+        m_engine->RemoveFromLookupQueue(QStringLiteral("all"));
     OnDocumentUpdated();
 }
 
@@ -527,9 +537,9 @@ void CMainFrame::OnSaveProject()
 
 void CMainFrame::OnSaveProjectAsDialog()
 {
-    CProjectSaveAsDlg dialog(ListProjects(QString()), QStringLiteral("Save Project As"), this);
-    if (dialog.exec() == QDialog::Accepted)
-        m_doc->SaveProjectAs(dialog.name());
+    const QString name = AskNewProjectName();
+    if (!name.isEmpty())
+        m_doc->SaveProjectAs(name);
 }
 
 void CMainFrame::OnSaveAs()

@@ -16,6 +16,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTest>
@@ -100,6 +101,135 @@ private slots:
         QCOMPARE(frame.captionText(), QStringLiteral("Domain Manager: Alpha"));
         QVERIFY(frame.isVisible());
         QVERIFY(m_prompt->messages.isEmpty());
+    }
+
+    // The project opened last is the one the next start opens, not the one opened
+    // automatically at this start.
+    void nextStartOpensTheProjectOpenedLast()
+    {
+        const QString alpha = quintor::test::SaveProject(QStringLiteral("Alpha"), {QStringLiteral("one.com")});
+        const QString beta = quintor::test::SaveProject(QStringLiteral("Beta"), {QStringLiteral("two.com")});
+        QVERIFY(!alpha.isEmpty() && !beta.isEmpty());
+        {
+            CMainFrame frame;
+            frame.StartUp();
+            QCOMPARE(frame.document()->pathName(), beta);
+            QVERIFY(frame.OpenProjectFile(alpha));
+            QCOMPARE(frame.document()->pathName(), alpha);
+            QVERIFY(frame.close());
+        }
+        CMainFrame again;
+        again.StartUp();
+        QCOMPARE(again.document()->pathName(), alpha);
+    }
+
+    // "Save changes to Untitled?" answered Yes asks for a name and saves; cancelling the
+    // name keeps the window and the changes.
+    void savingAnUntitledProjectAsksForItsName()
+    {
+        CMainFrame frame(parse(QStringLiteral("init")));
+        frame.StartUp();
+        QCOMPARE(frame.AddNamesToManager(QStringLiteral("kept.com"), {}), 1);
+        QVERIFY(frame.document()->isModified());
+
+        QString asked;
+        frame.document()->setProjectNameAsker([&asked] {
+            asked = QStringLiteral("asked");
+            return QString();
+        });
+        m_prompt->answers << Prompt::Yes;
+        QVERIFY(!frame.document()->SaveModified());
+        QCOMPARE(asked, QStringLiteral("asked"));
+        QVERIFY(frame.document()->isModified());
+
+        frame.document()->setProjectNameAsker([] { return QStringLiteral("Named"); });
+        m_prompt->answers << Prompt::Yes;
+        QVERIFY(frame.document()->SaveModified());
+        QVERIFY(!frame.document()->isModified());
+        QCOMPARE(frame.document()->GetProjectName(), QStringLiteral("Named"));
+        QVERIFY(QFileInfo::exists(frame.document()->pathName()));
+    }
+
+    // Ended from outside: a project with a file is saved to it; an untitled document goes
+    // to the recovery copy, which the next start offers and restores.
+    void endingFromOutsideKeepsTheWork()
+    {
+        const QString file = quintor::test::SaveProject(QStringLiteral("Kept"), {QStringLiteral("one.com")});
+        {
+            CMainFrame frame;
+            frame.StartUp();
+            QCOMPARE(frame.AddNamesToManager(QStringLiteral("two.com"), {}), 1);
+            QVERIFY(frame.EmergencySave());
+            QVERIFY(frame.close());
+            QVERIFY(m_prompt->questions.isEmpty());
+        }
+        CVelmarDoc reopened;
+        QVERIFY(reopened.OpenProject(file));
+        QCOMPARE(reopened.domains.GetSize(), 2);
+
+        {
+            CMainFrame frame(parse(QStringLiteral("init")));
+            frame.StartUp();
+            QCOMPARE(frame.AddNamesToManager(QStringLiteral("draft.com"), {}), 1);
+            QVERIFY(frame.EmergencySave());
+            QVERIFY(frame.close());
+        }
+        QVERIFY(CVelmarDoc::RecoveryCopyTime(QString()).isValid());
+        CMainFrame again(parse(QStringLiteral("init")));
+        m_prompt->answers << Prompt::Yes;
+        again.StartUp();
+        QCOMPARE(m_prompt->questions.size(), 1);
+        QVERIFY(m_prompt->questions.first().contains(QStringLiteral("recovery copy")));
+        QCOMPARE(again.document()->domains.GetSize(), 1);
+        QVERIFY(again.document()->domains.FindDomainRow(QStringLiteral("draft.com")) >= 0);
+        QVERIFY(again.document()->isModified());
+        again.document()->setModified(false);
+    }
+
+    // The autosave writes the recovery copy of a modified project; declining it at the next
+    // open discards it, and a normal save removes it.
+    void autosaveCopyIsOfferedThenGone()
+    {
+        const QString file = quintor::test::SaveProject(QStringLiteral("Auto"), {QStringLiteral("one.com")});
+        {
+            CMainFrame frame;
+            frame.StartUp();
+            QCOMPARE(frame.AddNamesToManager(QStringLiteral("two.com"), {}), 1);
+            frame.Autosave();
+            QVERIFY(CVelmarDoc::RecoveryCopyTime(file).isValid());
+            // A save makes the copy needless.
+            QVERIFY(frame.RunCommand(Cmd::FileSave));
+            QVERIFY(!CVelmarDoc::RecoveryCopyTime(file).isValid());
+            QCOMPARE(frame.AddNamesToManager(QStringLiteral("three.com"), {}), 1);
+            frame.Autosave();
+            frame.document()->setModified(false); // as if the program had been killed
+        }
+        QVERIFY(CVelmarDoc::RecoveryCopyTime(file).isValid());
+        CMainFrame again;
+        m_prompt->answers << Prompt::No;
+        again.StartUp();
+        QCOMPARE(again.document()->domains.GetSize(), 2);
+        QVERIFY(!CVelmarDoc::RecoveryCopyTime(file).isValid());
+    }
+
+    // SIGTERM ends the desktop program through its event loop (it saves first), not by the
+    // signal's default death.
+    void terminateSignalEndsTheProgramCleanly()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUINTOR_BIN_DIR "/quintor"),
+                {QStringLiteral("--config"), m_roots->configRoot(), QStringLiteral("init")});
+        QVERIFY(p.waitForStarted());
+        // The program writes its settings at start; from then on a signal waits for its loop.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_roots->settingsDir() + QStringLiteral("/Quintor.json")), 30000);
+        QCOMPARE(p.state(), QProcess::Running);
+        p.terminate();
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
     }
 
     void initSkipsLastProject()
