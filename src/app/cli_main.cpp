@@ -1,6 +1,7 @@
 // quintor-cli: the headless front end over the same core as the desktop program.
 
 #include "app/cli/cli.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/settings_tree.h"
 
@@ -12,11 +13,12 @@ using namespace quintor::cli;
 namespace {
 
 const char *const kUsage =
-    "Usage: quintor-cli [--config DIR] [--data DIR] COMMAND ...\n"
+    "Usage: quintor-cli [--config DIR] [--data DIR] [--verbose] COMMAND ...\n"
     "\n"
     "Global options:\n"
     "  --config DIR   settings root (also $QUINTOR_CONFIG_HOME); settings live in DIR/Tolvane Technologies/\n"
     "  --data DIR     data store path, where projects live (also $QUINTOR_DATA_HOME)\n"
+    "  --verbose      say on stderr why lookups failed, what the queue did, what was saved\n"
     "\n"
     "Commands:\n"
     "  whois DOMAIN [--server HOST[:PORT]] [--timeout MS]\n"
@@ -54,6 +56,10 @@ int main(int argc, char **argv)
         if (opt == QStringLiteral("--help") || opt == QStringLiteral("-h")) {
             printOut(QString::fromLatin1(kUsage));
             return Success;
+        }
+        if (opt == QStringLiteral("--verbose")) {
+            setVerboseLogging(true);
+            continue;
         }
         if (opt != QStringLiteral("--config") && opt != QStringLiteral("--data"))
             return fail(BadInput, QStringLiteral("unknown option %1 (see --help)").arg(opt));

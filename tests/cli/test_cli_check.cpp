@@ -204,6 +204,43 @@ private slots:
         QCOMPARE(err, QStringLiteral("quintor-cli: ") + quintor::InputText::NotText.arg(path) + u'\n');
     }
 
+    // A failed lookup is stored as the system defines it ("Lookup Failed", read as NA);
+    // --verbose says why on stderr, and without it nothing is said.
+    void verboseSaysWhyALookupFailed()
+    {
+        quintor::test::DnsmasqServer dns;
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        WhoisTestServer gone;
+        QVERIFY(gone.start());
+        const quint16 port = gone.port();
+        gone.stop();
+        Cli cli(dns.hostPort());
+        QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set-tld"), QStringLiteral("gamma"),
+                          QStringLiteral("127.0.0.1")}),
+                 0);
+        QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("Port"), QString::number(port)}),
+                 0);
+        QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("Search Token"), QStringLiteral("No match for")}),
+                 0);
+        QString out, err;
+        QCOMPARE(cli.run({QStringLiteral("--verbose"), QStringLiteral("check"), QStringLiteral("x.gamma"),
+                          QStringLiteral("--full-whois"), QStringLiteral("--json")},
+                         &out, &err),
+                 0);
+        const QList<QJsonObject> rows = jsonLines(out);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("Status")).toString(), QStringLiteral("NA"));
+        QVERIFY2(err.contains(QStringLiteral("quintor.whois: whois x.gamma at 127.0.0.1 : ")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(err));
+
+        QCOMPARE(
+            cli.run({QStringLiteral("check"), QStringLiteral("y.gamma"), QStringLiteral("--full-whois")}, &out, &err),
+            0);
+        QVERIFY2(!err.contains(QStringLiteral("quintor.whois")), qPrintable(err));
+    }
+
     void interruptKeepsWhatFinished()
     {
         quintor::test::DnsmasqServer dns;
