@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/file_set.h"
 #include "platform/prompt.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "whois/site_ips.h"
 
@@ -478,7 +479,7 @@ bool CVelmarDoc::OpenProject(const QString &projectFilePath)
     m_pathName = projectFilePath;
     m_title = m_projectName;
     m_modified = false;
-    writeProfileString(ProjectProfile::Settings, ProjectProfile::CurrentProject, m_projectName);
+    Setting::CurrentProject.set(m_projectName);
     AddToRecentFiles(projectFilePath);
     reportErrors(m_damagedFiles.isEmpty()
                      ? QStringLiteral("Some of the project could not be read; what was read is kept.")

@@ -3,6 +3,7 @@
 #include "data/generic_data.h"
 #include "net/net_text.h"
 #include "platform/paths.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ bool SetDataDirectory(const QString &dir)
 {
     const QString old = GetDataDirectory();
     const QString now = withSeparator(QDir::cleanPath(dir));
-    writeProfileString(ProjectProfile::Settings, ProjectProfile::DataDirectory, now);
+    Setting::DataDirectory.set(now);
     return !equalFoldAZ(old, now);
 }
 

@@ -17,10 +17,6 @@ inline const QString kUntitled = QStringLiteral("Untitled");
 
 // Profile names of the project store.
 namespace ProjectProfile {
-inline const QString Settings = QStringLiteral("Settings");
-inline const QString DataDirectory = QStringLiteral("Data Directory");
-inline const QString CurrentProject = QStringLiteral("Current project");
-inline const QString AllowFullBrowsing = QStringLiteral("Allow Full Project Browsing");
 inline const QString RecentFiles = QStringLiteral("Recent File List");
 inline const QString ProjectNames = QStringLiteral("Project Names");
 } // namespace ProjectProfile

@@ -6,10 +6,6 @@ namespace quintor {
 
 class CDomainManagerData;
 
-// Profile key (section "Settings") of the raw whois pane: non-zero puts the domain name
-// in front of the text.
-inline const QString kAppendDomainNameKey = QStringLiteral("Append Domain Name To Raw Whois Text");
-
 // The line that heads the raw whois text when the setting above is on; %1 is the domain.
 inline const QString kRawWhoisDomainPrefix = QStringLiteral("[Raw Whois Data For: %1]\n\n");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settings_keys.h"
+
 #include <QString>
 
 namespace quintor {
@@ -8,15 +10,11 @@ class CDomainManagerData;
 
 // Profile names the due tests read.
 namespace RelookupProfile {
-inline const QString Settings = QStringLiteral("Settings");
 inline const QString AlertSettings = QStringLiteral("Alert Settings");
-inline const QString LookupInterval = QStringLiteral("Lookup Interval");
 inline const QString WhoisInterval = QStringLiteral("Whois Interval (min)");
 inline const QString HttpInterval = QStringLiteral("Http Interval (min)");
 inline const QString DnsInterval = QStringLiteral("DNS Interval (min)");
 inline const QString PingInterval = QStringLiteral("Ping Interval (min)");
-inline const QString MinimizeWhoisLookups = QStringLiteral("Minimize Whois Lookups");
-inline constexpr int kDefaultMinutes = 1440;
 } // namespace RelookupProfile
 
 // Stamp columns of the lookup kinds.
@@ -35,10 +33,10 @@ struct AutoLookupSettings
 {
     quint32 mask = 0; // kinds the monitor queues
     bool whois = false, http = false, dns = false, ping = false;
-    int whoisMinutes = RelookupProfile::kDefaultMinutes;
-    int httpMinutes = RelookupProfile::kDefaultMinutes;
-    int dnsMinutes = RelookupProfile::kDefaultMinutes;
-    int pingMinutes = RelookupProfile::kDefaultMinutes;
+    int whoisMinutes = Setting::LookupInterval.def;
+    int httpMinutes = Setting::LookupInterval.def;
+    int dnsMinutes = Setting::LookupInterval.def;
+    int pingMinutes = Setting::LookupInterval.def;
 };
 
 // "Write Protect" read as text: "true", "1" or "yes" in any case.

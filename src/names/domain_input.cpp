@@ -6,6 +6,7 @@
 #include "net/net_text.h"
 #include "platform/code_page.h"
 #include "platform/prompt.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "whois/whois_settings.h"
 
@@ -117,7 +118,7 @@ QStringView trimOuter(QStringView s)
 
 bool idnEnabled()
 {
-    return profileInt(InputProfile::Settings, InputProfile::EnableIdnSupport, 0) != 0;
+    return Setting::EnableIdnSupport.isOn();
 }
 
 bool isNameAscii(char16_t c)

@@ -13,8 +13,6 @@ class CDomainFinderData;
 
 // Profile names read by the domain input.
 namespace InputProfile {
-inline const QString Settings = QStringLiteral("Settings");
-inline const QString EnableIdnSupport = QStringLiteral("Enable IDN Support");
 // Section of the TLD check marks: key = the TLD text, value 1 (checked) or 0.
 inline const QString Tlds = QStringLiteral("TLDs");
 } // namespace InputProfile

@@ -75,6 +75,10 @@ inline constexpr IntSetting EnableAutoDocLoad{Section::Settings, u"Enable Auto D
 inline constexpr IntSetting PreventHiddenDataPanel{Section::Settings, u"Prevent Hidden Data Panel", 1};
 inline constexpr IntSetting RibbonVisible{Section::CommandBars, u"Ribbon Visible", 1};
 inline constexpr IntSetting MenuVisible{Section::CommandBars, u"Menu Visible", 1};
+inline constexpr TextSetting LayoutState{u"NormalLayout", u"State", u""};
+inline constexpr TextSetting LayoutSplitters{u"NormalLayout", u"Splitters", u""};
+// The Lookup dialog's choice: 0 the highlighted domains, 1 all.
+inline constexpr IntSetting LookupMode{Section::Settings, u"Lookup Mode", 0};
 inline constexpr TextSetting WebSiteAddress{Section::Settings, u"Web Site Address", u""};
 inline constexpr IntSetting AppendDomainName{Section::Settings, u"Append Domain Name To Raw Whois Text", 0};
 } // namespace Setting

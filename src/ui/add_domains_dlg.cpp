@@ -2,6 +2,7 @@
 
 #include "names/domain_input.h"
 #include "platform/prompt.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/tld_list_dlg.h"
 
@@ -33,7 +34,7 @@ CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
     m_editTlds = new QPushButton(QStringLiteral("Edit TLD List..."), this);
     m_editTlds->setAutoDefault(false);
     m_idn = new QCheckBox(QStringLiteral("Enable IDN (International Domain Names)"), this);
-    m_idn->setChecked(profileInt(InputProfile::Settings, InputProfile::EnableIdnSupport, 0) != 0);
+    m_idn->setChecked(Setting::EnableIdnSupport.isOn());
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto *grid = new QGridLayout(this);
@@ -95,7 +96,7 @@ QString CAddDomainsDlg::text() const
 
 void CAddDomainsDlg::accept()
 {
-    writeProfileInt(InputProfile::Settings, InputProfile::EnableIdnSupport, m_idn->isChecked() ? 1 : 0);
+    Setting::EnableIdnSupport.set(m_idn->isChecked() ? 1 : 0);
     QList<TldCheck> states;
     for (int i = 0; i < m_tlds->count(); ++i)
         states.append({m_tlds->item(i)->text(), m_tlds->item(i)->checkState() == Qt::Checked});

@@ -71,18 +71,6 @@ inline const QString RowBackSpecial = QStringLiteral("Row Back Special");
 inline const QString FontColor = QStringLiteral("Font Color");
 } // namespace ListKey
 
-// Application settings the list views read.
-namespace ViewSetting {
-inline const QString Settings = QStringLiteral("Settings");
-inline const QString AlertSettings = QStringLiteral("Alert Settings");
-inline const QString DomainViewId = QStringLiteral("Domain View ID");
-inline const QString EditCategoriesOnDoubleClick = QStringLiteral("Edit Categories on Double Click");
-inline const QString CustomDoubleClickUrl = QStringLiteral("Custom Double Click URL");
-inline const QString SortTldWise = QStringLiteral("Sort TLD-Wise on # click");
-inline const QString ExpiryHighlightDays = QStringLiteral("Expiry Highlight (Days)");
-inline constexpr int kExpiryHighlightDefault = 30;
-} // namespace ViewSetting
-
 // Colours are kept in the profile as 0x00BBGGRR integers.
 QColor ColorFromRef(int ref);
 int ColorRefFromColor(const QColor &color);

@@ -3,6 +3,7 @@
 #include "data/document.h"
 #include "lookup/raw_whois.h"
 #include "platform/prompt.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "whois/whois_date.h"
 #include "whois/whois_settings.h"
@@ -129,7 +130,7 @@ void CRawWhoisDataView::ShowDomain(const CVelmarDoc &doc, const QString &domain)
         return;
     }
     QString text = GetRawWhois(doc.domains, doc.domains.FindDomainRow(domain), RawWhoisForm::Joined, true);
-    if (profileInt(kSettingsSection, kAppendDomainNameKey, 0) != 0)
+    if (Setting::AppendDomainName.isOn())
         text.prepend(kRawWhoisDomainPrefix.arg(domain));
     setPlainText(plainLines(text));
 }
@@ -212,7 +213,7 @@ void COffersView::SetCurrentName(const QString &name, const QString &finderStatu
 
 void COffersView::updateButtons()
 {
-    const bool hasSite = !profileString(kSettingsSection, kWebSiteAddressKey).trimmed().isEmpty();
+    const bool hasSite = !Setting::WebSiteAddress.get().trimmed().isEmpty();
     m_buy->setVisible(hasSite);
     m_news->setVisible(hasSite);
     m_buy->setEnabled(canBuy(m_name, m_status));
@@ -220,7 +221,7 @@ void COffersView::updateButtons()
 
 QString COffersView::pageUrl(const QString &page, bool withDomain) const
 {
-    const QString site = profileString(kSettingsSection, kWebSiteAddressKey).trimmed();
+    const QString site = Setting::WebSiteAddress.get().trimmed();
     if (site.isEmpty())
         return {};
     QUrl url(site);

@@ -19,10 +19,6 @@ namespace quintor {
 class CDomainManagerData;
 class CVelmarDoc;
 
-// Profile key (section "Settings") of the program's web site, which the offers bar opens.
-// Empty: the bar offers no site buttons.
-inline const QString kWebSiteAddressKey = QStringLiteral("Web Site Address");
-
 // The "Raw Whois" tab of the detail view: the stored whois answers of the selected domain,
 // read-only, in Verdana 14 px on white.
 class CRawWhoisDataView : public QPlainTextEdit

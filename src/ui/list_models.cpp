@@ -2,6 +2,7 @@
 
 #include "data/document.h"
 #include "lookup/relookup.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "whois/whois_date.h"
 #include "whois/whois_settings.h"
@@ -168,8 +169,7 @@ CDomainListModel::CDomainListModel(CVelmarDoc &doc, QObject *parent)
 
 void CDomainListModel::reloadSettings()
 {
-    m_expiryHighlightDays =
-        profileInt(ViewSetting::AlertSettings, ViewSetting::ExpiryHighlightDays, ViewSetting::kExpiryHighlightDefault);
+    m_expiryHighlightDays = Setting::ExpiryHighlightDays.get();
 }
 
 void CDomainListModel::columnsChanged()
@@ -206,13 +206,13 @@ bool CDomainListModel::SelectView(int id)
     m_viewId = id;
     reloadSettings();
     LoadSettings();
-    writeProfileInt(ViewSetting::Settings, ViewSetting::DomainViewId, id);
+    Setting::DomainViewId.set(id);
     return true;
 }
 
 void CDomainListModel::SelectStoredView()
 {
-    const int id = profileInt(ViewSetting::Settings, ViewSetting::DomainViewId, kDefaultDomainViewId);
+    const int id = Setting::DomainViewId.get();
     if (!SelectView(id))
         SelectView(kDefaultDomainViewId);
 }
@@ -309,7 +309,7 @@ void CDomainListModel::SortByHeader(int column, bool ascending)
     const QString &heading = m_columns[column].name;
     if (heading != kNumberColumn)
         t.SortDisplayByColumn(heading, ascending);
-    else if (profileInt(ViewSetting::Settings, ViewSetting::SortTldWise, 1) != 0)
+    else if (Setting::SortTldWise.isOn())
         t.SortDisplayByTld(ascending);
     else
         t.SortDisplayByColumn(Col::SID, ascending);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/settings_keys.h"
 #include "ui/column_spec.h"
 
 namespace quintor {
@@ -120,7 +121,7 @@ private:
     mutable bool m_positionsValid = false;
     QList<CellRule> m_rules;
     int m_viewId = 0;
-    int m_expiryHighlightDays = ViewSetting::kExpiryHighlightDefault;
+    int m_expiryHighlightDays = Setting::ExpiryHighlightDays.def;
 };
 
 // The Domain Finder records, one row each.

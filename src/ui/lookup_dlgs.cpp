@@ -91,7 +91,7 @@ CLookupDlg::CLookupDlg(QWidget *parent, quint32 available) : QDialog(parent), m_
     m_mode = new QComboBox(this);
     m_mode->addItem(QStringLiteral("Only highlighted domains"));
     m_mode->addItem(QStringLiteral("All domains"));
-    const int mode = profileInt(LookupDlgProfile::Settings, LookupDlgProfile::LookupMode, HighlightedDomains);
+    const int mode = Setting::LookupMode.get();
     m_mode->setCurrentIndex(mode == AllDomains ? AllDomains : HighlightedDomains);
 
     m_interval = new QLineEdit(this);
@@ -135,7 +135,7 @@ void CLookupDlg::accept()
         Setting::LookupInterval.set(std::max(0, minutes));
 
     m_lookupMode = m_mode->currentIndex() == AllDomains ? AllDomains : HighlightedDomains;
-    writeProfileInt(LookupDlgProfile::Settings, LookupDlgProfile::LookupMode, m_lookupMode);
+    Setting::LookupMode.set(m_lookupMode);
 
     m_mask = 0;
     const QList<LookupDlgRow> &rows = LookupDlgRows();

@@ -14,11 +14,9 @@ namespace quintor {
 
 class CLookupEngine;
 
-// Application profile names of the Lookup dialog ("Lookup Interval" is the re-lookup age,
-// RelookupProfile::LookupInterval).
+// The section of the Lookup dialog's row checks (its mode and the re-lookup age are
+// Setting::LookupMode and Setting::LookupInterval).
 namespace LookupDlgProfile {
-inline const QString Settings = QStringLiteral("Settings");
-inline const QString LookupMode = QStringLiteral("Lookup Mode");
 inline const QString LookupItems = QStringLiteral("Lookup Items"); // key: the row label
 } // namespace LookupDlgProfile
 

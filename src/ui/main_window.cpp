@@ -3,6 +3,7 @@
 #include "data/document.h"
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_engine.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/detail_views.h"
 #include "ui/list_models.h"
@@ -387,12 +388,12 @@ void CMainFrame::restoreLayouts()
 {
     if (!m_info.cbso) {
         if (m_ribbon)
-            m_ribbon->setVisible(profileInt(FrameProfile::CommandBars, FrameProfile::RibbonVisibleKey, 1) != 0);
-        menuBar()->setVisible(profileInt(FrameProfile::CommandBars, FrameProfile::MenuVisibleKey, 1) != 0);
+            m_ribbon->setVisible(Setting::RibbonVisible.isOn());
+        menuBar()->setVisible(Setting::MenuVisible.isOn());
     }
     if (!m_info.pso) {
         // A layout that does not load is ignored; the panes keep their first arrangement.
-        const QString saved = profileString(FrameProfile::NormalLayout, FrameProfile::StateKey);
+        const QString saved = Setting::LayoutState.get();
         if (!saved.isEmpty())
             restoreState(QByteArray::fromBase64(saved.toLatin1()));
     }
@@ -401,13 +402,11 @@ void CMainFrame::restoreLayouts()
 void CMainFrame::saveLayouts()
 {
     if (m_ribbon)
-        writeProfileInt(FrameProfile::CommandBars, FrameProfile::RibbonVisibleKey, m_ribbon->isHidden() ? 0 : 1);
-    writeProfileInt(FrameProfile::CommandBars, FrameProfile::MenuVisibleKey, menuBar()->isHidden() ? 0 : 1);
+        Setting::RibbonVisible.set(m_ribbon->isHidden() ? 0 : 1);
+    Setting::MenuVisible.set(menuBar()->isHidden() ? 0 : 1);
     if (!m_panes.isEmpty())
-        writeProfileString(FrameProfile::NormalLayout, FrameProfile::StateKey,
-                           QString::fromLatin1(saveState().toBase64()));
-    writeProfileString(FrameProfile::NormalLayout, FrameProfile::SplitterKey,
-                       QString::fromLatin1(m_outerSplitter->saveState().toBase64()));
+        Setting::LayoutState.set(QString::fromLatin1(saveState().toBase64()));
+    Setting::LayoutSplitters.set(QString::fromLatin1(m_outerSplitter->saveState().toBase64()));
     m_domainModel->SaveSettings();
     m_finderModel->SaveSettings();
 }
@@ -422,7 +421,7 @@ void CMainFrame::restoreSplitters()
 {
     if (m_info.pso)
         return;
-    const QString saved = profileString(FrameProfile::NormalLayout, FrameProfile::SplitterKey);
+    const QString saved = Setting::LayoutSplitters.get();
     if (!saved.isEmpty())
         m_outerSplitter->restoreState(QByteArray::fromBase64(saved.toLatin1()));
 }
@@ -431,7 +430,7 @@ void CMainFrame::applySplitterRule()
 {
     // Neither the list nor the detail row may end up with no height at all: a user who
     // dragged one away would not find it again.
-    if (profileInt(FrameProfile::Settings, FrameProfile::PreventHiddenDataPanel, 1) == 0)
+    if (!Setting::PreventHiddenDataPanel.isOn())
         return;
     m_outerSplitter->setCollapsible(0, false);
     m_outerSplitter->setCollapsible(1, false);

@@ -44,25 +44,14 @@ class CQuickHelpView;
 class CRawWhoisDataView;
 class CVelmarDoc;
 
-// Profile names of the main window.
+// Profile names of the main window's pane states (the fixed entries are in settings_keys.h).
 namespace FrameProfile {
-inline const QString Settings = QStringLiteral("Settings");
-inline const QString EnableAutoDocLoad = QStringLiteral("Enable Auto DocLoad");
-inline const QString RecentFileList = QStringLiteral("Recent File List");
-inline const QString File1 = QStringLiteral("File1");
-inline const QString NormalLayout = QStringLiteral("NormalLayout");
-inline const QString CommandBars = QStringLiteral("CommandBars");
-inline const QString StateKey = QStringLiteral("State");
-inline const QString RibbonVisibleKey = QStringLiteral("Ribbon Visible");
-inline const QString MenuVisibleKey = QStringLiteral("Menu Visible");
 // Pane states of modes 0 and 1 are kept under these sections, in this order.
 inline const QString ModeSection0 = QStringLiteral("Domain Finder");
 inline const QString ModeSection1 = QStringLiteral("Keywords");
 inline const QString CategoryClosedKey = QStringLiteral("Category Tree Closed");
 inline const QString QueueClosedKey = QStringLiteral("Lookup Queue Closed");
 inline const QString PadClosedKey = QStringLiteral("Domain Scratch Pad");
-inline const QString PreventHiddenDataPanel = QStringLiteral("Prevent Hidden Data Panel");
-inline const QString SplitterKey = QStringLiteral("Splitters");
 } // namespace FrameProfile
 
 // Command identifiers of the main window and the panes it hosts.

@@ -9,6 +9,7 @@
 #include "lookup/finder_commands.h"
 #include "lookup/lookup_engine.h"
 #include "platform/prompt.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/pop_whois_dlg.h"
 
@@ -507,8 +508,7 @@ void CMainFrame::OnNewProject()
 void CMainFrame::OnOpenProject()
 {
     const QString current = m_doc->GetProjectName();
-    CProjectOpenDlg dialog(ListProjects(current),
-                           profileString(ProjectProfile::Settings, ProjectProfile::CurrentProject), this);
+    CProjectOpenDlg dialog(ListProjects(current), Setting::CurrentProject.get(), this);
     const int result = dialog.exec();
     if (!dialog.browsed().isEmpty()) {
         OpenProjectFile(dialog.browsed());
@@ -519,7 +519,7 @@ void CMainFrame::OnOpenProject()
 
 void CMainFrame::OnOpenStandard()
 {
-    if (profileInt(ProjectProfile::Settings, ProjectProfile::AllowFullBrowsing, 0) == 0) {
+    if (!Setting::AllowFullProjectBrowsing.isOn()) {
         OnOpenProject();
         return;
     }

@@ -11,6 +11,7 @@
 #include "names/domain_input.h"
 #include "net/net_text.h"
 #include "platform/prompt.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/add_domains_dlg.h"
 #include "ui/column_spec.h"
@@ -336,7 +337,7 @@ QString CMainFrame::browserAddress() const
 
 QString CMainFrame::DoubleClickUrl(const QString &domain)
 {
-    QString url = profileString(ViewSetting::Settings, ViewSetting::CustomDoubleClickUrl);
+    QString url = Setting::CustomDoubleClickUrl.get();
     if (url.isEmpty())
         url = QStringLiteral("http://www.{D}");
     url.replace(QStringLiteral("{D}"), domain);
@@ -350,7 +351,7 @@ void CMainFrame::OnDomainDoubleClicked(const QModelIndex &index)
     const int row = m_domainModel->TableRowAt(index.row());
     if (row < 0)
         return;
-    if (profileInt(ViewSetting::Settings, ViewSetting::EditCategoriesOnDoubleClick, 1) != 0) {
+    if (Setting::EditCategoriesOnDoubleClick.isOn()) {
         // Editing the domain's categories; nothing happens while that command is absent.
         RunCommand(Cmd::EditCategories);
         return;

@@ -109,9 +109,9 @@ void CMainFrame::ReopenLastProject()
 {
     if (m_info.dlo || !m_info.fileName.isEmpty())
         return;
-    if (profileInt(FrameProfile::Settings, FrameProfile::EnableAutoDocLoad, 1) == 0)
+    if (!Setting::EnableAutoDocLoad.isOn())
         return;
-    const QString last = profileString(FrameProfile::RecentFileList, FrameProfile::File1);
+    const QString last = RecentFiles().value(0);
     // A last project that has gone away is passed over without a word.
     if (last.isEmpty() || !QFileInfo(last).isFile())
         return;

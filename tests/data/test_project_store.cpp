@@ -2,13 +2,14 @@
 #include "data/document.h"
 #include "data/project_store.h"
 #include "fault_fixtures.h"
-#include "project_fixtures.h"
 #include "platform/clock.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
+#include "project_fixtures.h"
 #include "scripted_prompt.h"
 #include "temp_roots.h"
-#include "whois/site_ips.h"
 #include "test_main.h"
+#include "whois/site_ips.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -116,7 +117,7 @@ private slots:
         qunsetenv("QUINTOR_DATA_HOME");
         const QString chosen = roots.dataRoot() + QStringLiteral("/store");
         QVERIFY(SetDataDirectory(chosen)); // stored with a separator added
-        QCOMPARE(profileString(ProjectProfile::Settings, ProjectProfile::DataDirectory), chosen + QLatin1Char('/'));
+        QCOMPARE(Setting::DataDirectory.get(), chosen + QLatin1Char('/'));
         QCOMPARE(GetDataDirectory(), chosen + QLatin1Char('/'));
         QVERIFY(QDir(chosen).exists()); // created on first use
         QVERIFY(!SetDataDirectory(chosen + QLatin1Char('/')));
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(doc.domains.GetPivotText(), QStringLiteral("a.net"));
         QCOMPARE(doc.domains.nextSid, 4u);
         QCOMPARE(doc.finder.records(), (QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")}));
-        QCOMPARE(profileString(ProjectProfile::Settings, ProjectProfile::CurrentProject), QStringLiteral("Round"));
+        QCOMPARE(Setting::CurrentProject.get(), QStringLiteral("Round"));
         QVERIFY(prompt.messages.isEmpty());
     }
 
@@ -326,7 +327,7 @@ private slots:
         QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::NeedsName);
         QVERIFY(QDir().rmdir(data));
         QVERIFY(QFile::rename(data + QStringLiteral(".aside"), data));
-        QVERIFY(profileString(ProjectProfile::Settings, ProjectProfile::CurrentProject).isEmpty());
+        QVERIFY(Setting::CurrentProject.get().isEmpty());
         QCOMPARE(readAll(data), bytes);
     }
 

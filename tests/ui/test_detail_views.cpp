@@ -4,6 +4,7 @@
 #include "data/document.h"
 #include "lookup/raw_whois.h"
 #include "platform/prompt.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/detail_views.h"
 #include "whois/whois_settings.h"
@@ -93,7 +94,7 @@ private slots:
         QFETCH(QString, prefix);
         test::TempRoots roots;
         useTestServer();
-        writeProfileInt(kSettingsSection, kAppendDomainNameKey, appendName);
+        Setting::AppendDomainName.set(appendName);
         CVelmarDoc doc;
         addDomains(doc.domains, {kAlpha, kBeta});
         setWhois(doc, kAlpha, QStringLiteral("  Registry part\r\n"), QStringLiteral("Registrar part\r\n\r\n"));
@@ -108,7 +109,7 @@ private slots:
     void rawWhoisPaneExplainsAnEmptyTable()
     {
         test::TempRoots roots;
-        writeProfileInt(kSettingsSection, kAppendDomainNameKey, 1);
+        Setting::AppendDomainName.set(1);
         CVelmarDoc doc;
         CRawWhoisDataView view;
         view.ShowDomain(doc, kAlpha);
@@ -175,7 +176,7 @@ private slots:
         QCOMPARE(bar.buyUrl(), QString());
         QCOMPARE(bar.newsUrl(), QString());
 
-        writeProfileString(kSettingsSection, kWebSiteAddressKey, QStringLiteral("https://site.test/go"));
+        Setting::WebSiteAddress.set(QStringLiteral("https://site.test/go"));
         bar.SetCurrentName(kAlpha, QStringLiteral("Available"));
         QVERIFY(!bar.buyButton()->isHidden());
         QVERIFY(!bar.newsButton()->isHidden());
@@ -186,7 +187,7 @@ private slots:
     void offersUrlsCarryTheNameEncoded()
     {
         test::TempRoots roots;
-        writeProfileString(kSettingsSection, kWebSiteAddressKey, QStringLiteral("https://site.test/go"));
+        Setting::WebSiteAddress.set(QStringLiteral("https://site.test/go"));
         const QString oldVersion = QCoreApplication::applicationVersion();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
         QStringList opened;
@@ -240,7 +241,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, enabled);
         test::TempRoots roots;
-        writeProfileString(kSettingsSection, kWebSiteAddressKey, QStringLiteral("https://site.test/"));
+        Setting::WebSiteAddress.set(QStringLiteral("https://site.test/"));
         COffersView bar;
         bar.SetCurrentName(QStringLiteral("other.com"), QStringLiteral("Available"));
         bar.SetCurrentName(name, status);

@@ -7,6 +7,7 @@
 #include "data/document.h"
 #include "lookup/lookup_engine.h"
 #include "lookup/lookup_queue.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/lookup_queue_pane.h"
 #include "ui/main_window.h"
@@ -93,7 +94,7 @@ private slots:
     {
         const QString file = quintor::test::SaveProject(QStringLiteral("Alpha"), {QStringLiteral("one.com")});
         QVERIFY(!file.isEmpty());
-        QCOMPARE(profileString(FrameProfile::RecentFileList, FrameProfile::File1), file);
+        QCOMPARE(RecentFiles().value(0), file);
 
         CMainFrame frame;
         frame.StartUp();
@@ -244,7 +245,7 @@ private slots:
     void autoDocLoadOffSkipsLastProject()
     {
         QVERIFY(!quintor::test::SaveProject(QStringLiteral("Alpha"), {}).isEmpty());
-        writeProfileInt(FrameProfile::Settings, FrameProfile::EnableAutoDocLoad, 0);
+        Setting::EnableAutoDocLoad.set(0);
         CMainFrame frame;
         frame.StartUp();
         QVERIFY(frame.document()->pathName().isEmpty());
@@ -263,7 +264,7 @@ private slots:
 
     void missingLastProjectOpensNothingSilently()
     {
-        writeProfileString(FrameProfile::RecentFileList, FrameProfile::File1,
+        writeProfileString(ProjectProfile::RecentFiles, QStringLiteral("File1"),
                            m_roots->dataRoot() + QStringLiteral("/Gone/Gone.qtr5"));
         CMainFrame frame;
         frame.StartUp();
@@ -340,7 +341,7 @@ private slots:
 
     void queuePaneShowsItemsWithHttp()
     {
-        writeProfileInt(EngineProfile::Settings, EngineProfile::PollInterval, 500);
+        Setting::PollInterval.set(500);
         CMainFrame frame(parse(QStringLiteral("init")));
         frame.StartUp();
         QAbstractItemModelTester tester(frame.queueList()->model(),
@@ -414,7 +415,7 @@ private slots:
         QVERIFY(frame.close());
         QCOMPARE(frame.engine()->queue.size(), 0);
         QCOMPARE(m_prompt->messages.size(), 1);
-        QVERIFY(!profileString(FrameProfile::NormalLayout, FrameProfile::StateKey).isEmpty());
+        QVERIFY(!Setting::LayoutState.get().isEmpty());
     }
 
     void idleWindowClosesWithoutQuestions()

@@ -7,6 +7,7 @@
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_engine.h"
 #include "platform/prompt.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/column_spec.h"
 #include "ui/detail_views.h"
@@ -128,7 +129,7 @@ private slots:
         QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("IP"));
         QVERIFY(w.frame->action(32803)->isChecked());
         QVERIFY(!w.frame->action(32800)->isChecked());
-        QCOMPARE(profileInt(ViewSetting::Settings, ViewSetting::DomainViewId, 0), 32803);
+        QCOMPARE(Setting::DomainViewId.get(), 32803);
         // Views belong to the Domain Manager's list.
         w.frame->SwitchMode(CMainFrame::DomainFinder);
         QVERIFY(!w.frame->RunCommand(32800));
@@ -178,19 +179,18 @@ private slots:
         QCOMPARE(m_opened, QStringList{QStringLiteral("http://beta.net")});
 
         // Double-click opens the address template when category editing is off.
-        writeProfileInt(ViewSetting::Settings, ViewSetting::EditCategoriesOnDoubleClick, 0);
-        writeProfileString(ViewSetting::Settings, ViewSetting::CustomDoubleClickUrl,
-                           QStringLiteral("http://check.example/?q={D}&again={d} now"));
+        Setting::EditCategoriesOnDoubleClick.set(0);
+        Setting::CustomDoubleClickUrl.set(QStringLiteral("http://check.example/?q={D}&again={d} now"));
         QCOMPARE(CMainFrame::DoubleClickUrl(QStringLiteral("alpha.com")),
                  QStringLiteral("http://check.example/?q=alpha.com&again=alpha.com%20now"));
         m_opened.clear();
         emit list->doubleClicked(list->model()->index(0, 1));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_opened.first().contains(QStringLiteral("q=alpha.com")));
-        writeProfileString(ViewSetting::Settings, ViewSetting::CustomDoubleClickUrl, QString());
+        Setting::CustomDoubleClickUrl.set(QString());
         QCOMPARE(CMainFrame::DoubleClickUrl(QStringLiteral("alpha.com")), QStringLiteral("http://www.alpha.com"));
         // With category editing on (the default) the browser stays closed.
-        writeProfileInt(ViewSetting::Settings, ViewSetting::EditCategoriesOnDoubleClick, 1);
+        Setting::EditCategoriesOnDoubleClick.set(1);
         m_opened.clear();
         emit list->doubleClicked(list->model()->index(0, 1));
         QVERIFY(m_opened.isEmpty());
@@ -402,7 +402,7 @@ private slots:
         QFETCH(int, prevent);
         QFETCH(bool, restored);
         if (prevent >= 0)
-            writeProfileInt(FrameProfile::Settings, FrameProfile::PreventHiddenDataPanel, prevent);
+            Setting::PreventHiddenDataPanel.set(prevent);
         {
             CMainFrame frame;
             frame.resize(900, 700);

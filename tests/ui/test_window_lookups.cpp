@@ -14,6 +14,7 @@
 #include "lookup/lookup_engine.h"
 #include "lookup/relookup.h"
 #include "platform/dns_resolver.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/column_spec.h"
 #include "ui/list_models.h"
@@ -148,7 +149,7 @@ private slots:
         m_roots = std::make_unique<quintor::test::TempRoots>();
         m_prompt = std::make_unique<quintor::test::ScriptedPrompt>();
         SiteIps::replace({});
-        writeProfileInt(EngineProfile::Settings, EngineProfile::PollInterval, 500);
+        Setting::PollInterval.set(500);
     }
 
     void cleanup()
@@ -176,7 +177,7 @@ private slots:
         beta.setAnswer(registeredRecord("registered.beta"));
         pointTldAt(QStringLiteral("alpha"), kAlphaHost, alpha.port(), QStringLiteral("No match for"), 4);
         pointTldAt(QStringLiteral("beta"), kBetaHost, beta.port(), QStringLiteral("NOT FOUND"), 4);
-        writeProfileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 1);
+        Setting::MinimizeWhoisLookups.set(1);
 
         const QString file = quintor::test::SaveProject(QStringLiteral("Scout"), {});
         QVERIFY(!file.isEmpty());
@@ -232,8 +233,8 @@ private slots:
         alpha.setAnswer(kNoMatch);
         alpha.setAnswerDelay(200);
         pointTldAt(QStringLiteral("alpha"), kAlphaHost, alpha.port(), QStringLiteral("No match for"), 2);
-        writeProfileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 1);
-        writeProfileInt(EngineProfile::Settings, EngineProfile::PollFrequency, 100);
+        Setting::MinimizeWhoisLookups.set(1);
+        Setting::PollFrequency.set(100);
 
         QStringList names;
         for (int i = 1; i <= 16; ++i)
@@ -252,7 +253,7 @@ private slots:
             QCOMPARE(finderStatus(frame, n), QStringLiteral("Available"));
 
         // Checked again (the interval set to 0), then deleted while the checks wait.
-        writeProfileInt(RelookupProfile::Settings, RelookupProfile::LookupInterval, 0);
+        Setting::LookupInterval.set(0);
         frame.engine()->paused = true;
         QVERIFY(frame.RunCommand(Cmd::CheckAllFinder));
         QCOMPARE(frame.engine()->queue.size(), 16);
@@ -272,7 +273,7 @@ private slots:
         slow.setAnswerDelay(kHeldAnswerMs);
         // One connection at a time: while one name is looked up, the others wait in the queue.
         pointTldAt(QStringLiteral("alpha"), kNumericHost, port, QStringLiteral("No match for"), 1);
-        writeProfileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 0);
+        Setting::MinimizeWhoisLookups.set(0);
 
         const QStringList names{QStringLiteral("first.alpha"), QStringLiteral("second.alpha"),
                                 QStringLiteral("third.alpha")};
@@ -507,7 +508,7 @@ private slots:
         slow.setAnswer(kNoMatch);
         slow.setAnswerDelay(kHeldAnswerMs);
         pointTldAt(QStringLiteral("alpha"), kNumericHost, slow.port(), QStringLiteral("No match for"), 1);
-        writeProfileInt(RelookupProfile::Settings, RelookupProfile::MinimizeWhoisLookups, 0);
+        Setting::MinimizeWhoisLookups.set(0);
         const QString file = quintor::test::SaveProject(QStringLiteral("Leaving"), {}, {QStringLiteral("held.alpha")});
         QVERIFY(!file.isEmpty());
 
