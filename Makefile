@@ -56,7 +56,7 @@ tsan: deps
 	fi
 	cmake --build $(TSAN_DIR) -j $(SAN_JOBS)
 	cd $(TSAN_DIR) && \
-		TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan.supp:second_deadlock_stack=1:print_suppressions=0 \
+		TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan.supp:second_deadlock_stack=1:print_suppressions=0:die_after_fork=0 \
 		ctest --output-on-failure -j 1
 
 fuzz:
