@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Quintor need.
 # Idempotent: only packages that are not installed yet are fetched.
+# "install-deps.sh fuzz" also installs clang and libFuzzer for the fuzz harnesses; nothing
+# else needs them.
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +16,15 @@ PACKAGES=(
     # keyring
     dbus gnome-keyring libsecret-tools
 )
+
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+for group in "$@"; do
+    case "$group" in
+        fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+        *) echo "install-deps.sh: unknown package group '$group' (known: fuzz)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

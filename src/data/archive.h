@@ -114,7 +114,12 @@ public:
     void writeInt64(qint64 v) { put(&v, 8); }
     void writeFloat(float v) { put(&v, 4); }
     void writeDouble(double v) { put(&v, 8); }
-    void writeBytes(const char *data, qint64 n) { put(data, static_cast<size_t>(n)); }
+    // An empty text may have no storage: its null pointer must not reach memcpy.
+    void writeBytes(const char *data, qint64 n)
+    {
+        if (n > 0)
+            put(data, static_cast<size_t>(n));
+    }
     void writeCount(quint32 n);
     // Always the UTF-16 form (FF FE FF, the length, the code units).
     void writeString(QStringView s);
