@@ -7,9 +7,8 @@ to its right is a violation. Layers, left (lowest) to right:
 
     platform <- net <- whois <- data <- {lookup, names} <- ui <- app
 
-lookup and names stand side by side. names may include lookup (the text import adds names to
-the Domain Finder list); lookup may not include names. With that one-way exception the folder
-graph stays acyclic.
+lookup and names stand side by side and include neither each other: both work on the lists
+of data/ (the Domain Finder list's storage lives there), and the folder graph stays acyclic.
 
 Usage: check-includes.py [SOURCE_ROOT]   (default: the project's src/ folder)
        check-includes.py --self-test     (checks this checker on a small made-up tree)
@@ -31,7 +30,7 @@ LAYERS = [
 ]
 
 # Includes allowed between layers of the same rank, as (from, to).
-PEER_EDGES = {("names", "lookup")}
+PEER_EDGES = set()
 
 RANK = {name: rank for rank, group in enumerate(LAYERS) for name in group}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".cxx")
@@ -133,6 +132,7 @@ SELF_TEST_TREE = {
 SELF_TEST_EXPECTED = [
     'data/d.h:6: includes "ui/u.h": layer data may not include layer ui',
     'lookup/l.h:1: includes "names/i.h": layer lookup may not include layer names',
+    'names/i.h:1: includes "lookup/l.h": layer names may not include layer lookup',
     'whois/w.h:1: includes "data/d.h": layer whois may not include layer data',
 ]
 
