@@ -3,6 +3,7 @@
 #include "data/document.h"
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_engine.h"
+#include "lookup/lookup_status.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/detail_views.h"
@@ -643,29 +644,13 @@ void CMainFrame::UpdateFrameTitle(int pane)
 
 void CMainFrame::UpdateStatusBar()
 {
-    const int whois = m_engine->whoisRunning();
-    // DNS, HTTP and ping jobs are not run by the engine yet; their counts stay 0.
-    const int dns = 0;
-    const int http = 0;
-    const int ping = 0;
-    if (!m_documentAttached) {
-        m_statusPanes[PaneId::Database]->setText(QStringLiteral("DB: NA"));
-        m_statusPanes[PaneId::Total]->setText(QStringLiteral("Total: NA"));
-        m_statusPanes[PaneId::Display]->setText(QStringLiteral("Display: NA"));
-        m_statusPanes[PaneId::Queue]->setText(QStringLiteral("Queue: NA"));
-        m_statusPanes[PaneId::Connections]->setText(QStringLiteral("W:0 D:0 H:0 P:0"));
-        return;
-    }
-    const bool finder = m_doc->workingMode == DomainFinder;
-    const int total = finder ? m_doc->finder.size() : m_doc->domains.GetSize();
-    const int shown = finder ? m_doc->finder.size() : static_cast<int>(m_doc->domains.displayList.size());
-    m_statusPanes[PaneId::Database]->setText(QStringLiteral("DB: Flat File"));
-    m_statusPanes[PaneId::Total]->setText(QStringLiteral("Total: %1").arg(total));
-    m_statusPanes[PaneId::Display]->setText(QStringLiteral("Display: %1").arg(shown));
-    m_statusPanes[PaneId::Queue]->setText(QStringLiteral("Queue: %1").arg(m_engine->queue.size()));
-    m_statusPanes[PaneId::Connections]->setText(
-        m_engine->paused ? QStringLiteral("Lookups Paused")
-                         : QStringLiteral("W:%1 D:%2 H:%3 P:%4").arg(whois).arg(dns).arg(http).arg(ping));
+    const LookupStatus status =
+        CurrentLookupStatus(*m_engine, m_documentAttached ? m_doc.get() : nullptr, m_doc->workingMode == DomainFinder);
+    m_statusPanes[PaneId::Database]->setText(StatusText::Database(status));
+    m_statusPanes[PaneId::Total]->setText(StatusText::Total(status));
+    m_statusPanes[PaneId::Display]->setText(StatusText::Display(status));
+    m_statusPanes[PaneId::Queue]->setText(StatusText::Queue(status));
+    m_statusPanes[PaneId::Connections]->setText(StatusText::Connections(status));
 }
 
 QString CMainFrame::statusPaneText(int paneId) const

@@ -7,6 +7,7 @@
 #include "data/project_store.h"
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_engine.h"
+#include "lookup/lookup_status.h"
 #include "names/domain_input.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
@@ -258,7 +259,9 @@ int runCheck(Args args)
     });
     const int total = static_cast<int>(pending.size());
     const bool completed = runEngine(engine, [&] {
-        printErr(QStringLiteral("queue: %1  W:%2  done: %3/%4").arg(engine.queue.size()).arg(engine.whoisRunning()).arg(finished).arg(total));
+        const LookupStatus status = CurrentLookupStatus(engine, &doc, true);
+        printErr(StatusText::Queue(status) + QStringLiteral("  ") + StatusText::Connections(status) +
+                 QStringLiteral("  done: %1/%2").arg(finished).arg(total));
     });
     if (!projectName.isEmpty() && doc.isModified() && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
         return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(projectName));
@@ -358,7 +361,9 @@ int runLookup(Args args)
                          std::fflush(stdout);
                      });
     const bool completed = runEngine(engine, [&] {
-        printErr(QStringLiteral("queue: %1  W:%2  done: %3").arg(engine.queue.size()).arg(engine.whoisRunning()).arg(finished));
+        const LookupStatus status = CurrentLookupStatus(engine, &doc, false);
+        printErr(StatusText::Queue(status) + QStringLiteral("  ") + StatusText::Connections(status) +
+                 QStringLiteral("  done: %1").arg(finished));
     });
     if (doc.isModified() && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
         return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(projectName));

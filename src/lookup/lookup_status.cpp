@@ -1,0 +1,54 @@
+#include "lookup/lookup_status.h"
+
+#include "data/document.h"
+#include "lookup/lookup_engine.h"
+
+namespace quintor {
+
+LookupStatus CurrentLookupStatus(const CLookupEngine &engine, const CVelmarDoc *doc, bool finderMode)
+{
+    LookupStatus s;
+    s.message = engine.statusMessage();
+    s.queued = engine.queue.size();
+    s.whois = engine.whoisRunning();
+    s.paused = engine.paused;
+    s.hasDocument = doc != nullptr;
+    if (doc) {
+        s.total = finderMode ? doc->finder.size() : doc->domains.GetSize();
+        s.shown = finderMode ? doc->finder.size() : static_cast<int>(doc->domains.displayList.size());
+    }
+    return s;
+}
+
+namespace StatusText {
+
+QString Database(const LookupStatus &s)
+{
+    return s.hasDocument ? QStringLiteral("DB: Flat File") : QStringLiteral("DB: NA");
+}
+
+QString Total(const LookupStatus &s)
+{
+    return s.hasDocument ? QStringLiteral("Total: %1").arg(s.total) : QStringLiteral("Total: NA");
+}
+
+QString Display(const LookupStatus &s)
+{
+    return s.hasDocument ? QStringLiteral("Display: %1").arg(s.shown) : QStringLiteral("Display: NA");
+}
+
+QString Queue(const LookupStatus &s)
+{
+    return s.hasDocument ? QStringLiteral("Queue: %1").arg(s.queued) : QStringLiteral("Queue: NA");
+}
+
+QString Connections(const LookupStatus &s)
+{
+    if (s.hasDocument && s.paused)
+        return QStringLiteral("Lookups Paused");
+    return QStringLiteral("W:%1 D:%2 H:%3 P:%4").arg(s.whois).arg(s.dns).arg(s.http).arg(s.ping);
+}
+
+} // namespace StatusText
+
+} // namespace quintor

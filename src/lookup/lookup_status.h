@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace quintor {
+
+class CLookupEngine;
+class CVelmarDoc;
+
+// What the status bar and the command line's progress line show, taken from the engine and
+// the document in one place.
+struct LookupStatus
+{
+    QString message; // "Ready" or "N lookups in progress"
+    int queued = 0;
+    int whois = 0;
+    // DNS, HTTP and ping jobs: 0 until their engines run them.
+    int dns = 0;
+    int http = 0;
+    int ping = 0;
+    bool paused = false;
+    bool hasDocument = false;
+    int total = 0; // rows of the list shown (the finder's in finder mode)
+    int shown = 0; // of them on display
+};
+
+// finderMode: the counts are the Domain Finder's, otherwise the Domain Manager's.
+LookupStatus CurrentLookupStatus(const CLookupEngine &engine, const CVelmarDoc *doc, bool finderMode);
+
+namespace StatusText {
+// The status bar panes: "DB: Flat File", "Total: N", "Display: N", "Queue: N" and the
+// connection counts "W:n D:n H:n P:n" (or "Lookups Paused"); NA without a document.
+QString Database(const LookupStatus &s);
+QString Total(const LookupStatus &s);
+QString Display(const LookupStatus &s);
+QString Queue(const LookupStatus &s);
+QString Connections(const LookupStatus &s);
+} // namespace StatusText
+
+} // namespace quintor
