@@ -18,9 +18,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -28,6 +31,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -283,12 +287,42 @@ private slots:
         selectRows(w.frame->finderListView(), {0, 1});
         QVERIFY(w.frame->RunCommand(Cmd::AddToDomainPad));
         QCOMPARE(w.doc().domainPad, (QStringList{QStringLiteral("one.com"), QStringLiteral("Two.com")}));
+        // The pane's title counts the names at once, without a full refresh.
+        QCOMPARE(w.frame->pane(PaneId::ScratchPad)->windowTitle(), QStringLiteral("Domain Scratch Pad (2)"));
         QCOMPARE(w.doc().AddToDomainPad({QStringLiteral("TWO.COM"), QStringLiteral("three.com")}), 1);
         QCOMPARE(w.doc().domainPad.size(), 3);
         w.frame->UpdateFrameTitle(PaneId::ScratchPad);
         emit w.doc().updated(CVelmarDoc::HintAll);
         QCOMPARE(w.frame->pane(PaneId::ScratchPad)->windowTitle(), QStringLiteral("Domain Scratch Pad (3)"));
         w.doc().domainPad.clear();
+    }
+
+    // A click on the queue count opens "Lookup Some"; kinds this version cannot look up are
+    // shown greyed out there.
+    void queueCountOpensLookupSome()
+    {
+        Window w;
+        QCOMPARE(w.frame->AddNamesToManager(QStringLiteral("one.com"), {}), 1);
+        auto *pane = w.frame->findChild<QLabel *>(QStringLiteral("StatusPane%1").arg(PaneId::Queue));
+        QVERIFY(pane);
+        QString opened;
+        QStringList enabledRows;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened = dialog->objectName();
+            if (auto *list = dialog->findChild<QListWidget *>(QStringLiteral("LookupItems"))) {
+                for (int i = 0; i < list->count(); ++i) {
+                    if (list->item(i)->flags() & Qt::ItemIsEnabled)
+                        enabledRows << list->item(i)->text();
+                }
+            }
+            dialog->reject();
+        });
+        QTest::mouseClick(pane, Qt::LeftButton);
+        QCOMPARE(opened, QStringLiteral("LookupDlg"));
+        QCOMPARE(enabledRows, QStringList{QStringLiteral("Domain Whois")});
     }
 
     void importsTextFilesIntoEitherList()
