@@ -160,10 +160,12 @@ void CPopWhoisDlg::OnGo()
     m_watcher.setFuture(promise->future());
     promise->start();
     m_cancel = std::make_shared<CancelToken>();
-    QThreadPool::globalInstance()->start([promise, query, host, port, cancel = m_cancel] {
+    // Settings are read here; the pool thread only talks to the server.
+    const WhoisRequest request = PrepareWhoisRequest(query, host, QString(), port);
+    const int deadlineMs = WhoisQueryDeadlineSecs() * 1000;
+    QThreadPool::globalInstance()->start([promise, request, deadlineMs, cancel = m_cancel] {
         QueryResult result;
-        result.ok = WhoisQuery(query, host, QString(), result.answer, port, kWhoisLookupTimeoutMs, nullptr,
-                               cancel.get(), WhoisQueryDeadlineSecs() * 1000);
+        result.ok = RunWhoisRequest(request, result.answer, kWhoisLookupTimeoutMs, nullptr, cancel.get(), deadlineMs);
         promise->addResult(result);
         promise->finish();
     });

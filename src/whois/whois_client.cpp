@@ -173,12 +173,18 @@ QString DescribeQueryProblem(bool ok, const WhoisQueryStats &stats)
 bool WhoisQuery(const QString &domain, const QString &server, const QString &commandLine, QString &answer, int port,
                 int timeoutMs, WhoisQueryStats *stats, CancelToken *cancel, int deadlineMs)
 {
+    return RunWhoisRequest(PrepareWhoisRequest(domain, server, commandLine, port), answer, timeoutMs, stats, cancel,
+                           deadlineMs);
+}
+
+bool RunWhoisRequest(const WhoisRequest &req, QString &answer, int timeoutMs, WhoisQueryStats *stats,
+                     CancelToken *cancel, int deadlineMs)
+{
     answer.clear();
     WhoisQueryStats local;
     WhoisQueryStats &st = stats ? *stats : local;
     st = WhoisQueryStats{};
 
-    const WhoisRequest req = PrepareWhoisRequest(domain, server, commandLine, port);
     TcpSocket socket;
     socket.setCancelToken(cancel);
     if (deadlineMs > 0)

@@ -53,6 +53,11 @@ bool WhoisQuery(const QString &domain, const QString &server, const QString &com
                 int port = 43, int timeoutMs = kWhoisLookupTimeoutMs, WhoisQueryStats *stats = nullptr,
                 CancelToken *cancel = nullptr, int deadlineMs = 0);
 
+// The query of a request prepared beforehand (on the thread that may read settings): the
+// worker of a lookup runs it without reading any setting itself.
+bool RunWhoisRequest(const WhoisRequest &request, QString &answer, int timeoutMs = kWhoisLookupTimeoutMs,
+                     WhoisQueryStats *stats = nullptr, CancelToken *cancel = nullptr, int deadlineMs = 0);
+
 // Building blocks of the query, kept for callers that speak to a server themselves.
 bool ConnectTcp(const QString &host, int port, int receiveTimeoutMs, int &errorCode, TcpSocket &socket);
 bool SendText(TcpSocket &socket, const QString &text, int &errorCode);
