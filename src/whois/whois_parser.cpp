@@ -552,6 +552,14 @@ bool IsRegisteredAnswer(const QString &answer, const QString &server)
 
 QString DecideAvailability(const QString &answer, const QString &server, QString &address)
 {
+    // The pre-check answer needs no server setting: the token is read only when it is not one.
+    if (answer.contains(kResolvesPhrase))
+        return DecideAvailabilityByToken(answer, QString(), address);
+    return DecideAvailabilityByToken(answer, GetSearchToken(server), address);
+}
+
+QString DecideAvailabilityByToken(const QString &answer, const QString &searchToken, QString &address)
+{
     address = QStringLiteral("-");
     if (answer.contains(kResolvesPhrase)) {
         address.clear();
@@ -565,7 +573,6 @@ QString DecideAvailability(const QString &answer, const QString &server, QString
         }
         return kStatusResolves;
     }
-    const QString searchToken = GetSearchToken(server);
     if (searchToken.isEmpty())
         return kStatusSetupError;
     return isRegisteredWithToken(answer, searchToken) ? kStatusTaken : kStatusAvailable;
@@ -575,8 +582,13 @@ QString CleanupWhoisText(const QString &answer, const QString &server)
 {
     if (answer.isEmpty())
         return answer;
-    const QString leading = GetCleanupToken(server, 0);
-    const QString trailing = GetCleanupToken(server, 1);
+    return CleanupWhoisTextByTokens(answer, GetCleanupToken(server, 0), GetCleanupToken(server, 1));
+}
+
+QString CleanupWhoisTextByTokens(const QString &answer, const QString &leading, const QString &trailing)
+{
+    if (answer.isEmpty())
+        return answer;
     QStringView text(answer);
     if (!trailing.isEmpty()) {
         const qsizetype at = text.indexOf(trailing);
@@ -608,14 +620,24 @@ QString ExtractByTokens(QString &text, const QString &tokenList, bool restoreTex
 
 QString ExtractField(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList)
 {
-    return extractFromView(answer, GetExtractionTokens(server, tokenName, builtInList)).toString();
+    return ExtractFieldByList(answer, GetExtractionTokens(server, tokenName, builtInList));
+}
+
+QString ExtractFieldByList(const QString &answer, const QString &tokenList)
+{
+    return extractFromView(answer, tokenList).toString();
 }
 
 int ExtractNameServers(const QString &answer, const QString &server, QStringList &list)
 {
+    return ExtractNameServersByList(
+        answer, GetExtractionTokens(server, WhoisValue::NameServerToken, BuiltInList::NameServers), list);
+}
+
+int ExtractNameServersByList(const QString &answer, const QString &tokenList, QStringList &list)
+{
     list.clear();
-    const auto tokens =
-        cachedTokenList(GetExtractionTokens(server, WhoisValue::NameServerToken, BuiltInList::NameServers));
+    const auto tokens = cachedTokenList(tokenList);
     const QStringView text(answer);
     // The working copy is the window [start, end) of the answer.
     qsizetype start = 0;
@@ -670,7 +692,11 @@ QString NormalizeNameServer(const QString &line)
 
 QString ExtractReferralServer(const QString &answer, const QString &server)
 {
-    const QString token = GetReferralToken(server);
+    return ExtractReferralByToken(answer, GetReferralToken(server));
+}
+
+QString ExtractReferralByToken(const QString &answer, const QString &token)
+{
     if (token.isEmpty())
         return {};
     const qsizetype at = answer.indexOf(token);
