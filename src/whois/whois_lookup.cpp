@@ -94,14 +94,13 @@ bool CWhoisLookupArray::CanStartWhoisLookup(const QString &server) const
     return true;
 }
 
-void CWhoisLookupArray::prepareReading(CWhoisLookup *lookup)
+void CWhoisLookupArray::prepareReading(CWhoisLookup *lookup, const QString &tldServer)
 {
     // The worker reads no settings: reading a server's value may first write its defaults to
     // the settings file, which belongs to this thread. (A pre-check that falls through is
     // started again as a lookup of its own, with the TLD server's settings.)
     lookup->parseSettings = WhoisParseSettings::Read(lookup->server);
-    lookup->isRegistryServer =
-        lookup->server.compare(GetWhoisServerForDomain(lookup->domain), Qt::CaseInsensitive) == 0;
+    lookup->isRegistryServer = lookup->server.compare(tldServer, Qt::CaseInsensitive) == 0;
 }
 
 void CWhoisLookupArray::applyTldSettings(CWhoisLookup *lookup)
@@ -131,7 +130,8 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     lookup->isAvailabilityCheck = isAvailabilityCheck;
     lookup->receiveTimeoutMs = kWhoisLookupTimeoutMs;
     lookup->deadlineMs = WhoisQueryDeadlineSecs() * 1000;
-    prepareReading(lookup.get());
+    // The TLD's server was read above when it was chosen; only an explicit one needs it now.
+    prepareReading(lookup.get(), fromTldList ? chosen : GetWhoisServerForDomain(domain));
     CWhoisLookup *raw = lookup.get();
     {
         QMutexLocker lock(&m_fields);

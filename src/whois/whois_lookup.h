@@ -101,7 +101,7 @@ private:
     void run(CWhoisLookup *lookup);
     bool isListed(const CWhoisLookup *lookup) const;
     void applyTldSettings(CWhoisLookup *lookup);
-    void prepareReading(CWhoisLookup *lookup);
+    void prepareReading(CWhoisLookup *lookup, const QString &tldServer);
 
     QPointer<QObject> m_owner;
     Completion m_completion;

@@ -1,6 +1,7 @@
 #include "whois/whois_parser.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QStringView>
 
 #include <algorithm>
@@ -280,18 +281,25 @@ TokenList parseTokenList(const QString &text)
     return list;
 }
 
-// Parsed lists by their text. A lookup reads the same few lists again and again (the
-// built-in ones above all), so parsing and the search tables are paid once per thread.
+// Parsed lists by their text. Lookups read the same few lists again and again (the built-in
+// ones above all), so parsing and the search tables are paid once per process: each lookup
+// reads its answer on a thread of its own, whose own cache would always start cold. A parsed
+// list is never changed, so the threads share it.
 std::shared_ptr<const TokenList> cachedTokenList(const QString &text)
 {
-    thread_local QHash<QString, std::shared_ptr<const TokenList>> cache;
-    const auto it = cache.constFind(text);
-    if (it != cache.cend())
-        return it.value();
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const TokenList>> cache;
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = cache.constFind(text);
+        if (it != cache.cend())
+            return it.value();
+    }
+    auto list = std::make_shared<const TokenList>(parseTokenList(text));
+    QMutexLocker lock(&mutex);
     // Stored lists change only in the settings editor; a small bound keeps edits from piling up.
     if (cache.size() >= 64)
         cache.clear();
-    auto list = std::make_shared<const TokenList>(parseTokenList(text));
     cache.insert(text, list);
     return list;
 }
