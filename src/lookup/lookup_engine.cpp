@@ -316,8 +316,9 @@ void CLookupEngine::StoreWhoisResult(const QString &domain, const WhoisRecord &r
 }
 
 bool FoldWhoisIntoDomainRow(CDomainManagerData &table, int row, const WhoisRecord &whois, const QString &server,
-                            bool registryAnswer, const OleDateTime &lookedUp)
+                            const OleDateTime &lookedUp)
 {
+    const bool registryAnswer = whois.fromRegistry;
     // A failure or a DNS pre-check says nothing about the registration itself.
     if (whois.outcome != WhoisRecord::Outcome::Answered || isDns(server))
         return false;
@@ -349,10 +350,7 @@ void CLookupEngine::foldIntoDomainManager(const QString &domain, const WhoisReco
     const int row = t.FindDomainRow(domain);
     if (row < 0 || IsWriteProtected(t, row))
         return;
-    if (record.outcome != WhoisRecord::Outcome::Answered || isDns(server))
-        return;
-    const bool registry = server.compare(GetWhoisServerForDomain(domain), Qt::CaseInsensitive) == 0;
-    if (!FoldWhoisIntoDomainRow(t, row, record, server, registry, OleDateTime::now()))
+    if (!FoldWhoisIntoDomainRow(t, row, record, server, OleDateTime::now()))
         return;
     m_doc->setModified();
     // One row changed: the lists redraw it and keep their selection.

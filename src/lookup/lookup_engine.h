@@ -19,11 +19,11 @@ class CVelmarDoc;
 class CDomainManagerData;
 
 // Writes what a whois answer says about a registration into a portfolio row: the raw text
-// (registry or registrar column), the plausible dates, registrar, status, name servers,
-// availability, server and lookup time. A failed lookup, a DNS pre-check and an answer of
-// the "dns" pseudo-server write nothing; false then.
+// (the registry's or the registrar's column, by where the answer came from), the plausible
+// dates, registrar, status, name servers, availability, server and lookup time. A failed
+// lookup, a DNS pre-check and an answer of the "dns" pseudo-server write nothing; false then.
 bool FoldWhoisIntoDomainRow(CDomainManagerData &table, int row, const WhoisRecord &whois, const QString &server,
-                            bool registryAnswer, const OleDateTime &lookedUp);
+                            const OleDateTime &lookedUp);
 
 // Profile names of the dispatcher.
 namespace EngineProfile {

@@ -24,10 +24,11 @@ WhoisParseSettings WhoisParseSettings::Read(const QString &server)
     return s;
 }
 
-WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &settings, bool readReferral)
+WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &settings, bool fromRegistry)
 {
     WhoisRecord r;
     r.answer = answer;
+    r.fromRegistry = fromRegistry;
     if (answer.contains(kResolvesPhrase))
         r.outcome = WhoisRecord::Outcome::Resolved;
     r.availability = DecideAvailabilityByToken(answer, settings.searchToken, r.address);
@@ -44,7 +45,7 @@ WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &set
     r.updated = date(settings.updatedTokens);
     r.dateFormatUsed = format;
     ExtractNameServersByList(answer, settings.nameServerTokens, r.nameServers);
-    if (readReferral)
+    if (fromRegistry)
         r.referral = ExtractReferralByToken(answer, settings.referralToken);
     r.cleaned = CleanupWhoisTextByTokens(answer, settings.cleanupLeading, settings.cleanupTrailing);
     return r;

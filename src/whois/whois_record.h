@@ -58,13 +58,15 @@ struct WhoisRecord
     // first unambiguous date showed (it then holds for the dates read after it).
     QString dateFormatUsed;
     QStringList nameServers;
-    QString referral; // the registrar's whois server named by a registry answer, or ""
+    bool fromRegistry = false; // the answer came from the TLD's own server
+    QString referral;          // the registrar's whois server named by a registry answer, or ""
     QString cleaned;  // the answer without the server's boilerplate
 };
 
 // Reads an answer with settings read beforehand; touches no settings, so it may run on any
-// thread. The referral is read only when readReferral (the answer came from the registry).
-WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &settings, bool readReferral);
+// thread. fromRegistry: the answer came from the TLD's own server; only then is the referral
+// read.
+WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &settings, bool fromRegistry);
 
 // Reads an answer of server on the spot. tldServer is the whois server of the domain's TLD:
 // only an answer of that server (compared without regard to case) is searched for a referral.

@@ -503,7 +503,7 @@ private slots:
 
         const WhoisRecord whois = ReadWhoisRecord(text, server, registry ? server : kAlpha);
         const OleDateTime now = OleDateTime::fromYmdHms(2026, 1, 2, 3, 4, 5);
-        QCOMPARE(FoldWhoisIntoDomainRow(t, 0, whois, server, registry, now), written);
+        QCOMPARE(FoldWhoisIntoDomainRow(t, 0, whois, server, now), written);
 
         const QString &whoisColumn = registry ? Col::RegistryWhois : Col::RegistrarWhois;
         const QString &otherColumn = registry ? Col::RegistrarWhois : Col::RegistryWhois;

@@ -152,6 +152,7 @@ void TestWhoisRecord::readsAnswersAsTheSingleOperations()
         QCOMPARE(isoDate(r.expiry), expiry);
         QCOMPARE(r.nameServers.size(), nameServers);
         QCOMPARE(r.referral, referral);
+        QCOMPARE(r.fromRegistry, registry);
 
         QCOMPARE(r.outcome, WhoisRecord::Outcome::Answered);
         QCOMPARE(r.answer, answer);
@@ -247,6 +248,7 @@ void TestWhoisRecord::workerHandsOverTheRecordReadWithItsStartSettings()
     QCOMPARE(isoDate(r.expiry), QStringLiteral("2027-03-05"));
     QCOMPARE(r.nameServers, QStringList{QStringLiteral("NS1.HOST.TEST")});
     QCOMPARE(r.referral, QStringLiteral("registrar.test"));
+    QVERIFY(r.fromRegistry);
     QVERIFY(r.failure.isEmpty());
 
     // Another server (a registrar's, reached here through its web-script setting) is not the
@@ -258,6 +260,7 @@ void TestWhoisRecord::workerHandsOverTheRecordReadWithItsStartSettings()
     QTRY_COMPARE_WITH_TIMEOUT(records.size(), 2, 10000);
     QCOMPARE(records.at(1).registrar, QStringLiteral("Example Registrar"));
     QVERIFY(records.at(1).referral.isEmpty());
+    QVERIFY(!records.at(1).fromRegistry);
 }
 
 void TestWhoisRecord::workerReadsAFailedQueryAsLookupFailed()
