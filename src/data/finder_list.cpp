@@ -104,12 +104,10 @@ QString withoutSemicolons(QString text)
     return text;
 }
 
-// A date field of an answer as seconds since 1970, 0 when none is found or parses.
-qint64 parsedSeconds(const QString &text, const QString &server, const QString &tokenName, BuiltInList list,
-                     QString &format)
+// A date read from an answer as seconds since 1970, 0 when none was found.
+qint64 dateSeconds(const OleDateTime &date)
 {
-    OleDateTime date;
-    if (!ExtractWhoisDate(text, server, tokenName, list, date, format))
+    if (!date.isValid())
         return 0;
     const QDateTime dt = date.toDateTime();
     return dt.isValid() ? dt.toSecsSinceEpoch() : 0;
@@ -267,47 +265,43 @@ void CDomainFinderData::EndInsertNames()
     // The index that recognised the batch's names stays: it serves FindRecord as well.
 }
 
-int CDomainFinderData::UpdateFinderRecord(const QString &name, const QString &text, const QString &server)
+FinderRecord FinderRecordFromWhois(const QString &name, const WhoisRecord &whois, const QString &server,
+                                   qint64 lookedUpSeconds)
+{
+    FinderRecord record;
+    record.name = name;
+    record.lookedUp = true;
+    record.status = whois.availability;
+    record.lookedUpSeconds = lookedUpSeconds;
+    record.whoisServer = server.compare(kDnsServerParam, Qt::CaseInsensitive) == 0 ? QStringLiteral("-") : server;
+    record.rawWhois = whois.cleaned;
+    record.expirySeconds = dateSeconds(whois.expiry);
+    record.createdSeconds = dateSeconds(whois.created);
+    record.updatedSeconds = dateSeconds(whois.updated);
+    record.ns1 = whois.nameServers.value(0, QStringLiteral("-"));
+    record.ns2 = whois.nameServers.value(1, QStringLiteral("-"));
+    record.address = whois.address;
+    record.registrar = whois.registrar;
+    return record;
+}
+
+int CDomainFinderData::UpdateFinderRecord(const QString &name, const WhoisRecord &whois, const QString &server)
 {
     const int index = FindRecord(name);
     if (index < 0)
         return -1;
     const QString recordName = RecordName(m_records.at(index)).toString();
-
-    QString address;
-    const QString status = DecideAvailability(text, server, address);
-
-    QStringList nameServers;
-    ExtractNameServers(text, server, nameServers);
-    const QString ns1 = nameServers.size() > 0 ? nameServers.at(0) : QStringLiteral("-");
-    const QString ns2 = nameServers.size() > 1 ? nameServers.at(1) : QStringLiteral("-");
-
-    const QString registrar = ExtractField(text, server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
-    const QString whoisServer =
-        server.compare(kDnsServerParam, Qt::CaseInsensitive) == 0 ? QStringLiteral("-") : server;
-
-    // The order found in one date settles the ambiguous ones that follow.
-    QString format = GetDateFormat(server);
-    const qint64 expiry = parsedSeconds(text, server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry, format);
-    const qint64 created = parsedSeconds(text, server, WhoisValue::CreatedDateToken, BuiltInList::Created, format);
-    const qint64 updated = parsedSeconds(text, server, WhoisValue::UpdatedDateToken, BuiltInList::Updated, format);
-
-    FinderRecord record;
-    record.name = recordName;
-    record.lookedUp = true;
-    record.status = status;
-    record.lookedUpSeconds = Clock::currentMSecsSinceEpoch() / 1000;
-    record.whoisServer = whoisServer;
-    record.rawWhois = CleanupWhoisText(text, server);
-    record.expirySeconds = expiry;
-    record.createdSeconds = created;
-    record.updatedSeconds = updated;
-    record.ns1 = ns1;
-    record.ns2 = ns2;
-    record.address = address;
-    record.registrar = registrar;
-    m_records[index] = record.toString();
+    m_records[index] =
+        FinderRecordFromWhois(recordName, whois, server, Clock::currentMSecsSinceEpoch() / 1000).toString();
     return index;
+}
+
+int CDomainFinderData::UpdateFinderRecord(const QString &name, const QString &text, const QString &server)
+{
+    if (FindRecord(name) < 0)
+        return -1;
+    // The finder stores no referral.
+    return UpdateFinderRecord(name, ReadWhoisRecord(text, WhoisParseSettings::Read(server), false), server);
 }
 
 QString CDomainFinderData::GetFinderCell(int index, const QString &column) const

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "data/name_index.h"
+#include "whois/whois_record.h"
 
 #include <functional>
 
@@ -67,6 +68,11 @@ struct FinderRecord
     QString toString() const;
 };
 
+// The finder record of name after a lookup on server ("dns" for a DNS pre-check that found
+// an address) whose answer reads as whois.
+FinderRecord FinderRecordFromWhois(const QString &name, const WhoisRecord &whois, const QString &server,
+                                   qint64 lookedUpSeconds);
+
 // The project's list of candidate names. A record is either the bare name (never looked
 // up) or twelve fields joined by ";;;": name, status, lookup time, whois server, raw whois
 // text, expiry, creation and last-update times, two name servers, address, registrar.
@@ -120,10 +126,12 @@ public:
     bool InsertName(const QString &name);
     void EndInsertNames();
 
-    // Folds a finished lookup into the record of name: text is the lookup's answer
-    // ("Lookup Failed" for a failure), server the whois server it used ("dns" for a DNS
-    // pre-check that found an address). Returns the record's position, or -1 when the
-    // finder has no record of that name.
+    // Folds a finished lookup into the record of name: whois is its answer read ("Lookup
+    // Failed" read for a failure), server the whois server it used ("dns" for a DNS pre-check
+    // that found an address). Returns the record's position, or -1 when the finder has no
+    // record of that name.
+    int UpdateFinderRecord(const QString &name, const WhoisRecord &whois, const QString &server);
+    // The same with the answer read on the spot.
     int UpdateFinderRecord(const QString &name, const QString &text, const QString &server);
 
     // The display text of one cell; column names compare without regard to case.

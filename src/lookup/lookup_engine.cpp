@@ -6,7 +6,6 @@
 #include "platform/prompt.h"
 #include "platform/settings_keys.h"
 #include "whois/whois_date.h"
-#include "whois/whois_parser.h"
 #include "whois/whois_settings.h"
 
 #include <algorithm>
@@ -268,15 +267,14 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
     bool secondary = Setting::SecondaryWhois.isOn();
     const QString domain = lookup->domain;
     const QString server = whoisLookups.serverOf(lookup);
-    const QString text = status == WhoisQueryFailed ? EngineText::LookupFailed : lookup->answer;
+    // The worker read the answer (or the failure text) before it reported.
+    WhoisRecord record = std::move(lookup->record);
     QString referral;
     if (m_doc) {
-        const QString tldServer = GetWhoisServerForDomain(domain);
-        if (server.compare(tldServer, Qt::CaseInsensitive) == 0)
-            referral = ExtractReferralServer(text, tldServer);
+        referral = record.referral;
         if (lookup->isAvailabilityCheck)
             secondary = false;
-        StoreWhoisResult(domain, text, server);
+        StoreWhoisResult(domain, record, server);
     }
     whoisLookups.RemoveWhoisLookup(lookup); // exactly once: starts the server's interval
     // A registry that names itself as the registrar's server would be asked again and again.
@@ -301,63 +299,59 @@ void CLookupEngine::StoreWhoisResult(const QString &domain, const QString &text,
 {
     if (!m_doc)
         return;
-    const int index = m_doc->finder.UpdateFinderRecord(domain, text, server);
+    StoreWhoisResult(domain, ReadWhoisRecord(text, server, GetWhoisServerForDomain(domain)), server);
+}
+
+void CLookupEngine::StoreWhoisResult(const QString &domain, const WhoisRecord &record, const QString &server)
+{
+    if (!m_doc)
+        return;
+    const int index = m_doc->finder.UpdateFinderRecord(domain, record, server);
     if (index >= 0) {
         m_doc->setModified();
         emit m_doc->finderRecordUpdated(index);
     }
-    foldIntoDomainManager(domain, text, server);
-    QString address;
-    const QString status = index >= 0 ? m_doc->finder.GetFinderCell(index, QStringLiteral("Status"))
-                                      : DecideAvailability(text, server, address);
-    emit whoisResultStored(domain, server, status, index);
+    foldIntoDomainManager(domain, record, server);
+    emit whoisResultStored(domain, server, record.availability, index);
 }
 
-void CLookupEngine::foldIntoDomainManager(const QString &domain, const QString &text, const QString &server)
+bool FoldWhoisIntoDomainRow(CDomainManagerData &table, int row, const WhoisRecord &whois, const QString &server,
+                            const OleDateTime &lookedUp)
+{
+    const bool registryAnswer = whois.fromRegistry;
+    // A failure or a DNS pre-check says nothing about the registration itself.
+    if (whois.outcome != WhoisRecord::Outcome::Answered || isDns(server))
+        return false;
+    table.SetString(row, registryAnswer ? Col::RegistryWhois : Col::RegistrarWhois, whois.answer);
+    if (IsPlausibleDate(whois.expiry))
+        table.SetDate(row, registryAnswer ? Col::RegistryExpiry : Col::RegistrarExpiry, whois.expiry.value);
+    if (IsPlausibleDate(whois.created))
+        table.SetDate(row, Col::CreatedOn, whois.created.value);
+    if (IsPlausibleDate(whois.updated))
+        table.SetDate(row, Col::LastUpdate, whois.updated.value);
+    if (!whois.registrar.isEmpty())
+        table.SetString(row, Col::Registrar, whois.registrar);
+    if (!whois.status.isEmpty())
+        table.SetString(row, Col::Status, whois.status);
+    if (!whois.nameServers.isEmpty()) {
+        const QString *cols[] = {&Col::NS1, &Col::NS2, &Col::NS3, &Col::NS4};
+        for (int i = 0; i < 4; ++i)
+            table.SetString(row, *cols[i], whois.nameServers.value(i));
+    }
+    table.SetString(row, Col::Availability, whois.availability);
+    table.SetString(row, Col::WhoisServer, server);
+    table.SetDate(row, Col::Lookedup, lookedUp.value);
+    return true;
+}
+
+void CLookupEngine::foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server)
 {
     CDomainManagerData &t = m_doc->domains;
     const int row = t.FindDomainRow(domain);
     if (row < 0 || IsWriteProtected(t, row))
         return;
-    // A failure or a DNS pre-check says nothing about the registration itself.
-    if (text == EngineText::LookupFailed || isDns(server) || text.contains(QStringLiteral("resolves to an IP Address")))
+    if (!FoldWhoisIntoDomainRow(t, row, record, server, OleDateTime::now()))
         return;
-    const bool registry = server.compare(GetWhoisServerForDomain(domain), Qt::CaseInsensitive) == 0;
-    QString format = GetDateFormat(server);
-    auto date = [&](const QString &token, BuiltInList list) {
-        OleDateTime d;
-        ExtractWhoisDate(text, server, token, list, d, format);
-        return d;
-    };
-    const OleDateTime expiry = date(WhoisValue::ExpiryDateToken, BuiltInList::Expiry);
-    const OleDateTime created = date(WhoisValue::CreatedDateToken, BuiltInList::Created);
-    const OleDateTime updated = date(WhoisValue::UpdatedDateToken, BuiltInList::Updated);
-    const QString registrar = ExtractField(text, server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
-    const QString status = ExtractField(text, server, WhoisValue::StatusToken, BuiltInList::Status);
-    QStringList nameServers;
-    ExtractNameServers(text, server, nameServers);
-    QString address;
-    const QString availability = DecideAvailability(text, server, address);
-
-    t.SetString(row, registry ? Col::RegistryWhois : Col::RegistrarWhois, text);
-    if (IsPlausibleDate(expiry))
-        t.SetDate(row, registry ? Col::RegistryExpiry : Col::RegistrarExpiry, expiry.value);
-    if (IsPlausibleDate(created))
-        t.SetDate(row, Col::CreatedOn, created.value);
-    if (IsPlausibleDate(updated))
-        t.SetDate(row, Col::LastUpdate, updated.value);
-    if (!registrar.isEmpty())
-        t.SetString(row, Col::Registrar, registrar);
-    if (!status.isEmpty())
-        t.SetString(row, Col::Status, status);
-    if (!nameServers.isEmpty()) {
-        const QString *cols[] = {&Col::NS1, &Col::NS2, &Col::NS3, &Col::NS4};
-        for (int i = 0; i < 4; ++i)
-            t.SetString(row, *cols[i], nameServers.value(i));
-    }
-    t.SetString(row, Col::Availability, availability);
-    t.SetString(row, Col::WhoisServer, server);
-    t.SetDate(row, Col::Lookedup, OleDateTime::now().value);
     m_doc->setModified();
     // One row changed: the lists redraw it and keep their selection.
     emit m_doc->domainRowUpdated(row);

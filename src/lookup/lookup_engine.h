@@ -16,6 +16,14 @@
 namespace quintor {
 
 class CVelmarDoc;
+class CDomainManagerData;
+
+// Writes what a whois answer says about a registration into a portfolio row: the raw text
+// (the registry's or the registrar's column, by where the answer came from), the plausible
+// dates, registrar, status, name servers, availability, server and lookup time. A failed
+// lookup, a DNS pre-check and an answer of the "dns" pseudo-server write nothing; false then.
+bool FoldWhoisIntoDomainRow(CDomainManagerData &table, int row, const WhoisRecord &whois, const QString &server,
+                            const OleDateTime &lookedUp);
 
 // Profile names of the dispatcher.
 namespace EngineProfile {
@@ -30,7 +38,7 @@ namespace EngineText {
 inline const QString StopBeforeExit = QStringLiteral("Please stop all lookups before exiting.");
 inline const QString SureToQuit = QStringLiteral("Are you sure you want to quit?\n\nSome lookups appear to be in progress!");
 inline const QString StopAllQuestion = QStringLiteral("Stop All Queued Lookups?");
-inline const QString LookupFailed = QStringLiteral("Lookup Failed");
+inline const QString LookupFailed = kLookupFailedText;
 } // namespace EngineText
 
 // The engine half of the main window: the lookup queue and its timer-driven dispatcher,
@@ -93,6 +101,8 @@ public:
 
     // Whois completion: stores the result and queues the registrar's follow-up.
     void OnWhoisLookupDone(int status, CWhoisLookup *lookup);
+    void StoreWhoisResult(const QString &domain, const WhoisRecord &record, const QString &server);
+    // The same with the answer read on the spot ("Lookup Failed" for a failure).
     void StoreWhoisResult(const QString &domain, const QString &text, const QString &server);
 
     // The exit check: true when the program may close now (texts through the prompt).
@@ -117,7 +127,7 @@ private:
     bool startWhois(const QString &domain, const QString &param, bool availability);
     void continuePreCheck(CWhoisLookup *lookup);
     void updateSupportedMask();
-    void foldIntoDomainManager(const QString &domain, const QString &text, const QString &server);
+    void foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server);
 
     CVelmarDoc *m_doc;
     QTimer m_timer;

@@ -255,14 +255,18 @@ int MonthFromName(const QString &text)
 bool ExtractWhoisDate(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList,
                       OleDateTime &date, QString &format)
 {
-    const QString first = ExtractField(answer, server, tokenName, builtInList);
+    return ExtractWhoisDateByList(answer, GetExtractionTokens(server, tokenName, builtInList), date, format);
+}
+
+bool ExtractWhoisDateByList(const QString &answer, const QString &tokenList, OleDateTime &date, QString &format)
+{
+    const QString first = ExtractFieldByList(answer, tokenList);
     if (ParseWhoisDate(first, date, format))
         return true;
     // No label at all (or one without a value): the other labels have nothing either.
     if (first.isEmpty())
         return false;
-    const QStringList tokens =
-        GetExtractionTokens(server, tokenName, builtInList).split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+    const QStringList tokens = tokenList.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
     for (const QString &token : tokens) {
         QString text = answer;
         const QString value = ExtractByTokens(text, token, true);

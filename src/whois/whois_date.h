@@ -32,5 +32,7 @@ int MonthFromName(const QString &text);
 // when none yields a date.
 bool ExtractWhoisDate(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList,
                       OleDateTime &date, QString &format);
+// The same with the server's token list already read.
+bool ExtractWhoisDateByList(const QString &answer, const QString &tokenList, OleDateTime &date, QString &format);
 
 } // namespace quintor

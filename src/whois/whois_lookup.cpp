@@ -94,6 +94,15 @@ bool CWhoisLookupArray::CanStartWhoisLookup(const QString &server) const
     return true;
 }
 
+void CWhoisLookupArray::prepareReading(CWhoisLookup *lookup, const QString &tldServer)
+{
+    // The worker reads no settings: reading a server's value may first write its defaults to
+    // the settings file, which belongs to this thread. (A pre-check that falls through is
+    // started again as a lookup of its own, with the TLD server's settings.)
+    lookup->parseSettings = WhoisParseSettings::Read(lookup->server);
+    lookup->isRegistryServer = lookup->server.compare(tldServer, Qt::CaseInsensitive) == 0;
+}
+
 void CWhoisLookupArray::applyTldSettings(CWhoisLookup *lookup)
 {
     lookup->server = GetWhoisServerForDomain(lookup->domain);
@@ -121,6 +130,8 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     lookup->isAvailabilityCheck = isAvailabilityCheck;
     lookup->receiveTimeoutMs = kWhoisLookupTimeoutMs;
     lookup->deadlineMs = WhoisQueryDeadlineSecs() * 1000;
+    // The TLD's server was read above when it was chosen; only an explicit one needs it now.
+    prepareReading(lookup.get(), fromTldList ? chosen : GetWhoisServerForDomain(domain));
     CWhoisLookup *raw = lookup.get();
     {
         QMutexLocker lock(&m_fields);
@@ -163,6 +174,7 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
             if (!SiteIps::contains(address)) {
                 lookup->answer = ResolvesAnswerText(domain, address);
                 lookup->address = address;
+                lookup->record = ReadWhoisRecord(lookup->answer, lookup->parseSettings, lookup->isRegistryServer);
                 report(WhoisAnswerReady);
                 return;
             }
@@ -180,6 +192,12 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
     if (ok)
         lookup->answer = answer;
     lookup->failure = DescribeQueryProblem(ok, stats);
+    // Read here rather than on the owner's thread, which a large answer would hold up.
+    lookup->record =
+        ReadWhoisRecord(ok ? lookup->answer : kLookupFailedText, lookup->parseSettings, lookup->isRegistryServer);
+    lookup->record.failure = lookup->failure;
+    if (!ok)
+        lookup->record.outcome = WhoisRecord::Outcome::Failed;
     report(ok ? WhoisAnswerReady : WhoisQueryFailed);
 }
 

@@ -12,6 +12,7 @@
 
 #include "net/net_text.h"
 #include "platform/tcp_client.h"
+#include "whois/whois_record.h"
 
 namespace quintor {
 
@@ -43,6 +44,10 @@ public:
     QString commandLine;
     int receiveTimeoutMs = 0;
     int deadlineMs = 0;
+    // How to read the answer: the server's settings, and whether the server is the TLD's own
+    // (only a registry answer names the registrar's server).
+    WhoisParseSettings parseSettings;
+    bool isRegistryServer = false;
 
     // Written by the worker before it reports; read by the handler.
     QString answer;
@@ -50,6 +55,9 @@ public:
     int status = 0;
     // Why a query failed, or was cut ("" when it ended normally).
     QString failure;
+    // The answer read, or kLookupFailedText read for a failed query; empty for a pre-check
+    // that fell through.
+    WhoisRecord record;
 
 private:
     friend class CWhoisLookupArray;
@@ -93,6 +101,7 @@ private:
     void run(CWhoisLookup *lookup);
     bool isListed(const CWhoisLookup *lookup) const;
     void applyTldSettings(CWhoisLookup *lookup);
+    void prepareReading(CWhoisLookup *lookup, const QString &tldServer);
 
     QPointer<QObject> m_owner;
     Completion m_completion;

@@ -1,6 +1,7 @@
 #include "whois/whois_parser.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QStringView>
 
 #include <algorithm>
@@ -280,18 +281,25 @@ TokenList parseTokenList(const QString &text)
     return list;
 }
 
-// Parsed lists by their text. A lookup reads the same few lists again and again (the
-// built-in ones above all), so parsing and the search tables are paid once per thread.
+// Parsed lists by their text. Lookups read the same few lists again and again (the built-in
+// ones above all), so parsing and the search tables are paid once per process: each lookup
+// reads its answer on a thread of its own, whose own cache would always start cold. A parsed
+// list is never changed, so the threads share it.
 std::shared_ptr<const TokenList> cachedTokenList(const QString &text)
 {
-    thread_local QHash<QString, std::shared_ptr<const TokenList>> cache;
-    const auto it = cache.constFind(text);
-    if (it != cache.cend())
-        return it.value();
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const TokenList>> cache;
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = cache.constFind(text);
+        if (it != cache.cend())
+            return it.value();
+    }
+    auto list = std::make_shared<const TokenList>(parseTokenList(text));
+    QMutexLocker lock(&mutex);
     // Stored lists change only in the settings editor; a small bound keeps edits from piling up.
     if (cache.size() >= 64)
         cache.clear();
-    auto list = std::make_shared<const TokenList>(parseTokenList(text));
     cache.insert(text, list);
     return list;
 }
@@ -552,6 +560,14 @@ bool IsRegisteredAnswer(const QString &answer, const QString &server)
 
 QString DecideAvailability(const QString &answer, const QString &server, QString &address)
 {
+    // The pre-check answer needs no server setting: the token is read only when it is not one.
+    if (answer.contains(kResolvesPhrase))
+        return DecideAvailabilityByToken(answer, QString(), address);
+    return DecideAvailabilityByToken(answer, GetSearchToken(server), address);
+}
+
+QString DecideAvailabilityByToken(const QString &answer, const QString &searchToken, QString &address)
+{
     address = QStringLiteral("-");
     if (answer.contains(kResolvesPhrase)) {
         address.clear();
@@ -565,7 +581,6 @@ QString DecideAvailability(const QString &answer, const QString &server, QString
         }
         return kStatusResolves;
     }
-    const QString searchToken = GetSearchToken(server);
     if (searchToken.isEmpty())
         return kStatusSetupError;
     return isRegisteredWithToken(answer, searchToken) ? kStatusTaken : kStatusAvailable;
@@ -575,8 +590,13 @@ QString CleanupWhoisText(const QString &answer, const QString &server)
 {
     if (answer.isEmpty())
         return answer;
-    const QString leading = GetCleanupToken(server, 0);
-    const QString trailing = GetCleanupToken(server, 1);
+    return CleanupWhoisTextByTokens(answer, GetCleanupToken(server, 0), GetCleanupToken(server, 1));
+}
+
+QString CleanupWhoisTextByTokens(const QString &answer, const QString &leading, const QString &trailing)
+{
+    if (answer.isEmpty())
+        return answer;
     QStringView text(answer);
     if (!trailing.isEmpty()) {
         const qsizetype at = text.indexOf(trailing);
@@ -608,14 +628,24 @@ QString ExtractByTokens(QString &text, const QString &tokenList, bool restoreTex
 
 QString ExtractField(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList)
 {
-    return extractFromView(answer, GetExtractionTokens(server, tokenName, builtInList)).toString();
+    return ExtractFieldByList(answer, GetExtractionTokens(server, tokenName, builtInList));
+}
+
+QString ExtractFieldByList(const QString &answer, const QString &tokenList)
+{
+    return extractFromView(answer, tokenList).toString();
 }
 
 int ExtractNameServers(const QString &answer, const QString &server, QStringList &list)
 {
+    return ExtractNameServersByList(
+        answer, GetExtractionTokens(server, WhoisValue::NameServerToken, BuiltInList::NameServers), list);
+}
+
+int ExtractNameServersByList(const QString &answer, const QString &tokenList, QStringList &list)
+{
     list.clear();
-    const auto tokens =
-        cachedTokenList(GetExtractionTokens(server, WhoisValue::NameServerToken, BuiltInList::NameServers));
+    const auto tokens = cachedTokenList(tokenList);
     const QStringView text(answer);
     // The working copy is the window [start, end) of the answer.
     qsizetype start = 0;
@@ -670,7 +700,11 @@ QString NormalizeNameServer(const QString &line)
 
 QString ExtractReferralServer(const QString &answer, const QString &server)
 {
-    const QString token = GetReferralToken(server);
+    return ExtractReferralByToken(answer, GetReferralToken(server));
+}
+
+QString ExtractReferralByToken(const QString &answer, const QString &token)
+{
     if (token.isEmpty())
         return {};
     const qsizetype at = answer.indexOf(token);

@@ -29,6 +29,15 @@ QString DecideAvailability(const QString &answer, const QString &server, QString
 // The answer without the server's leading and trailing boilerplate, trimmed.
 QString CleanupWhoisText(const QString &answer, const QString &server);
 
+// The operations above and below with the server's settings already read (by the thread that
+// owns the settings): searchToken is the server's "Search Token", leading and trailing its
+// two clean-up tokens, tokenList the list ExtractField would read, token the referral label.
+QString DecideAvailabilityByToken(const QString &answer, const QString &searchToken, QString &address);
+QString CleanupWhoisTextByTokens(const QString &answer, const QString &leading, const QString &trailing);
+QString ExtractFieldByList(const QString &answer, const QString &tokenList);
+int ExtractNameServersByList(const QString &answer, const QString &tokenList, QStringList &list);
+QString ExtractReferralByToken(const QString &answer, const QString &token);
+
 // The value that follows the first token of tokenList (in list order) found in text, or an
 // empty text. tokenList holds one token per line; "{lf}" and "{rf}" inside a token stand for
 // LF and CR; "anchor@@token" searches the token only after the anchor. Unless restoreText,

@@ -253,6 +253,16 @@ private slots:
         QCOMPARE(finder.GetFinderCell(1, QStringLiteral("IP")), ip);
         QCOMPARE(finder.FindRecord(QStringLiteral("LANTERNFISH-TRADING.COM")), 1);
         QCOMPARE(finder.at(0), QStringLiteral("other.net"));
+
+        // The record a lookup's worker reads folds into the same fields, and the list stores it
+        // as such.
+        const WhoisRecord whois = ReadWhoisRecord(text, server, QString());
+        const qint64 now = fixedNow().toSecsSinceEpoch();
+        QCOMPARE(FinderRecordFromWhois(QStringLiteral("Lanternfish-Trading.com"), whois, server, now).toString(),
+                 finder.at(1));
+        finder.setRecords({QStringLiteral("other.net"), QStringLiteral("Lanternfish-Trading.com")});
+        QCOMPARE(finder.UpdateFinderRecord(QStringLiteral("lanternfish-trading.com"), whois, server), 1);
+        QCOMPARE(fieldsOf(finder.at(1)), f);
     }
 
     void registryCleanupIsStoredAsRawText()

@@ -120,7 +120,7 @@ struct World
     bool idle() const { return engine->queue.isEmpty() && !engine->AreLookupsRunning(); }
 };
 
-#define SET_UP_WORLD(w, ...)                                                                                            \
+#define SET_UP_WORLD(w, ...)                                                                                           \
     World w{__VA_ARGS__};                                                                                              \
     QUINTOR_REQUIRE_DNSMASQ(w.dns);                                                                                    \
     QVERIFY(w.setUp());                                                                                                \
@@ -452,6 +452,70 @@ private slots:
         engine.QueueDomainLookups(QStringLiteral("c.test"), LOOKUP_WHOIS_FORCED);
         engine.QueueDomainLookups(QStringLiteral("a.test"), LOOKUP_WHOIS_FORCED);
         QCOMPARE(engine.queue.at(0), QStringLiteral("whois::a.test::auto")); // forced: to the front
+    }
+
+    // What a whois answer writes into a portfolio row, and the answers that write nothing.
+    void foldWritesTheRegistrationIntoTheRow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("registry");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QDate>("expiry"); // null: the expiry column is left alone
+        QTest::addColumn<QString>("registrar");
+        QTest::addColumn<QString>("ns1");
+
+        const QString answer = QString::fromLatin1(registryAnswer("taken.alpha"));
+        const QString old = QStringLiteral("Old Registrar");
+        QTest::newRow("registry answer") << answer << kAlpha << true << true << QDate(2027, 3, 5)
+                                         << QStringLiteral("Example Registrar, LLC") << QStringLiteral("NS1.HOST.TEST");
+        QTest::newRow("registrar answer")
+            << answer << kRegistrar << false << true << QDate(2027, 3, 5) << QStringLiteral("Example Registrar, LLC")
+            << QStringLiteral("NS1.HOST.TEST");
+        QTest::newRow("nothing found keeps the old values")
+            << QStringLiteral("Domain: taken.alpha\nExpiry Date: 2099-01-01\n") << kAlpha << true << true << QDate()
+            << old << QStringLiteral("old.ns.test");
+        QTest::newRow("failed lookup") << kLookupFailedText << kAlpha << true << false << QDate() << old
+                                       << QStringLiteral("old.ns.test");
+        QTest::newRow("pre-check answer")
+            << ResolvesAnswerText(QStringLiteral("taken.alpha"), QStringLiteral("192.0.2.7")) << QStringLiteral("dns")
+            << false << false << QDate() << old << QStringLiteral("old.ns.test");
+        QTest::newRow("dns pseudo-server")
+            << answer << QStringLiteral("DNS") << false << false << QDate() << old << QStringLiteral("old.ns.test");
+    }
+    void foldWritesTheRegistrationIntoTheRow()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, server);
+        QFETCH(bool, registry);
+        QFETCH(bool, written);
+        QFETCH(QDate, expiry);
+        QFETCH(QString, registrar);
+        QFETCH(QString, ns1);
+        test::TempRoots roots;
+        CVelmarDoc doc;
+        CDomainManagerData &t = doc.domains;
+        t.BeginAddDomains();
+        t.AddDomain(QStringLiteral("taken.alpha"));
+        t.EndAddDomains();
+        t.SetString(0, Col::Registrar, QStringLiteral("Old Registrar"));
+        t.SetString(0, Col::NS1, QStringLiteral("old.ns.test"));
+
+        const WhoisRecord whois = ReadWhoisRecord(text, server, registry ? server : kAlpha);
+        const OleDateTime now = OleDateTime::fromYmdHms(2026, 1, 2, 3, 4, 5);
+        QCOMPARE(FoldWhoisIntoDomainRow(t, 0, whois, server, now), written);
+
+        const QString &whoisColumn = registry ? Col::RegistryWhois : Col::RegistrarWhois;
+        const QString &otherColumn = registry ? Col::RegistrarWhois : Col::RegistryWhois;
+        QCOMPARE(t.GetText(0, whoisColumn), written ? text : QString());
+        QVERIFY(t.GetText(0, otherColumn).isEmpty());
+        const QString &expiryColumn = registry ? Col::RegistryExpiry : Col::RegistrarExpiry;
+        QCOMPARE(t.GetValue(0, expiryColumn).toDate().date(), expiry);
+        QCOMPARE(t.GetText(0, Col::Registrar), registrar);
+        QCOMPARE(t.GetText(0, Col::NS1), ns1);
+        QCOMPARE(t.GetText(0, Col::WhoisServer), written ? server : QString());
+        QCOMPARE(t.GetText(0, Col::Availability), written ? whois.availability : QString());
+        QCOMPARE(t.GetValue(0, Col::Lookedup).toDate().isValid(), written);
     }
 
     void exitNeedsTwoAsks()

@@ -6,6 +6,7 @@
 #include "whois/whois_client.h"
 #include "whois/whois_date.h"
 #include "whois/whois_parser.h"
+#include "whois/whois_record.h"
 #include "whois/whois_settings.h"
 #include "whois/whois_values.h"
 
@@ -203,18 +204,12 @@ int runParse(Args args)
     // Answers are UTF-8; a saved answer from elsewhere may not be.
     const QString answer = decodeImportedText(bytes);
 
-    QString address;
-    const QString status = DecideAvailability(answer, server, address);
-    const QString registrar = ExtractField(answer, server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
-    QString format = GetDateFormat(server);
-    OleDateTime expiry, created, updated;
-    ExtractWhoisDate(answer, server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry, expiry, format);
-    ExtractWhoisDate(answer, server, WhoisValue::CreatedDateToken, BuiltInList::Created, created, format);
-    ExtractWhoisDate(answer, server, WhoisValue::UpdatedDateToken, BuiltInList::Updated, updated, format);
-    QStringList nameServers;
-    ExtractNameServers(answer, server, nameServers);
-    const QString referral = ExtractReferralServer(answer, server);
-    const QString cleaned = CleanupWhoisText(answer, server);
+    // Any answer given here is read as the registry's: its referral is shown too.
+    const WhoisRecord record = ReadWhoisRecord(answer, server, server);
+    const QString &status = record.availability;
+    const QString &address = record.address;
+    const QString &registrar = record.registrar;
+    const QString &format = record.dateFormatUsed;
     const QString formatShown =
         (format.compare(QStringLiteral("ddmm"), Qt::CaseInsensitive) == 0 ||
          format.compare(QStringLiteral("mmdd"), Qt::CaseInsensitive) == 0)
@@ -224,14 +219,14 @@ int runParse(Args args)
     if (json) {
         QJsonObject o{{QStringLiteral("status"), status},
                       {QStringLiteral("registrar"), registrar},
-                      {QStringLiteral("registrar_alias"), GetRegistrarAlias(registrar)},
-                      {QStringLiteral("expiry"), jsonDate(expiry)},
-                      {QStringLiteral("created"), jsonDate(created)},
-                      {QStringLiteral("updated"), jsonDate(updated)},
+                      {QStringLiteral("registrar_alias"), record.registrarAlias},
+                      {QStringLiteral("expiry"), jsonDate(record.expiry)},
+                      {QStringLiteral("created"), jsonDate(record.created)},
+                      {QStringLiteral("updated"), jsonDate(record.updated)},
                       {QStringLiteral("date_format"), formatShown},
-                      {QStringLiteral("nameservers"), QJsonArray::fromStringList(nameServers)},
-                      {QStringLiteral("referral"), referral},
-                      {QStringLiteral("cleaned"), cleaned}};
+                      {QStringLiteral("nameservers"), QJsonArray::fromStringList(record.nameServers)},
+                      {QStringLiteral("referral"), record.referral},
+                      {QStringLiteral("cleaned"), record.cleaned}};
         if (address != QStringLiteral("-") && !address.isEmpty())
             o.insert(QStringLiteral("address"), address);
         printOut(toJsonLine(o));
@@ -243,14 +238,14 @@ int runParse(Args args)
     if (address != QStringLiteral("-") && !address.isEmpty())
         text += QStringLiteral("Address: %1\n").arg(address);
     text += QStringLiteral("Registrar: %1\n").arg(orDash(registrar));
-    text += QStringLiteral("Registrar alias: %1\n").arg(orDash(GetRegistrarAlias(registrar)));
-    text += QStringLiteral("Expiry date: %1\n").arg(orDash(isoDate(expiry)));
-    text += QStringLiteral("Created date: %1\n").arg(orDash(isoDate(created)));
-    text += QStringLiteral("Updated date: %1\n").arg(orDash(isoDate(updated)));
+    text += QStringLiteral("Registrar alias: %1\n").arg(orDash(record.registrarAlias));
+    text += QStringLiteral("Expiry date: %1\n").arg(orDash(isoDate(record.expiry)));
+    text += QStringLiteral("Created date: %1\n").arg(orDash(isoDate(record.created)));
+    text += QStringLiteral("Updated date: %1\n").arg(orDash(isoDate(record.updated)));
     text += QStringLiteral("Date format: %1\n").arg(formatShown);
-    text += QStringLiteral("Name servers: %1\n").arg(orDash(nameServers.join(QStringLiteral(", "))));
-    text += QStringLiteral("Referral: %1\n").arg(orDash(referral));
-    text += QStringLiteral("Cleaned:\n%1\n").arg(cleaned);
+    text += QStringLiteral("Name servers: %1\n").arg(orDash(record.nameServers.join(QStringLiteral(", "))));
+    text += QStringLiteral("Referral: %1\n").arg(orDash(record.referral));
+    text += QStringLiteral("Cleaned:\n%1\n").arg(record.cleaned);
     printOut(text);
     return Success;
 }

@@ -1,0 +1,64 @@
+#include "whois/whois_record.h"
+
+#include "whois/whois_date.h"
+#include "whois/whois_parser.h"
+#include "whois/whois_settings.h"
+
+namespace quintor {
+
+WhoisParseSettings WhoisParseSettings::Read(const QString &server)
+{
+    WhoisParseSettings s;
+    s.server = server;
+    s.searchToken = GetSearchToken(server);
+    s.referralToken = GetReferralToken(server);
+    s.cleanupLeading = GetCleanupToken(server, 0);
+    s.cleanupTrailing = GetCleanupToken(server, 1);
+    s.dateFormat = GetDateFormat(server);
+    s.expiryTokens = GetExtractionTokens(server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry);
+    s.createdTokens = GetExtractionTokens(server, WhoisValue::CreatedDateToken, BuiltInList::Created);
+    s.updatedTokens = GetExtractionTokens(server, WhoisValue::UpdatedDateToken, BuiltInList::Updated);
+    s.registrarTokens = GetExtractionTokens(server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
+    s.statusTokens = GetExtractionTokens(server, WhoisValue::StatusToken, BuiltInList::Status);
+    s.nameServerTokens = GetExtractionTokens(server, WhoisValue::NameServerToken, BuiltInList::NameServers);
+    return s;
+}
+
+WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &settings, bool fromRegistry)
+{
+    WhoisRecord r;
+    r.answer = answer;
+    r.fromRegistry = fromRegistry;
+    if (answer.contains(kResolvesPhrase))
+        r.outcome = WhoisRecord::Outcome::Resolved;
+    r.availability = DecideAvailabilityByToken(answer, settings.searchToken, r.address);
+    r.status = ExtractFieldByList(answer, settings.statusTokens);
+    r.registrar = ExtractFieldByList(answer, settings.registrarTokens);
+    // The order one date shows settles the ambiguous dates read after it.
+    QString format = settings.dateFormat;
+    auto date = [&](const QString &tokens) {
+        OleDateTime d;
+        return ExtractWhoisDateByList(answer, tokens, d, format) ? d : OleDateTime();
+    };
+    r.expiry = date(settings.expiryTokens);
+    r.created = date(settings.createdTokens);
+    r.updated = date(settings.updatedTokens);
+    r.dateFormatUsed = format;
+    ExtractNameServersByList(answer, settings.nameServerTokens, r.nameServers);
+    if (fromRegistry)
+        r.referral = ExtractReferralByToken(answer, settings.referralToken);
+    r.cleaned = CleanupWhoisTextByTokens(answer, settings.cleanupLeading, settings.cleanupTrailing);
+    return r;
+}
+
+WhoisRecord ReadWhoisRecord(const QString &answer, const QString &server, const QString &tldServer)
+{
+    const bool registry = server.compare(tldServer, Qt::CaseInsensitive) == 0;
+    WhoisRecord r = ReadWhoisRecord(answer, WhoisParseSettings::Read(server), registry);
+    if (answer == kLookupFailedText)
+        r.outcome = WhoisRecord::Outcome::Failed;
+    r.registrarAlias = GetRegistrarAlias(r.registrar);
+    return r;
+}
+
+} // namespace quintor

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/ole_date.h"
+
+namespace quintor {
+
+// The text a failed query stands for wherever its result is stored or read.
+inline const QString kLookupFailedText = QStringLiteral("Lookup Failed");
+
+// Every setting of one server that reading its answers needs. Read on the thread that owns
+// the settings (reading a server's value may write its built-in defaults first), then handed
+// to whichever thread reads the answer.
+struct WhoisParseSettings
+{
+    QString server;
+    QString searchToken;
+    QString referralToken;
+    QString cleanupLeading;  // "Cleanup Token-1"
+    QString cleanupTrailing; // "Cleanup Token-2"
+    QString dateFormat;
+    // The token lists: the server's own, or the built-in ones.
+    QString expiryTokens;
+    QString createdTokens;
+    QString updatedTokens;
+    QString registrarTokens;
+    QString statusTokens;
+    QString nameServerTokens;
+
+    static WhoisParseSettings Read(const QString &server);
+};
+
+// One whois answer read once: everything the Domain Finder, the portfolio and the command
+// line take from it.
+struct WhoisRecord
+{
+    enum class Outcome {
+        Answered, // a whois server answered
+        Failed,   // the query failed; the fields are read from kLookupFailedText
+        Resolved, // the DNS pre-check found an address; no whois server was asked
+    };
+
+    Outcome outcome = Outcome::Answered;
+    QString failure; // why a query failed or was cut; "" otherwise
+    QString answer;  // the text the fields were read from
+
+    QString availability; // "Available", "NA", "NA [Resolves]" or "Setup Error"
+    QString address;      // the pre-check's address, "-" otherwise
+    QString status;       // the registry status field
+    QString registrar;
+    QString registrarAlias; // the registrar under its alias; empty when nobody looked it up
+    OleDateTime expiry;     // null when not found or not a date
+    OleDateTime created;
+    OleDateTime updated;
+    // The date order the dates were read with: the server's "Date Format", or the order the
+    // first unambiguous date showed (it then holds for the dates read after it).
+    QString dateFormatUsed;
+    QStringList nameServers;
+    bool fromRegistry = false; // the answer came from the TLD's own server
+    QString referral;          // the registrar's whois server named by a registry answer, or ""
+    QString cleaned;  // the answer without the server's boilerplate
+};
+
+// Reads an answer with settings read beforehand; touches no settings, so it may run on any
+// thread. fromRegistry: the answer came from the TLD's own server; only then is the referral
+// read.
+WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &settings, bool fromRegistry);
+
+// Reads an answer of server on the spot. tldServer is the whois server of the domain's TLD:
+// only an answer of that server (compared without regard to case) is searched for a referral.
+// Fills the registrar alias too.
+WhoisRecord ReadWhoisRecord(const QString &answer, const QString &server, const QString &tldServer);
+
+} // namespace quintor
