@@ -14,6 +14,32 @@ const QString CWhoisLookupArray::kProbeSuffix = QStringLiteral("-nonexistent-pro
 
 namespace {
 
+// The worker's writes to its lookup reach the owner through Qt's queue of posted events,
+// whose lock ThreadSanitizer cannot see (Qt is not built with it); these two marks tell it
+// about that hand-over. They cost nothing in other builds.
+#if defined(__SANITIZE_THREAD__)
+#define QUINTOR_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUINTOR_TSAN 1
+#endif
+#endif
+#ifdef QUINTOR_TSAN
+extern "C" void __tsan_release(void *addr);
+extern "C" void __tsan_acquire(void *addr);
+void announceHandOver(CWhoisLookup *lookup)
+{
+    __tsan_release(lookup);
+}
+void acceptHandOver(CWhoisLookup *lookup)
+{
+    __tsan_acquire(lookup);
+}
+#else
+void announceHandOver(CWhoisLookup *) {}
+void acceptHandOver(CWhoisLookup *) {}
+#endif
+
 bool isDns(const QString &server)
 {
     return server.compare(kDnsPseudoServer, Qt::CaseInsensitive) == 0;
@@ -130,6 +156,8 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     lookup->isAvailabilityCheck = isAvailabilityCheck;
     lookup->receiveTimeoutMs = kWhoisLookupTimeoutMs;
     lookup->deadlineMs = WhoisQueryDeadlineSecs() * 1000;
+    if (!isDns(lookup->server))
+        lookup->request = PrepareWhoisRequest(domain, lookup->server, lookup->commandLine, lookup->port);
     // The TLD's server was read above when it was chosen; only an explicit one needs it now.
     prepareReading(lookup.get(), fromTldList ? chosen : GetWhoisServerForDomain(domain));
     CWhoisLookup *raw = lookup.get();
@@ -150,9 +178,11 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
             return;
         // The handler runs on the owner's thread; this thread ends right after. A lookup
         // cancelled in the meantime is no longer listed and its report is dropped.
+        announceHandOver(lookup);
         QMetaObject::invokeMethod(
             owner.data(),
             [this, lookup, status] {
+                acceptHandOver(lookup);
                 if (isListed(lookup))
                     m_completion(lookup, status);
             },
@@ -187,8 +217,8 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
         return;
     QString answer;
     WhoisQueryStats stats;
-    const bool ok = WhoisQuery(domain, lookup->server, lookup->commandLine, answer, lookup->port,
-                               lookup->receiveTimeoutMs, &stats, &lookup->m_cancel, lookup->deadlineMs);
+    const bool ok = RunWhoisRequest(lookup->request, answer, lookup->receiveTimeoutMs, &stats, &lookup->m_cancel,
+                                    lookup->deadlineMs);
     if (ok)
         lookup->answer = answer;
     lookup->failure = DescribeQueryProblem(ok, stats);

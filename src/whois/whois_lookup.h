@@ -12,6 +12,7 @@
 
 #include "net/net_text.h"
 #include "platform/tcp_client.h"
+#include "whois/whois_client.h"
 #include "whois/whois_record.h"
 
 namespace quintor {
@@ -44,6 +45,8 @@ public:
     QString commandLine;
     int receiveTimeoutMs = 0;
     int deadlineMs = 0;
+    // What goes over the wire (IDN form, web-script rewrite): prepared with the rest.
+    WhoisRequest request;
     // How to read the answer: the server's settings, and whether the server is the TLD's own
     // (only a registry answer names the registrar's server).
     WhoisParseSettings parseSettings;
