@@ -471,7 +471,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
 
         QByteArray elf("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0", 24);
-        elf += QByteArray("libc.so.6\0puts\0GLIBC_2.2.5\0example.com\0", 41);
+        static const char strings[] = "libc.so.6\0puts\0GLIBC_2.2.5\0example.com\0";
+        elf += QByteArray(strings, sizeof strings - 1);
         QTest::newRow("NUL bytes") << elf;
         QByteArray controls;
         for (int i = 0; i < 40; ++i)
