@@ -20,8 +20,9 @@ struct IntSetting
     bool isOn() const { return get() != 0; }
     // False when the value could not be written to disk.
     bool set(int value) const;
-    QString sectionName() const { return section.toString(); }
-    QString keyName() const { return key.toString(); }
+    // The names point at the table's own text: reading a setting copies nothing.
+    QString sectionName() const { return QString::fromRawData(section.data(), section.size()); }
+    QString keyName() const { return QString::fromRawData(key.data(), key.size()); }
 };
 
 struct TextSetting
@@ -32,8 +33,9 @@ struct TextSetting
 
     QString get() const;
     bool set(const QString &value) const;
-    QString sectionName() const { return section.toString(); }
-    QString keyName() const { return key.toString(); }
+    // The names point at the table's own text: reading a setting copies nothing.
+    QString sectionName() const { return QString::fromRawData(section.data(), section.size()); }
+    QString keyName() const { return QString::fromRawData(key.data(), key.size()); }
 };
 
 namespace Section {
