@@ -50,14 +50,20 @@ const QString kAnswer = QStringLiteral(
     "   Registry Expiry Date: 2027-03-05T04:00:00Z\r\n   Registrar: Example Registrar, LLC\r\n"
     "   Name Server: NS1.HOST.EXAMPLE\r\n   Name Server: NS2.HOST.EXAMPLE\r\n");
 
-void BM_AddAndCheckAll(benchmark::State &state)
+QStringList benchNames(int n)
 {
-    configDir();
-    const int n = nameCount();
     QStringList names;
     names.reserve(n);
     for (int i = 0; i < n; ++i)
         names << name(i);
+    return names;
+}
+
+void BM_AddAndCheckAll(benchmark::State &state)
+{
+    configDir();
+    const int n = nameCount();
+    const QStringList names = benchNames(n);
     for (auto _ : state) {
         CVelmarDoc doc;
         CLookupEngine engine(&doc);
@@ -92,10 +98,7 @@ void BM_AddTextThroughInput(benchmark::State &state)
 {
     configDir();
     const int n = nameCount();
-    QStringList names;
-    names.reserve(n);
-    for (int i = 0; i < n; ++i)
-        names << name(i);
+    const QStringList names = benchNames(n);
     const QString text = names.join(QLatin1Char('\n'));
     for (auto _ : state) {
         CDomainFinderData finder;
