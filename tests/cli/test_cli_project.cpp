@@ -49,8 +49,18 @@ private:
     Run run(const QStringList &args, bool nobody) const
     {
         QProcess p;
-        const QStringList cli{QStringLiteral(QUINTOR_BIN_DIR "/quintor-cli"), QStringLiteral("--config"),
-                              m_config.path(), QStringLiteral("--data"), dataDir()};
+        QString program = QStringLiteral(QUINTOR_BIN_DIR "/quintor-cli");
+        if (nobody) {
+            // The build folder may sit where nobody cannot reach it (a 0700 temporary folder):
+            // nobody runs a copy inside the test's own folder.
+            const QString copy = m_data.path() + QStringLiteral("/quintor-cli");
+            if (!QFile::exists(copy))
+                QFile::copy(program, copy);
+            QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+            program = copy;
+        }
+        const QStringList cli{program, QStringLiteral("--config"), m_config.path(), QStringLiteral("--data"),
+                              dataDir()};
         if (nobody) {
             p.setProgram(QStringLiteral("runuser"));
             p.setArguments(QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + cli + args);
