@@ -125,13 +125,13 @@ Projects &projects()
         p.rows = rowCount();
         {
             CVelmarDoc doc;
-            fillPortfolio(doc.domains, p.rows);
+            fillPortfolio(doc.edit().domains(), p.rows);
             doc.SaveProjectAs(QStringLiteral("Portfolio"), p.data.path());
             p.portfolio = doc.pathName();
         }
         {
             CVelmarDoc doc;
-            doc.finder.setRecords(finderRecords(p.rows));
+            doc.edit().finder().setRecords(finderRecords(p.rows));
             doc.SaveProjectAs(QStringLiteral("Finder"), p.data.path());
             p.finder = doc.pathName();
         }

@@ -70,23 +70,23 @@ void BM_AddAndCheckAll(benchmark::State &state)
         // The names arrive as the input routine adds them: one batch into the finder.
         QElapsedTimer t;
         t.start();
-        doc.finder.reserve(n);
-        doc.finder.BeginInsertNames();
+        doc.edit().finder().reserve(n);
+        doc.edit().finder().BeginInsertNames();
         for (const QString &nm : names)
-            doc.finder.InsertName(nm);
-        doc.finder.EndInsertNames();
+            doc.edit().finder().InsertName(nm);
+        doc.edit().finder().EndInsertNames();
         const qint64 addMs = t.restart();
         // Check All: every name queued as an availability check.
         engine.QueueFinderLookups(names);
-        benchmark::DoNotOptimize(engine.queue.size());
+        benchmark::DoNotOptimize(engine.queue().size());
         const qint64 queueMs = t.elapsed();
         state.PauseTiming();
-        state.counters["queued"] = engine.queue.size();
+        state.counters["queued"] = engine.queue().size();
         state.counters["add_ms"] = static_cast<double>(addMs);
         state.counters["check_all_ms"] = static_cast<double>(queueMs);
         // Taking the lists apart is not part of adding and queueing.
-        engine.queue.clear();
-        doc.finder.setRecords({});
+        engine.RemoveFromLookupQueue(QStringLiteral("all"));
+        doc.edit().finder().setRecords({});
         state.ResumeTiming();
     }
     state.counters["names"] = n;
@@ -128,7 +128,7 @@ void BM_TickWithMillionQueued(benchmark::State &state)
         engine.AddToLookupQueue(LookupKind::Whois, name(i), QStringLiteral("auto"), false);
     for (auto _ : state)
         engine.ProcessLookupQueue();
-    state.counters["queued"] = engine.queue.size();
+    state.counters["queued"] = engine.queue().size();
     state.counters["items_per_tick"] = engine.pollFrequency();
 }
 
@@ -172,10 +172,10 @@ void runLookups(benchmark::State &state, bool ownTimer)
     for (auto _ : state) {
         CVelmarDoc doc;
         CLookupEngine engine(&doc);
-        doc.finder.BeginInsertNames();
+        doc.edit().finder().BeginInsertNames();
         for (int i = 0; i < lookups; ++i)
-            doc.finder.InsertName(QStringLiteral("n%1.benchtld").arg(i));
-        doc.finder.EndInsertNames();
+            doc.edit().finder().InsertName(QStringLiteral("n%1.benchtld").arg(i));
+        doc.edit().finder().EndInsertNames();
         for (int i = 0; i < lookups; ++i)
             engine.QueueFinderLookup(QStringLiteral("n%1.benchtld").arg(i), false);
         int stored = 0;

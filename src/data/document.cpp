@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace quintor {
 
@@ -79,11 +80,11 @@ void CVelmarDoc::setModified(bool modified)
 
 void CVelmarDoc::ResetData()
 {
-    domains.ResetTable(true);
-    domains.nextSid = 1;
-    domains.currentFilter.clear();
-    finder.setRecords({});
-    finder.setCurrentName(kNoDomainSelected);
+    m_domains.ResetTable(true);
+    m_domains.nextSid = 1;
+    m_domains.currentFilter.clear();
+    m_finder.setRecords({});
+    m_finder.setCurrentName(kNoDomainSelected);
 }
 
 void CVelmarDoc::reportErrors(const QString &context, const QStringList &errors)
@@ -131,12 +132,12 @@ CVelmarDoc::KeptCopies CVelmarDoc::addDataFiles(FileSet &set, const QString &dir
     const QString dataPath = dir + kDomainDataFile;
     if (QIODevice *device = set.add(dataPath)) {
         ArchiveWriter w(device);
-        domains.Store(w);
+        m_domains.Store(w);
     }
     const QString finderPath = dir + kDomainFinderFile;
     if (QIODevice *device = set.add(finderPath)) {
         ArchiveWriter w(device);
-        w.writeStringList(finder.records());
+        w.writeStringList(m_finder.records());
     }
     // A damaged file that was loaded from here is kept before the save replaces it.
     KeptCopies kept;
@@ -188,7 +189,8 @@ bool CVelmarDoc::LoadDataFiles(const QString &projectFilePath, QStringList *erro
         const QString dataPath = dir + kDomainDataFile;
         const QString finderPath = dir + kDomainFinderFile;
         QStringList tableErrors;
-        const bool dataRead = readDataFile(dataPath, [&](ArchiveReader &r) { domains.Load(r, tableErrors); }, unreadable);
+        const bool dataRead = readDataFile(
+            dataPath, [&](ArchiveReader &r) { m_domains.Load(r, tableErrors); }, unreadable);
         if (dataRead && !tableErrors.isEmpty()) {
             for (const QString &e : std::as_const(tableErrors))
                 problems << kDomainDataFile + QStringLiteral(": ") + e;
@@ -211,7 +213,7 @@ bool CVelmarDoc::LoadDataFiles(const QString &projectFilePath, QStringList *erro
                 m_damagedFiles.insert(QDir::cleanPath(finderPath));
             }
         }
-        finder.setRecords(records);
+        m_finder.setRecords(records);
     }
     if (!unreadable.isEmpty()) {
         // Nothing half-read is kept: a project that cannot be read whole must not be saved over.
@@ -220,9 +222,8 @@ bool CVelmarDoc::LoadDataFiles(const QString &projectFilePath, QStringList *erro
         m_dataUnreadable = true;
         problems = unreadable;
     }
-    emit notifyMainWindow(130);
-    emit notifyMainWindow(-1);
-    emit updated(HintAll);
+    emit projectChanged();
+    notifyContentChanged();
     if (errors)
         *errors << problems;
     return problems.isEmpty();
@@ -233,16 +234,16 @@ void CVelmarDoc::LoadSharedLists()
     const QString base = GetDataDirectory();
     if (base.isEmpty())
         return;
-    ReadStringListFile(base + kDomainPadFile, domainPad);
-    ReadStringListFile(base + kTaggedFile, taggedEmails);
+    ReadStringListFile(base + kDomainPadFile, m_domainPad);
+    ReadStringListFile(base + kTaggedFile, m_taggedEmails);
     QStringList siteIps;
     ReadStringListFile(base + kSiteIpsFile, siteIps);
     SiteIps::replace(siteIps);
-    std::stable_sort(domainPad.begin(), domainPad.end(),
+    std::stable_sort(m_domainPad.begin(), m_domainPad.end(),
                      [](const QString &a, const QString &b) { return compareFoldAZ(a, b) < 0; });
-    domainPad.erase(std::unique(domainPad.begin(), domainPad.end(),
-                                [](const QString &a, const QString &b) { return equalFoldAZ(a, b); }),
-                    domainPad.end());
+    m_domainPad.erase(std::unique(m_domainPad.begin(), m_domainPad.end(),
+                                  [](const QString &a, const QString &b) { return equalFoldAZ(a, b); }),
+                      m_domainPad.end());
 }
 
 void CVelmarDoc::SaveSharedLists() const
@@ -250,8 +251,8 @@ void CVelmarDoc::SaveSharedLists() const
     const QString base = GetDataDirectory();
     if (base.isEmpty())
         return;
-    WriteStringListFile(base + kDomainPadFile, domainPad);
-    WriteStringListFile(base + kTaggedFile, taggedEmails);
+    WriteStringListFile(base + kDomainPadFile, m_domainPad);
+    WriteStringListFile(base + kTaggedFile, m_taggedEmails);
     WriteStringListFile(base + kSiteIpsFile, SiteIps::list());
 }
 
@@ -296,11 +297,11 @@ bool CVelmarDoc::SaveRecoveryCopy(QString *error) const
     FileSet set;
     if (QIODevice *device = set.add(dir + kDomainDataFile)) {
         ArchiveWriter w(device);
-        domains.Store(w);
+        m_domains.Store(w);
     }
     if (QIODevice *device = set.add(dir + kDomainFinderFile)) {
         ArchiveWriter w(device);
-        w.writeStringList(finder.records());
+        w.writeStringList(m_finder.records());
     }
     if (!set.commit()) {
         if (error)
@@ -329,7 +330,7 @@ bool CVelmarDoc::RestoreRecoveryCopy()
     const bool ok = LoadDataFiles(dir + QStringLiteral("recovery") + kProjectExtension, &errors);
     reportErrors(QStringLiteral("Some of the recovery copy could not be read; what was read is kept."), errors);
     m_modified = true;
-    emit updated(HintAll);
+    notifyContentChanged();
     return ok;
 }
 
@@ -411,9 +412,9 @@ bool CVelmarDoc::NewProject(const QString &name, const QString &baseDir)
         m_modified = false;
         return false;
     }
-    emit notifyMainWindow(130);
     AddToRecentFiles(m_pathName);
-    emit updated(HintAll);
+    emit projectChanged();
+    notifyContentChanged();
     return true;
 }
 
@@ -450,7 +451,7 @@ bool CVelmarDoc::SaveProjectAs(const QString &name, const QString &baseDir)
     // The unsaved changes of the old path are in the new project now.
     RemoveRecoveryCopy(oldPath);
     AddToRecentFiles(m_pathName);
-    emit updated(HintAll);
+    emit projectChanged();
     return true;
 }
 
@@ -501,8 +502,8 @@ bool CVelmarDoc::OpenProjectByName(const QString &name)
 int CVelmarDoc::AddToDomainPad(const QStringList &names)
 {
     QSet<QString> present;
-    present.reserve(domainPad.size() + names.size());
-    for (const QString &entry : std::as_const(domainPad))
+    present.reserve(m_domainPad.size() + names.size());
+    for (const QString &entry : std::as_const(m_domainPad))
         present.insert(foldAZ(entry));
     int added = 0;
     for (const QString &name : names) {
@@ -510,19 +511,145 @@ int CVelmarDoc::AddToDomainPad(const QStringList &names)
         if (name.isEmpty() || present.contains(folded))
             continue;
         present.insert(folded);
-        domainPad << name;
+        m_domainPad << name;
         ++added;
     }
+    if (added > 0)
+        notifyDomainPadChanged();
     return added;
+}
+
+void CVelmarDoc::ClearDomainPad()
+{
+    if (m_domainPad.isEmpty())
+        return;
+    m_domainPad.clear();
+    notifyDomainPadChanged();
+}
+
+void CVelmarDoc::setWorkingMode(int mode)
+{
+    if (mode == m_workingMode)
+        return;
+    m_workingMode = mode;
+    emit workingModeChanged(mode);
+}
+
+bool CVelmarDoc::SortFinder(const QString &heading, bool descending, std::vector<int> *order)
+{
+    return m_finder.SortFinder(heading, descending, order);
+}
+
+void CVelmarDoc::SetDomainPivot(const QString &domain)
+{
+    if (domain != m_domains.GetPivotText())
+        m_domains.SetPivotText(domain);
+}
+
+void CVelmarDoc::SetFinderSelection(const QList<int> &rows)
+{
+    m_finder.SetCurrentSelection(rows);
+}
+
+void CVelmarDoc::SortDomainDisplay(const QString &heading, bool ascending)
+{
+    m_domains.SortDisplayByColumn(heading, ascending);
+}
+
+void CVelmarDoc::SortDomainDisplayByTld(bool ascending)
+{
+    m_domains.SortDisplayByTld(ascending);
+}
+
+CVelmarDoc::Edit::Edit(CVelmarDoc &doc, Scope scope, int row) : m_doc(doc), m_scope(scope), m_row(row)
+{
+    ++m_doc.m_editDepth;
+}
+
+CVelmarDoc::Edit::~Edit()
+{
+    m_doc.endEdit(*this);
+}
+
+CDomainManagerData &CVelmarDoc::Edit::domains()
+{
+    m_changed = true;
+    return m_doc.m_domains;
+}
+
+CDomainFinderData &CVelmarDoc::Edit::finder()
+{
+    m_changed = true;
+    return m_doc.m_finder;
+}
+
+QStringList &CVelmarDoc::Edit::domainPad()
+{
+    m_padChanged = true;
+    return m_doc.m_domainPad;
+}
+
+QStringList &CVelmarDoc::Edit::taggedEmails()
+{
+    m_changed = true;
+    return m_doc.m_taggedEmails;
+}
+
+void CVelmarDoc::endEdit(const Edit &edit)
+{
+    if (edit.m_changed) {
+        m_modified = true;
+        if (edit.m_scope == Edit::Scope::FinderRecord && edit.m_row >= 0)
+            m_pendingFinderRecords << edit.m_row;
+        else if (edit.m_scope == Edit::Scope::DomainRow && edit.m_row >= 0)
+            m_pendingDomainRows << edit.m_row;
+        else
+            m_pendingAll = true;
+    }
+    // The shared domain pad is not part of the project's files: it does not mark the project.
+    m_pendingPad = m_pendingPad || edit.m_padChanged;
+    if (--m_editDepth > 0)
+        return;
+
+    // Tell the views after the outermost edit, from copies: a receiver may start a new edit.
+    const bool all = std::exchange(m_pendingAll, false);
+    const bool pad = std::exchange(m_pendingPad, false);
+    const QList<int> finderRecords = std::exchange(m_pendingFinderRecords, {});
+    const QList<int> domainRows = std::exchange(m_pendingDomainRows, {});
+    if (all) {
+        emit contentChanged();
+    } else {
+        for (int index : finderRecords)
+            emit finderRecordUpdated(index);
+        for (int row : domainRows)
+            emit domainRowUpdated(row);
+    }
+    if (pad)
+        emit domainPadChanged();
+}
+
+void CVelmarDoc::notifyContentChanged()
+{
+    if (m_editDepth > 0)
+        m_pendingAll = true;
+    else
+        emit contentChanged();
+}
+
+void CVelmarDoc::notifyDomainPadChanged()
+{
+    if (m_editDepth > 0)
+        m_pendingPad = true;
+    else
+        emit domainPadChanged();
 }
 
 int CVelmarDoc::ImportLegacy(const QString &path)
 {
-    const int added = ImportLegacyFile(domains, path);
-    if (added > 0) {
-        setModified();
-        emit updated(HintAll);
-    }
+    Edit edit = this->edit();
+    const int added = ImportLegacyFile(edit.domains(), path);
+    if (added == 0)
+        edit.setUnchanged();
     return added;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 #include "data/domain_table.h"
 #include "data/finder_list.h"
@@ -19,27 +20,74 @@ namespace quintor {
 class FileSet;
 
 // The document: the domain table, the Domain Finder list, the side lists, the project's
-// name and paths and the modified flag. Views learn of changes through updated().
+// name and paths and the modified flag. The lists are read through the accessors and changed
+// through an Edit, which marks the document modified and tells the views once it ends.
 class CVelmarDoc : public QObject
 {
     Q_OBJECT
 
 public:
-    // Update hints carried by updated(); 0 refreshes everything.
-    enum Hint { HintAll = 0 };
-
     // With withSharedLists the document loads the data store's shared lists now and writes
     // them back when it is destroyed, as the desktop program's document does.
     explicit CVelmarDoc(QObject *parent = nullptr, bool withSharedLists = false);
     ~CVelmarDoc() override;
 
-    CDomainManagerData domains;
-    CDomainFinderData finder;
-    // The working mode the window shows: 0 Domain Manager, 1 Domain Finder, 2 Keywords.
-    int workingMode = 0;
-    QStringList domainPad;
-    QStringList taggedEmails;
+    const CDomainManagerData &domains() const { return m_domains; }
+    const CDomainFinderData &finder() const { return m_finder; }
+    const QStringList &domainPad() const { return m_domainPad; }
+    const QStringList &taggedEmails() const { return m_taggedEmails; }
     // The invalid site IP list is the process-wide one (SiteIps); it is loaded and saved here.
+
+    // A change to the document's lists. While an Edit lives, the lists can be changed through
+    // it; when the outermost one ends, a document that was changed is marked modified and the
+    // views are told once: contentChanged() after an edit of the lists, finderRecordUpdated()
+    // or domainRowUpdated() after an edit of one row. Edits nest, so a bulk change made of
+    // smaller ones (a paste, an import, Delete All) tells the views once. Taking a list from
+    // an edit counts as a change; setUnchanged() says that nothing was changed after all.
+    class Edit
+    {
+    public:
+        ~Edit();
+        Edit(const Edit &) = delete;
+        Edit &operator=(const Edit &) = delete;
+
+        CDomainManagerData &domains();
+        CDomainFinderData &finder();
+        QStringList &domainPad();
+        QStringList &taggedEmails();
+        void setUnchanged() { m_changed = false; }
+
+    private:
+        friend class CVelmarDoc;
+        enum class Scope { Lists, FinderRecord, DomainRow };
+        Edit(CVelmarDoc &doc, Scope scope, int row);
+
+        CVelmarDoc &m_doc;
+        Scope m_scope;
+        int m_row;
+        bool m_changed = false;
+        bool m_padChanged = false;
+    };
+    Edit edit() { return Edit(*this, Edit::Scope::Lists, -1); }
+    // An edit of one row: the Domain Finder record at index, or the Domain Manager table row.
+    Edit editFinderRecord(int index) { return Edit(*this, Edit::Scope::FinderRecord, index); }
+    Edit editDomainRow(int row) { return Edit(*this, Edit::Scope::DomainRow, row); }
+    bool isEditing() const { return m_editDepth > 0; }
+
+    // Sorting changes the order the lists are shown in, not what they hold: the document is
+    // not marked and no view is told; the view that sorts moves its rows itself.
+    bool SortFinder(const QString &heading, bool descending, std::vector<int> *order);
+    void SortDomainDisplay(const QString &heading, bool ascending);
+    void SortDomainDisplayByTld(bool ascending);
+
+    // What the views have selected: kept with the lists (the pivot goes into the table's file)
+    // but not a change of their data.
+    void SetDomainPivot(const QString &domain);
+    void SetFinderSelection(const QList<int> &rows);
+
+    // The working mode the window shows: 0 Domain Manager, 1 Domain Finder, 2 Keywords.
+    int workingMode() const { return m_workingMode; }
+    void setWorkingMode(int mode);
 
     QString GetProjectName() const { return m_projectName.isEmpty() ? kUntitled : m_projectName; }
     QString pathName() const { return m_pathName; }
@@ -93,18 +141,23 @@ public:
 
     // Appends the names the domain pad does not hold yet (A-Z case-folded); the number added.
     int AddToDomainPad(const QStringList &names);
+    void ClearDomainPad();
 
     // Problems met by the last load (also shown through the prompt).
     const QStringList &lastLoadErrors() const { return m_loadErrors; }
 
 signals:
-    void updated(int hint);
+    // The lists changed in ways a view cannot follow row by row: views reload.
+    void contentChanged();
     // One Domain Finder record changed (a finished lookup): views redraw that row only.
     void finderRecordUpdated(int index);
     // One Domain Manager row (a table row) changed its cells: views redraw that row only.
     void domainRowUpdated(int row);
-    // Sent to the main window: 130 after new data arrived, -1 after a project was loaded.
-    void notifyMainWindow(int code);
+    // Another project was loaded or made, or the project's name or file changed: titles,
+    // recent files and the side panes follow. contentChanged() comes with it when the data did.
+    void projectChanged();
+    void domainPadChanged();
+    void workingModeChanged(int mode);
 
 private:
     void writeProjectFile(QIODevice *device) const;
@@ -113,6 +166,22 @@ private:
     bool commitSave(FileSet &set, const KeptCopies &kept, QString *error);
     bool readProjectFile(const QString &path, QStringList &errors);
     void reportErrors(const QString &context, const QStringList &errors);
+
+    void endEdit(const Edit &edit);
+    void notifyContentChanged();
+    void notifyDomainPadChanged();
+
+    CDomainManagerData m_domains;
+    CDomainFinderData m_finder;
+    QStringList m_domainPad;
+    QStringList m_taggedEmails;
+    int m_workingMode = 0;
+    // Edits in progress and what the ones that ended inside them changed.
+    int m_editDepth = 0;
+    bool m_pendingAll = false;
+    bool m_pendingPad = false;
+    QList<int> m_pendingFinderRecords;
+    QList<int> m_pendingDomainRows;
 
     QString m_projectName;
     QString m_pathName;

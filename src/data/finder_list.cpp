@@ -288,12 +288,16 @@ FinderRecord FinderRecordFromWhois(const QString &name, const WhoisRecord &whois
 int CDomainFinderData::UpdateFinderRecord(const QString &name, const WhoisRecord &whois, const QString &server)
 {
     const int index = FindRecord(name);
-    if (index < 0)
-        return -1;
+    if (index >= 0)
+        UpdateFinderRecordAt(index, whois, server);
+    return index;
+}
+
+void CDomainFinderData::UpdateFinderRecordAt(int index, const WhoisRecord &whois, const QString &server)
+{
     const QString recordName = RecordName(m_records.at(index)).toString();
     m_records[index] =
         FinderRecordFromWhois(recordName, whois, server, Clock::currentMSecsSinceEpoch() / 1000).toString();
-    return index;
 }
 
 int CDomainFinderData::UpdateFinderRecord(const QString &name, const QString &text, const QString &server)

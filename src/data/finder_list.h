@@ -131,6 +131,8 @@ public:
     // that found an address). Returns the record's position, or -1 when the finder has no
     // record of that name.
     int UpdateFinderRecord(const QString &name, const WhoisRecord &whois, const QString &server);
+    // The same for the record at index (a valid position).
+    void UpdateFinderRecordAt(int index, const WhoisRecord &whois, const QString &server);
     // The same with the answer read on the spot.
     int UpdateFinderRecord(const QString &name, const QString &text, const QString &server);
 

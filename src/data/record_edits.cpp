@@ -22,17 +22,12 @@ namespace {
 
 constexpr int kProgressThreshold = 100;
 
-void announceChange(CVelmarDoc &doc)
-{
-    doc.setModified();
-    emit doc.updated(CVelmarDoc::HintAll);
-}
-
 // Calls write(row) for the row of each name, in order, behind a progress display for long
 // lists; the number of rows written.
 int forEachNamedRow(CVelmarDoc &doc, const QStringList &names, const QString &progressTitle,
-                    const std::function<void(int)> &write)
+                    const std::function<void(CDomainManagerData &, int)> &write)
 {
+    CVelmarDoc::Edit edit = doc.edit();
     std::unique_ptr<Progress> progress;
     if (names.size() > kProgressThreshold) {
         progress = beginProgress(progressTitle);
@@ -45,14 +40,14 @@ int forEachNamedRow(CVelmarDoc &doc, const QStringList &names, const QString &pr
             if (progress->cancelled())
                 break;
         }
-        const int row = doc.domains.FindDomainRow(names.at(i));
+        const int row = doc.domains().FindDomainRow(names.at(i));
         if (row < 0)
             continue;
-        write(row);
+        write(edit.domains(), row);
         ++written;
     }
-    if (written > 0)
-        announceChange(doc);
+    if (written == 0)
+        edit.setUnchanged();
     return written;
 }
 
@@ -85,7 +80,7 @@ int SetWriteProtect(CVelmarDoc &doc, const QStringList &names, bool on)
 {
     const quint8 flag = on ? 1 : 0;
     return forEachNamedRow(doc, names, EditText::WriteProtectProgress,
-                           [&](int row) { doc.domains.SetByte(row, Col::WriteProtect, flag); });
+                           [&](CDomainManagerData &t, int row) { t.SetByte(row, Col::WriteProtect, flag); });
 }
 
 int SetColumnText(CVelmarDoc &doc, const QStringList &names, const QString &column, const QString &text,
@@ -93,7 +88,8 @@ int SetColumnText(CVelmarDoc &doc, const QStringList &names, const QString &colu
 {
     if (column.isEmpty())
         return 0;
-    return forEachNamedRow(doc, names, progressTitle, [&](int row) { doc.domains.SetString(row, column, text); });
+    return forEachNamedRow(doc, names, progressTitle,
+                           [&](CDomainManagerData &t, int row) { t.SetString(row, column, text); });
 }
 
 QString NotesColumn(int which)
@@ -132,8 +128,8 @@ QString InitialEditText(const CVelmarDoc &doc, const QStringList &names, const Q
 {
     if (names.size() != 1)
         return {};
-    const int row = doc.domains.FindDomainRow(names.constFirst());
-    return row < 0 ? QString() : doc.domains.GetText(row, column);
+    const int row = doc.domains().FindDomainRow(names.constFirst());
+    return row < 0 ? QString() : doc.domains().GetText(row, column);
 }
 
 bool SplitCsvLine(QStringView line, QStringList &fields)
@@ -240,6 +236,7 @@ int ImportColumnData(CVelmarDoc *doc, const QString &path)
         progress = beginProgress(EditText::ImportProgress);
         progress->setRange(0, static_cast<int>(rows.size()));
     }
+    CVelmarDoc::Edit edit = doc->edit();
     int written = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
         if (progress) {
@@ -248,15 +245,15 @@ int ImportColumnData(CVelmarDoc *doc, const QString &path)
                 break;
         }
         const QStringList &data = rows[r];
-        const int row = doc->domains.FindDomainRow(data.at(domainField).trimmed());
+        const int row = doc->domains().FindDomainRow(data.at(domainField).trimmed());
         if (row < 0)
             continue;
         for (const auto &[field, column] : targets)
-            doc->domains.SetString(row, column, data.at(field));
+            edit.domains().SetString(row, column, data.at(field));
         ++written;
     }
-    if (written > 0)
-        announceChange(*doc);
+    if (written == 0)
+        edit.setUnchanged();
     return written;
 }
 

@@ -33,7 +33,7 @@ inline constexpr qint64 kMaxColumnImportBytes = qint64(64) << 20;
 // Each edit takes the "Domain" texts of the selected rows, in selection order; names without
 // a row are skipped. With more than 100 names a cancellable progress display shows; rows
 // written before a cancel keep their new value. The result is the number of rows written.
-// When it is above zero the document is marked modified and updated(HintAll) is sent.
+// When it is above zero the document is marked modified and its views reload once.
 
 // Sets "Write Protect" to 1 (on) or 0 (off).
 int SetWriteProtect(CVelmarDoc &doc, const QStringList &names, bool on);

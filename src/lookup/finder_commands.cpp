@@ -5,18 +5,23 @@
 #include "platform/log.h"
 #include "platform/prompt.h"
 
+#include <functional>
+
 namespace quintor {
 
 namespace {
 
-int afterDelete(CVelmarDoc &doc, CLookupEngine *engine, int removed)
+// Runs remove on the finder list in one edit; the queued checks of the names it removed go too.
+int deleteFromFinder(CVelmarDoc &doc, CLookupEngine *engine, const std::function<int(CDomainFinderData &)> &remove)
 {
-    if (removed <= 0)
+    CVelmarDoc::Edit edit = doc.edit();
+    const int removed = remove(edit.finder());
+    if (removed <= 0) {
+        edit.setUnchanged();
         return 0;
+    }
     if (engine)
         DropOrphanedFinderChecks(doc, *engine);
-    doc.setModified();
-    emit doc.updated(CVelmarDoc::HintAll);
     return removed;
 }
 
@@ -29,14 +34,14 @@ int CheckFinderNames(CLookupEngine &engine, const QStringList &names, const Find
 
 int DropOrphanedFinderChecks(CVelmarDoc &doc, CLookupEngine &engine)
 {
-    const int dropped = engine.queue.RemoveItems([&doc](QStringView kind, QStringView domain) {
+    const int dropped = engine.RemoveQueuedItems([&doc](QStringView kind, QStringView domain) {
         const bool avail = kind.compare(LookupKind::Avail, Qt::CaseInsensitive) == 0;
         if (!avail && kind.compare(LookupKind::Whois, Qt::CaseInsensitive) != 0)
             return false;
         const QString name = domain.toString();
-        if (doc.finder.FindRecord(name) >= 0)
+        if (doc.finder().FindRecord(name) >= 0)
             return false;
-        return avail || doc.domains.FindDomainRow(name) < 0;
+        return avail || doc.domains().FindDomainRow(name) < 0;
     });
     if (dropped > 0)
         qCDebug(lcLookup) << "dropped" << dropped << "queued checks of deleted names";
@@ -45,19 +50,19 @@ int DropOrphanedFinderChecks(CVelmarDoc &doc, CLookupEngine &engine)
 
 int DeleteFinderRows(CVelmarDoc &doc, CLookupEngine *engine, const QList<int> &rows)
 {
-    return afterDelete(doc, engine, doc.finder.DeleteSelected(rows));
+    return deleteFromFinder(doc, engine, [&rows](CDomainFinderData &finder) { return finder.DeleteSelected(rows); });
 }
 
 int DeleteAllFinderNames(CVelmarDoc &doc, CLookupEngine *engine, bool ask)
 {
     if (ask && askQuestion(FinderText::DeleteAllQuestion, Prompt::YesNoCancel) != Prompt::Yes)
         return 0;
-    return afterDelete(doc, engine, doc.finder.DeleteAll());
+    return deleteFromFinder(doc, engine, [](CDomainFinderData &finder) { return finder.DeleteAll(); });
 }
 
 int DeleteAvailableFinderNames(CVelmarDoc &doc, CLookupEngine *engine)
 {
-    return afterDelete(doc, engine, doc.finder.DeleteAvailable());
+    return deleteFromFinder(doc, engine, [](CDomainFinderData &finder) { return finder.DeleteAvailable(); });
 }
 
 } // namespace quintor

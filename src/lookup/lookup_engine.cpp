@@ -24,8 +24,8 @@ bool isDns(const QString &server)
 } // namespace
 
 CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
-    : QObject(parent), whoisLookups(this, [this](CWhoisLookup *l, int status) { OnWhoisLookupDone(status, l); }),
-      m_doc(document)
+    : QObject(parent), m_doc(document),
+      m_whoisLookups(this, [this](CWhoisLookup *l, int status) { OnWhoisLookupDone(status, l); })
 {
     m_pollFrequency = std::clamp(Setting::PollFrequency.get(), 4, 100);
     m_timer.setObjectName(QStringLiteral("lookup timer %1").arg(kTimerId));
@@ -37,6 +37,14 @@ CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
 CLookupEngine::~CLookupEngine()
 {
     Shutdown();
+}
+
+void CLookupEngine::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    emit statusChanged();
 }
 
 void CLookupEngine::setStarter(const QString &kind, Starter starter)
@@ -83,40 +91,40 @@ void CLookupEngine::stopTimer()
 
 bool CLookupEngine::AddToLookupQueue(const QString &kind, const QString &domain, const QString &param, bool front)
 {
-    return queue.AddToLookupQueue(kind, domain, param, front);
+    return m_queue.AddToLookupQueue(kind, domain, param, front);
 }
 
 bool CLookupEngine::QueueWhoisLookup(const QString &domain, const QString &param, bool front, bool force)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::Whois, WhoisDueMinutes(automatic, force)))
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Whois, WhoisDueMinutes(m_automatic, force)))
         return false;
     return AddToLookupQueue(LookupKind::Whois, domain, param, front);
 }
 
 bool CLookupEngine::QueueDnsCheck(const QString &domain, bool front)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::Dns, DnsDueMinutes(automatic)))
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Dns, DnsDueMinutes(m_automatic)))
         return false;
     return AddToLookupQueue(LookupKind::Dns, domain, QStringLiteral("-"), front);
 }
 
 bool CLookupEngine::QueuePingCheck(const QString &domain, bool front)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::Ping, PingDueMinutes(automatic)))
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Ping, PingDueMinutes(m_automatic)))
         return false;
     return AddToLookupQueue(LookupKind::Ping, domain, QStringLiteral("-"), front);
 }
 
 bool CLookupEngine::QueueMxCheck(const QString &domain, bool front)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::Mx, LookupIntervalMinutes()))
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Mx, LookupIntervalMinutes()))
         return false;
     return AddToLookupQueue(LookupKind::Mx, domain, QStringLiteral("-"), front);
 }
 
 bool CLookupEngine::QueueHomePageCheck(const QString &domain, bool front)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains, domain, StampColumn::HomePage, HomePageDueMinutes(automatic)))
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::HomePage, HomePageDueMinutes(m_automatic)))
         return false;
     QString url = QStringLiteral("http://www.%1").arg(domain);
     url.replace(QStringLiteral("www.www."), QStringLiteral("www."));
@@ -127,7 +135,7 @@ bool CLookupEngine::QueueFinderLookup(const QString &name, bool front, const Fin
 {
     if (!m_doc)
         return false;
-    return FinderCheckPolicy(options).Queue(m_doc->finder, name, front, queue);
+    return FinderCheckPolicy(options).Queue(m_doc->finder(), name, front, m_queue);
 }
 
 int CLookupEngine::QueueFinderLookups(const QStringList &names, const FinderCheckOptions &options)
@@ -139,7 +147,7 @@ int CLookupEngine::QueueFinderLookups(const QStringList &names, const FinderChec
         progress = beginProgress(QStringLiteral("Checking Domains"));
         progress->setRange(0, static_cast<int>(names.size()));
     }
-    return quintor::QueueFinderLookups(m_doc->finder, names, false, queue, options, [&progress](int done) {
+    return quintor::QueueFinderLookups(m_doc->finder(), names, false, m_queue, options, [&progress](int done) {
         if (!progress)
             return true;
         if (done % 256 == 0)
@@ -169,7 +177,7 @@ void CLookupEngine::QueueDomainLookups(const QString &domain, quint32 mask)
 
 void CLookupEngine::AddDomainsToLookupQueue(const QStringList &domains, quint32 mask)
 {
-    if (!m_doc || mask == 0 || m_doc->domains.FindHeading(Col::Domain) < 0)
+    if (!m_doc || mask == 0 || m_doc->domains().FindHeading(Col::Domain) < 0)
         return;
     std::unique_ptr<Progress> progress;
     if (domains.size() > 100) {
@@ -188,7 +196,7 @@ void CLookupEngine::AddDomainsToLookupQueue(const QStringList &domains, quint32 
 
 bool CLookupEngine::startWhois(const QString &domain, const QString &param, bool availability)
 {
-    return whoisLookups.StartWhoisLookup(domain, param, availability);
+    return m_whoisLookups.StartWhoisLookup(domain, param, availability);
 }
 
 void CLookupEngine::OnLookupTick()
@@ -197,9 +205,9 @@ void CLookupEngine::OnLookupTick()
     if (m_inTick)
         return;
     m_inTick = true;
-    const int running = whoisLookups.GetSize();
+    const int running = m_whoisLookups.GetSize();
     m_statusMessage = running > 0 ? QStringLiteral("%1 lookups in progress").arg(running) : QStringLiteral("Ready");
-    if (!paused)
+    if (!m_paused)
         ProcessLookupQueue();
     m_inTick = false;
     emit statusChanged();
@@ -209,8 +217,8 @@ void CLookupEngine::OnLookupTick()
 void CLookupEngine::ProcessLookupQueue()
 {
     int handled = 0;
-    while (!queue.isEmpty()) {
-        const QString item = queue.takeFirst();
+    while (!m_queue.isEmpty()) {
+        const QString item = m_queue.takeFirst();
         QString kind, domain, param;
         if (CLookupQueue::SplitItem(item, kind, domain, param)) {
             const auto starter = m_starters.constFind(kind.toLower());
@@ -219,7 +227,7 @@ void CLookupEngine::ProcessLookupQueue()
                 if (kind.compare(LookupKind::Dns, Qt::CaseInsensitive) == 0 && Setting::AppendWww.isOn())
                     name = QStringLiteral("www.") + domain;
                 if (!(*starter)(name, param))
-                    queue.AddItem(item, false); // refused: to the back, never lost
+                    m_queue.AddItem(item, false); // refused: to the back, never lost
             }
         }
         if (++handled >= m_pollFrequency)
@@ -232,20 +240,20 @@ void CLookupEngine::AfterLookupTick()
 {
     if (!m_doc)
         return;
-    if (queue.isEmpty()) {
+    if (m_queue.isEmpty()) {
         if (deliverAlerts)
             deliverAlerts();
     } else if (sendPendingEmails) {
         sendPendingEmails();
     }
-    if (queue.isEmpty() && automatic.mask != 0) {
-        const CDomainManagerData &t = m_doc->domains;
+    if (m_queue.isEmpty() && m_automatic.mask != 0) {
+        const CDomainManagerData &t = m_doc->domains();
         for (int i = 0; i < 2; ++i) {
             if (m_monitorRow >= t.GetSize())
                 m_monitorRow = 0;
             const QString domain = t.GetText(m_monitorRow, Col::Domain);
             if (!domain.isEmpty())
-                QueueDomainLookups(domain, automatic.mask);
+                QueueDomainLookups(domain, m_automatic.mask);
             ++m_monitorRow;
         }
     }
@@ -253,7 +261,7 @@ void CLookupEngine::AfterLookupTick()
 
 bool CLookupEngine::AreLookupsRunning() const
 {
-    return whoisLookups.GetSize() > 0;
+    return m_whoisLookups.GetSize() > 0;
 }
 
 void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
@@ -266,7 +274,7 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
         qCDebug(lcWhois).noquote() << "whois" << lookup->domain << "at" << lookup->server << ":" << lookup->failure;
     bool secondary = Setting::SecondaryWhois.isOn();
     const QString domain = lookup->domain;
-    const QString server = whoisLookups.serverOf(lookup);
+    const QString server = m_whoisLookups.serverOf(lookup);
     // The worker read the answer (or the failure text) before it reported.
     WhoisRecord record = std::move(lookup->record);
     QString referral;
@@ -276,7 +284,7 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
             secondary = false;
         StoreWhoisResult(domain, record, server);
     }
-    whoisLookups.RemoveWhoisLookup(lookup); // exactly once: starts the server's interval
+    m_whoisLookups.RemoveWhoisLookup(lookup); // exactly once: starts the server's interval
     // A registry that names itself as the registrar's server would be asked again and again.
     if (secondary && !referral.isEmpty() && !isDns(server) && referral.compare(server, Qt::CaseInsensitive) != 0)
         QueueWhoisLookup(domain, referral, true, true);
@@ -286,12 +294,12 @@ void CLookupEngine::continuePreCheck(CWhoisLookup *lookup)
 {
     const QString domain = lookup->domain;
     const bool availability = lookup->isAvailabilityCheck;
-    whoisLookups.RemoveWhoisLookup(lookup);
+    m_whoisLookups.RemoveWhoisLookup(lookup);
     // The whois lookup is admitted like any other: under the TLD server's connection limit
     // and interval. When they refuse it now, it waits at the front of the queue.
     qCDebug(lcLookup).noquote() << "pre-check of" << domain << "found no address; asking whois";
     const QString &kind = availability ? LookupKind::Avail : LookupKind::Whois;
-    if (!whoisLookups.StartWhoisLookup(domain, QStringLiteral("auto"), availability))
+    if (!m_whoisLookups.StartWhoisLookup(domain, QStringLiteral("auto"), availability))
         AddToLookupQueue(kind, domain, QStringLiteral("auto"), true);
 }
 
@@ -306,11 +314,9 @@ void CLookupEngine::StoreWhoisResult(const QString &domain, const WhoisRecord &r
 {
     if (!m_doc)
         return;
-    const int index = m_doc->finder.UpdateFinderRecord(domain, record, server);
-    if (index >= 0) {
-        m_doc->setModified();
-        emit m_doc->finderRecordUpdated(index);
-    }
+    const int index = m_doc->finder().FindRecord(domain);
+    if (index >= 0)
+        m_doc->editFinderRecord(index).finder().UpdateFinderRecordAt(index, record, server);
     foldIntoDomainManager(domain, record, server);
     emit whoisResultStored(domain, server, record.availability, index);
 }
@@ -346,27 +352,25 @@ bool FoldWhoisIntoDomainRow(CDomainManagerData &table, int row, const WhoisRecor
 
 void CLookupEngine::foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server)
 {
-    CDomainManagerData &t = m_doc->domains;
-    const int row = t.FindDomainRow(domain);
-    if (row < 0 || IsWriteProtected(t, row))
+    const int row = m_doc->domains().FindDomainRow(domain);
+    if (row < 0 || IsWriteProtected(m_doc->domains(), row))
         return;
-    if (!FoldWhoisIntoDomainRow(t, row, record, server, OleDateTime::now()))
-        return;
-    m_doc->setModified();
     // One row changed: the lists redraw it and keep their selection.
-    emit m_doc->domainRowUpdated(row);
+    CVelmarDoc::Edit edit = m_doc->editDomainRow(row);
+    if (!FoldWhoisIntoDomainRow(edit.domains(), row, record, server, OleDateTime::now()))
+        edit.setUnchanged();
 }
 
 bool CLookupEngine::CanExit()
 {
-    if (!AreLookupsRunning() && queue.isEmpty())
+    if (!AreLookupsRunning() && m_queue.isEmpty())
         return true;
     if (m_refusedCloses++ == 0) {
         showMessage(EngineText::StopBeforeExit);
         return false;
     }
     if (askQuestion(EngineText::SureToQuit, Prompt::YesNoCancel) == Prompt::Yes) {
-        queue.clear();
+        m_queue.clear();
         return true;
     }
     return false;
@@ -375,7 +379,7 @@ bool CLookupEngine::CanExit()
 void CLookupEngine::Shutdown()
 {
     m_timer.stop();
-    whoisLookups.CancelAll();
+    m_whoisLookups.CancelAll();
 }
 
 } // namespace quintor

@@ -60,10 +60,16 @@ public:
     CVelmarDoc *document() const { return m_doc; }
     void setDocument(CVelmarDoc *document) { m_doc = document; }
 
-    CLookupQueue queue;
-    CWhoisLookupArray whoisLookups;
-    AutoLookupSettings automatic;
-    bool paused = false;
+    // The queue and the running whois lookups, for reading; they change through the
+    // engine's own calls.
+    const CLookupQueue &queue() const { return m_queue; }
+    const CWhoisLookupArray &whoisLookups() const { return m_whoisLookups; }
+    // The automatic monitor's switches and ages.
+    const AutoLookupSettings &automatic() const { return m_automatic; }
+    void setAutomatic(const AutoLookupSettings &settings) { m_automatic = settings; }
+    // Paused, the dispatcher starts nothing; the queue keeps its items.
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
 
     void setStarter(const QString &kind, Starter starter);
     // The LookupMask bits of the kinds that have a starter; the others are not queued.
@@ -71,11 +77,22 @@ public:
 
     // Queueing.
     bool AddToLookupQueue(const QString &kind, const QString &domain, const QString &param, bool front);
-    void RemoveFromLookupQueue(const QString &prefix) { queue.RemoveFromLookupQueue(prefix); }
-    bool IsQueued(const QString &prefix) const { return queue.IsQueued(prefix); }
+    void RemoveFromLookupQueue(const QString &prefix) { m_queue.RemoveFromLookupQueue(prefix); }
+    // Drops the queued items the predicate picks, (kind, domain) of each; the number dropped.
+    int RemoveQueuedItems(const std::function<bool(QStringView kind, QStringView domain)> &drop)
+    {
+        return m_queue.RemoveItems(drop);
+    }
+    bool IsQueued(const QString &prefix) const { return m_queue.IsQueued(prefix); }
     void QueueDomainLookups(const QString &domain, quint32 mask);
     // The Domain Manager rows named by domains (the view's rows, in its order).
     void AddDomainsToLookupQueue(const QStringList &domains, quint32 mask);
+    // Starts a whois lookup now, past the queue; false when its server's limits say wait or
+    // the name is being looked up already.
+    bool StartWhoisLookup(const QString &domain, const QString &param, bool availability)
+    {
+        return startWhois(domain, param, availability);
+    }
     bool QueueWhoisLookup(const QString &domain, const QString &param, bool front, bool force);
     bool QueueDnsCheck(const QString &domain, bool front);
     bool QueuePingCheck(const QString &domain, bool front);
@@ -111,7 +128,7 @@ public:
     void Shutdown();
 
     QString statusMessage() const { return m_statusMessage; }
-    int whoisRunning() const { return whoisLookups.GetSize(); }
+    int whoisRunning() const { return m_whoisLookups.GetSize(); }
 
     // Hooks the alert and mail Parts fill in; empty until then.
     std::function<void()> deliverAlerts;
@@ -130,6 +147,10 @@ private:
     void foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server);
 
     CVelmarDoc *m_doc;
+    CLookupQueue m_queue;
+    CWhoisLookupArray m_whoisLookups;
+    AutoLookupSettings m_automatic;
+    bool m_paused = false;
     QTimer m_timer;
     bool m_inTick = false;
     int m_pollFrequency = 8;

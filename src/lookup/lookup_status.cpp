@@ -9,13 +9,13 @@ LookupStatus CurrentLookupStatus(const CLookupEngine &engine, const CVelmarDoc *
 {
     LookupStatus s;
     s.message = engine.statusMessage();
-    s.queued = engine.queue.size();
+    s.queued = engine.queue().size();
     s.whois = engine.whoisRunning();
-    s.paused = engine.paused;
+    s.paused = engine.isPaused();
     s.hasDocument = doc != nullptr;
     if (doc) {
-        s.total = finderMode ? doc->finder.size() : doc->domains.GetSize();
-        s.shown = finderMode ? doc->finder.size() : static_cast<int>(doc->domains.displayList.size());
+        s.total = finderMode ? doc->finder().size() : doc->domains().GetSize();
+        s.shown = finderMode ? doc->finder().size() : static_cast<int>(doc->domains().displayList.size());
     }
     return s;
 }

@@ -125,11 +125,11 @@ void CRawWhoisDataView::ShowDomain(const CVelmarDoc &doc, const QString &domain)
 {
     m_source = Source::Manager;
     m_domain = domain;
-    if (doc.domains.GetSize() == 0) {
+    if (doc.domains().GetSize() == 0) {
         setPlainText(kRawWhoisEmptyTableText);
         return;
     }
-    QString text = GetRawWhois(doc.domains, doc.domains.FindDomainRow(domain), RawWhoisForm::Joined, true);
+    QString text = GetRawWhois(doc.domains(), doc.domains().FindDomainRow(domain), RawWhoisForm::Joined, true);
     if (Setting::AppendDomainName.isOn())
         text.prepend(kRawWhoisDomainPrefix.arg(domain));
     setPlainText(plainLines(text));
@@ -143,8 +143,8 @@ void CRawWhoisDataView::ShowFinderName(const CVelmarDoc &doc, const QString &nam
     }
     m_source = Source::Finder;
     m_domain = name;
-    const int index = doc.finder.FindRecord(name);
-    setPlainText(plainLines(index < 0 ? QString() : doc.finder.GetFinderCell(index, FinderCol::RawWhois)));
+    const int index = doc.finder().FindRecord(name);
+    setPlainText(plainLines(index < 0 ? QString() : doc.finder().GetFinderCell(index, FinderCol::RawWhois)));
 }
 
 void CRawWhoisDataView::ShowMessage(const QString &text)

@@ -163,7 +163,7 @@ CDomainListModel::CDomainListModel(CVelmarDoc &doc, QObject *parent)
 {
     columnsChanged();
     reloadSettings();
-    connect(&m_doc, &CVelmarDoc::updated, this, &CDomainListModel::OnDocumentUpdated);
+    connect(&m_doc, &CVelmarDoc::contentChanged, this, &CDomainListModel::OnDocumentUpdated);
     connect(&m_doc, &CVelmarDoc::domainRowUpdated, this, &CDomainListModel::UpdateTableRow);
 }
 
@@ -174,7 +174,7 @@ void CDomainListModel::reloadSettings()
 
 void CDomainListModel::columnsChanged()
 {
-    m_rowCount = static_cast<int>(m_doc.domains.displayList.size());
+    m_rowCount = static_cast<int>(m_doc.domains().displayList.size());
     m_rules.clear();
     for (const ColumnSpecItem &c : m_columns) {
         const QString &n = c.name;
@@ -219,10 +219,10 @@ void CDomainListModel::SelectStoredView()
 
 int CDomainListModel::TableRowAt(int position) const
 {
-    const auto &list = m_doc.domains.displayList;
+    const auto &list = m_doc.domains().displayList;
     if (position < 0 || position >= static_cast<int>(list.size()))
         return -1;
-    return m_doc.domains.FindRowBySid(list[static_cast<size_t>(position)]);
+    return m_doc.domains().FindRowBySid(list[static_cast<size_t>(position)]);
 }
 
 QString CDomainListModel::GetDisplayText(int position, int column) const
@@ -230,7 +230,7 @@ QString CDomainListModel::GetDisplayText(int position, int column) const
     const int row = TableRowAt(position);
     if (row < 0 || column < 0 || column >= m_columns.size())
         return {};
-    const CDomainManagerData &t = m_doc.domains;
+    const CDomainManagerData &t = m_doc.domains();
     const QString &name = m_columns[column].name;
     const CellRule rule = m_rules.value(column, CellRule::Plain);
 
@@ -276,7 +276,7 @@ bool CDomainListModel::IsSpecialRow(int position) const
     const int row = TableRowAt(position);
     if (row < 0)
         return false;
-    const CDomainManagerData &t = m_doc.domains;
+    const CDomainManagerData &t = m_doc.domains();
     const OleDateTime expiry = t.GetValue(row, Col::RegistryExpiry).toDate();
     if (IsPlausibleDate(expiry)) {
         const double ahead = expiry.value - OleDateTime::now().value;
@@ -295,8 +295,7 @@ void CDomainListModel::SortByHeader(int column, bool ascending)
 {
     if (column < 0 || column >= m_columns.size())
         return;
-    CDomainManagerData &t = m_doc.domains;
-    const auto &list = t.displayList;
+    const auto &list = m_doc.domains().displayList;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();
@@ -308,11 +307,11 @@ void CDomainListModel::SortByHeader(int column, bool ascending)
 
     const QString &heading = m_columns[column].name;
     if (heading != kNumberColumn)
-        t.SortDisplayByColumn(heading, ascending);
+        m_doc.SortDomainDisplay(heading, ascending);
     else if (Setting::SortTldWise.isOn())
-        t.SortDisplayByTld(ascending);
+        m_doc.SortDomainDisplayByTld(ascending);
     else
-        t.SortDisplayByColumn(Col::SID, ascending);
+        m_doc.SortDomainDisplay(Col::SID, ascending);
 
     if (!persistent.isEmpty()) {
         const std::vector<int> positions = newPositions(persistentSids, static_cast<int>(list.size()), [&list](int p) {
@@ -346,20 +345,18 @@ QVariant CDomainListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void CDomainListModel::OnDocumentUpdated(int hint)
+void CDomainListModel::OnDocumentUpdated()
 {
-    if (hint != CVelmarDoc::HintAll)
-        return;
     beginResetModel();
     reloadSettings();
-    m_rowCount = static_cast<int>(m_doc.domains.displayList.size());
+    m_rowCount = static_cast<int>(m_doc.domains().displayList.size());
     m_positionsValid = false;
     endResetModel();
 }
 
 void CDomainListModel::UpdateTableRow(int tableRow)
 {
-    if (tableRow < 0 || tableRow >= m_doc.domains.GetSize() || m_columns.isEmpty())
+    if (tableRow < 0 || tableRow >= m_doc.domains().GetSize() || m_columns.isEmpty())
         return;
     const int position = displayPosition(tableRow);
     if (position < 0 || position >= m_rowCount)
@@ -369,7 +366,7 @@ void CDomainListModel::UpdateTableRow(int tableRow)
 
 int CDomainListModel::displayPosition(int tableRow) const
 {
-    const CDomainManagerData &t = m_doc.domains;
+    const CDomainManagerData &t = m_doc.domains();
     const quint32 sid = t.SidOfRow(tableRow);
     // Finished lookups redraw one row each; a map from serial number to display position,
     // built once per display list, spares a scan of a million entries for every one. A
@@ -394,19 +391,19 @@ int CDomainListModel::displayPosition(int tableRow) const
 CFinderListModel::CFinderListModel(CVelmarDoc &doc, QObject *parent)
     : CListModelBase(ListSection::FinderView, kFinderDefaultSpec, parent), m_doc(doc)
 {
-    m_rowCount = m_doc.finder.size();
-    connect(&m_doc, &CVelmarDoc::updated, this, &CFinderListModel::OnDocumentUpdated);
+    m_rowCount = m_doc.finder().size();
+    connect(&m_doc, &CVelmarDoc::contentChanged, this, &CFinderListModel::OnDocumentUpdated);
     connect(&m_doc, &CVelmarDoc::finderRecordUpdated, this, &CFinderListModel::UpdateRecord);
 }
 
 void CFinderListModel::columnsChanged()
 {
-    m_rowCount = m_doc.finder.size();
+    m_rowCount = m_doc.finder().size();
 }
 
 bool CFinderListModel::IsAvailableRow(int row) const
 {
-    return row >= 0 && row < m_doc.finder.size() && CDomainFinderData::IsAvailableRecord(m_doc.finder.at(row));
+    return row >= 0 && row < m_doc.finder().size() && CDomainFinderData::IsAvailableRecord(m_doc.finder().at(row));
 }
 
 RowColours CFinderListModel::GetRowColours(int row) const
@@ -418,12 +415,11 @@ bool CFinderListModel::SortByHeader(int column, bool ascending)
 {
     if (column < 0 || column >= m_columns.size())
         return false;
-    CDomainFinderData &finder = m_doc.finder;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();
     std::vector<int> order;
-    const bool sorted = finder.SortFinder(m_columns[column].name, !ascending, &order);
+    const bool sorted = m_doc.SortFinder(m_columns[column].name, !ascending, &order);
 
     if (sorted && !persistent.isEmpty()) {
         // The records moved as the order says: each persistent row follows its record.
@@ -452,7 +448,7 @@ QVariant CFinderListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return m_doc.finder.GetFinderCell(index.row(), m_columns[index.column()].name);
+        return m_doc.finder().GetFinderCell(index.row(), m_columns[index.column()].name);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole:
@@ -462,12 +458,10 @@ QVariant CFinderListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void CFinderListModel::OnDocumentUpdated(int hint)
+void CFinderListModel::OnDocumentUpdated()
 {
-    if (hint != CVelmarDoc::HintAll)
-        return;
     beginResetModel();
-    m_rowCount = m_doc.finder.size();
+    m_rowCount = m_doc.finder().size();
     endResetModel();
 }
 

@@ -104,7 +104,7 @@ public:
 
 public slots:
     // Hint 0: the display list and every cell may have changed.
-    void OnDocumentUpdated(int hint);
+    void OnDocumentUpdated();
     // One table row changed: its display row is redrawn.
     void UpdateTableRow(int tableRow);
 
@@ -141,7 +141,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 public slots:
-    void OnDocumentUpdated(int hint);
+    void OnDocumentUpdated();
     void UpdateRecord(int index);
 
 protected:

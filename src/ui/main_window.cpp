@@ -133,9 +133,9 @@ CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
     connect(m_finderList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CMainFrame::OnFinderSelectionChanged);
     connect(m_doc.get(), &CVelmarDoc::finderRecordUpdated, this, [this](int index) {
-        if (index >= 0 && index < m_doc->finder.size() &&
-            CDomainFinderData::RecordName(m_doc->finder.at(index)).compare(m_doc->finder.currentName(),
-                                                                           Qt::CaseInsensitive) == 0)
+        if (index >= 0 && index < m_doc->finder().size() &&
+            CDomainFinderData::RecordName(m_doc->finder().at(index))
+                    .compare(m_doc->finder().currentName(), Qt::CaseInsensitive) == 0)
             OnFinderSelectionChanged();
     });
     connect(m_doc.get(), &CVelmarDoc::domainRowUpdated, this, [this](int) {
@@ -150,11 +150,12 @@ CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
 
     // The quick help starts hidden.
     setPaneClosed(PaneId::Help, true);
-    restorePaneStates(m_doc->workingMode);
+    restorePaneStates(m_doc->workingMode());
 
     connect(m_engine.get(), &CLookupEngine::tickHandled, this, &CMainFrame::OnTick);
-    connect(m_doc.get(), &CVelmarDoc::updated, this, [this](int) { OnDocumentUpdated(); });
-    connect(m_doc.get(), &CVelmarDoc::notifyMainWindow, this, [this](int) { OnDocumentUpdated(); });
+    connect(m_doc.get(), &CVelmarDoc::contentChanged, this, &CMainFrame::OnDocumentUpdated);
+    connect(m_doc.get(), &CVelmarDoc::projectChanged, this, &CMainFrame::OnDocumentUpdated);
+    connect(m_doc.get(), &CVelmarDoc::domainPadChanged, this, &CMainFrame::OnDocumentUpdated);
     m_engine->startTimer();
 
     restoreSplitters();
@@ -300,7 +301,7 @@ void CMainFrame::buildPanes()
         return dock;
     };
 
-    m_queueList = new CLookupQueueList(m_engine->queue);
+    m_queueList = new CLookupQueueList(m_engine->queue());
     m_queueList->setObjectName(QStringLiteral("LookupQueueList"));
     QDockWidget *queuePane = makePane(PaneId::LookupQueue, QStringLiteral("Lookup Queue"), m_queueList);
     m_scratchPad = new QListWidget;
@@ -339,8 +340,8 @@ void CMainFrame::buildPanes()
             return;
         QItemSelection selection;
         for (const QString &domain : domains) {
-            const int row = m_doc->domains.FindDomainRow(domain);
-            const int position = row < 0 ? -1 : m_doc->domains.GetDisplayPosition(row);
+            const int row = m_doc->domains().FindDomainRow(domain);
+            const int position = row < 0 ? -1 : m_doc->domains().GetDisplayPosition(row);
             if (position >= 0)
                 selection.select(m_domainModel->index(position, 0),
                                  m_domainModel->index(position, m_domainModel->columnCount() - 1));
@@ -513,9 +514,9 @@ void CMainFrame::SwitchMode(int mode)
 {
     if (mode < DomainManager || mode > Keywords)
         return;
-    savePaneStates(m_doc->workingMode);
-    if (mode != m_doc->workingMode) {
-        m_doc->workingMode = mode;
+    savePaneStates(m_doc->workingMode());
+    if (mode != m_doc->workingMode()) {
+        m_doc->setWorkingMode(mode);
         if (m_ribbonTabs && m_ribbonTabs->currentIndex() != mode) {
             const QSignalBlocker block(m_ribbonTabs);
             m_ribbonTabs->setCurrentIndex(mode);
@@ -523,8 +524,7 @@ void CMainFrame::SwitchMode(int mode)
         if (m_ribbonPages)
             m_ribbonPages->setCurrentIndex(mode);
         m_listStack->setCurrentIndex(mode);
-        emit m_doc->updated(CVelmarDoc::HintAll);
-        refreshDetailPanes();
+        OnDocumentUpdated();
     }
     restorePaneStates(mode);
     UpdateFrameTitle(-1);
@@ -533,17 +533,17 @@ void CMainFrame::SwitchMode(int mode)
 
 int CMainFrame::mode() const
 {
-    return m_doc->workingMode;
+    return m_doc->workingMode();
 }
 
 bool CMainFrame::finderActive() const
 {
-    return m_doc->workingMode == DomainFinder;
+    return m_doc->workingMode() == DomainFinder;
 }
 
 QString CMainFrame::helpTopic() const
 {
-    switch (m_doc->workingMode) {
+    switch (m_doc->workingMode()) {
     case DomainFinder:
         return QStringLiteral("domain finder");
     case Keywords:
@@ -557,9 +557,8 @@ void CMainFrame::OnDomainSelectionChanged()
 {
     const int row = singleDomainRow();
     if (row >= 0) {
-        const QString domain = m_doc->domains.GetText(row, Col::Domain);
-        if (domain != m_doc->domains.GetPivotText())
-            m_doc->domains.SetPivotText(domain);
+        const QString domain = m_doc->domains().GetText(row, Col::Domain);
+        m_doc->SetDomainPivot(domain);
     }
     refreshDetailPanes();
     UpdateCommandStates();
@@ -570,7 +569,7 @@ void CMainFrame::OnFinderSelectionChanged()
     bool several = false;
     const int row = SingleSelectedRow(m_finderList, &several);
     // The finder only tells none, one and several apart.
-    m_doc->finder.SetCurrentSelection(several ? QList<int>{-1, -1} : row >= 0 ? QList<int>{row} : QList<int>{});
+    m_doc->SetFinderSelection(several ? QList<int>{-1, -1} : row >= 0 ? QList<int>{row} : QList<int>{});
     refreshDetailPanes();
     UpdateCommandStates();
 }
@@ -580,11 +579,12 @@ void CMainFrame::refreshDetailPanes()
     if (!m_rawWhois || !m_offers)
         return;
     // The offers bar always names the Domain Finder's current name.
-    const QString current = m_doc->finder.currentName();
-    const int record = m_doc->finder.FindRecord(current);
-    m_offers->SetCurrentName(current, record < 0 ? QString() : m_doc->finder.GetFinderCell(record, QStringLiteral("Status")));
+    const QString current = m_doc->finder().currentName();
+    const int record = m_doc->finder().FindRecord(current);
+    m_offers->SetCurrentName(current,
+                             record < 0 ? QString() : m_doc->finder().GetFinderCell(record, QStringLiteral("Status")));
 
-    if (m_doc->workingMode == DomainFinder) {
+    if (m_doc->workingMode() == DomainFinder) {
         if (record < 0)
             m_rawWhois->ShowMessage(current);
         else
@@ -598,8 +598,8 @@ void CMainFrame::refreshDetailPanes()
         return;
     }
     // With nothing selected the last domain chosen stays in view.
-    const QString domain = row >= 0 ? m_doc->domains.GetText(row, Col::Domain) : m_doc->domains.GetPivotText();
-    if (m_doc->domains.GetSize() > 0 && (domain.isEmpty() || m_doc->domains.FindDomainRow(domain) < 0))
+    const QString domain = row >= 0 ? m_doc->domains().GetText(row, Col::Domain) : m_doc->domains().GetPivotText();
+    if (m_doc->domains().GetSize() > 0 && (domain.isEmpty() || m_doc->domains().FindDomainRow(domain) < 0))
         m_rawWhois->ShowMessage(kNoDomainSelected);
     else
         m_rawWhois->ShowDomain(*m_doc, domain);
@@ -612,8 +612,8 @@ void CMainFrame::refreshDatePicker()
         m_dateRefresh = new QTimer(this);
         m_dateRefresh->setSingleShot(true);
         m_dateRefresh->setInterval(750);
-        connect(m_dateRefresh, &QTimer::timeout, this, [this] { m_datePicker->SetDomains(m_doc->domains); });
-        m_datePicker->SetDomains(m_doc->domains);
+        connect(m_dateRefresh, &QTimer::timeout, this, [this] { m_datePicker->SetDomains(m_doc->domains()); });
+        m_datePicker->SetDomains(m_doc->domains());
         return;
     }
     m_dateRefresh->start();
@@ -628,24 +628,24 @@ void CMainFrame::UpdateFrameTitle(int pane)
 {
     // The Domain Finder list carries the project's name.
     const QString name = m_doc->GetProjectName();
-    m_caption->setText(m_doc->workingMode == DomainFinder ? QStringLiteral("Domain Finder: ") + name
-                                               : QStringLiteral("Domain Manager: ") + name);
+    m_caption->setText(m_doc->workingMode() == DomainFinder ? QStringLiteral("Domain Finder: ") + name
+                                                            : QStringLiteral("Domain Manager: ") + name);
     setWindowTitle(name % QStringLiteral(" - ") % kTitle);
     if (pane == -1 && m_help && !isPaneClosed(PaneId::Help))
         m_help->ShowTopic(helpTopic());
     if (pane == -1 || pane == PaneId::ScratchPad) {
         QDockWidget *pad = m_panes.value(PaneId::ScratchPad);
         if (pad)
-            pad->setWindowTitle(!m_doc->domainPad.isEmpty()
-                                    ? QStringLiteral("Domain Scratch Pad (%1)").arg(m_doc->domainPad.size())
+            pad->setWindowTitle(!m_doc->domainPad().isEmpty()
+                                    ? QStringLiteral("Domain Scratch Pad (%1)").arg(m_doc->domainPad().size())
                                     : QStringLiteral("Domain Scratch Pad"));
     }
 }
 
 void CMainFrame::UpdateStatusBar()
 {
-    const LookupStatus status =
-        CurrentLookupStatus(*m_engine, m_documentAttached ? m_doc.get() : nullptr, m_doc->workingMode == DomainFinder);
+    const LookupStatus status = CurrentLookupStatus(*m_engine, m_documentAttached ? m_doc.get() : nullptr,
+                                                    m_doc->workingMode() == DomainFinder);
     m_statusPanes[PaneId::Database]->setText(StatusText::Database(status));
     m_statusPanes[PaneId::Total]->setText(StatusText::Total(status));
     m_statusPanes[PaneId::Display]->setText(StatusText::Display(status));
@@ -686,7 +686,7 @@ void CMainFrame::OnTick()
 void CMainFrame::OnDocumentUpdated()
 {
     m_scratchPad->clear();
-    m_scratchPad->addItems(m_doc->domainPad);
+    m_scratchPad->addItems(m_doc->domainPad());
     refreshDetailPanes();
     if (!isPaneClosed(PaneId::DatePicker))
         refreshDatePicker();
@@ -702,8 +702,7 @@ bool CMainFrame::OpenProjectFile(const QString &path)
     // The queued lookups were the old project's.
     m_engine->RemoveFromLookupQueue(QStringLiteral("all"));
     OfferRecoveryCopy();
-    emit m_doc->notifyMainWindow(-1);
-    emit m_doc->updated(CVelmarDoc::HintAll);
+    OnDocumentUpdated();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/document.h"
 #include "names/domain_input.h"
 
 #include <functional>
@@ -282,7 +283,8 @@ private:
     void ToggleTray();
     void applySplitterRule();
     // Adds names through the input rules with the queue's timer resting; the number added.
-    int addNames(const std::function<AddNamesResult(const QueueTimerHook &)> &add);
+    // Runs add in one edit of the document, then reports what it added, skipped and refused.
+    int addNames(const std::function<AddNamesResult(CVelmarDoc::Edit &, const QueueTimerHook &)> &add);
     void restoreSplitters();
     void OnDomainSelectionChanged();
     void OnFinderSelectionChanged();

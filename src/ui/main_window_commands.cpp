@@ -292,36 +292,75 @@ void CMainFrame::buildCommandTable()
     m_commands = {
         {Cmd::NewProject, QStringLiteral("Create a new project\nNew Project"), [this] { OnNewProject(); }, {}},
         {Cmd::OpenProject, QStringLiteral("Open an existing project\nOpen Project"), [this] { OnOpenProject(); }, {}},
-        {Cmd::FileNew, QStringLiteral("Create a new project\nNew"), [this] { OnNewProject(); }, {}, QStringLiteral("&New Project...")},
-        {Cmd::FileOpen, QStringLiteral("Open an existing project\nOpen"), [this] { OnOpenStandard(); }, {}, QStringLiteral("&Open Project...")},
-        {Cmd::FileSave, QStringLiteral("Save the active project\nSave"), [this] { OnSaveProject(); }, {}, QStringLiteral("&Save")},
-        {Cmd::FileSaveAs, QStringLiteral("Save the active project with a new name\nSave As"), [this] { OnSaveAs(); }, {}, QStringLiteral("Save &As...")},
-        {Cmd::AppExit, QStringLiteral("Quit the application; prompts to save the project\nExit"), [this] { close(); }, {}, QStringLiteral("E&xit")},
-        {Cmd::SendToTray, QStringLiteral("Minimize the application to system tray\nSystem Tray"), [this] { ToggleTray(); },
-         [this] { return m_tray != nullptr; }, QStringLiteral("Send To Tray")},
+        {Cmd::FileNew,
+         QStringLiteral("Create a new project\nNew"),
+         [this] { OnNewProject(); },
+         {},
+         QStringLiteral("&New Project...")},
+        {Cmd::FileOpen,
+         QStringLiteral("Open an existing project\nOpen"),
+         [this] { OnOpenStandard(); },
+         {},
+         QStringLiteral("&Open Project...")},
+        {Cmd::FileSave,
+         QStringLiteral("Save the active project\nSave"),
+         [this] { OnSaveProject(); },
+         {},
+         QStringLiteral("&Save")},
+        {Cmd::FileSaveAs,
+         QStringLiteral("Save the active project with a new name\nSave As"),
+         [this] { OnSaveAs(); },
+         {},
+         QStringLiteral("Save &As...")},
+        {Cmd::AppExit,
+         QStringLiteral("Quit the application; prompts to save the project\nExit"),
+         [this] { close(); },
+         {},
+         QStringLiteral("E&xit")},
+        {Cmd::SendToTray, QStringLiteral("Minimize the application to system tray\nSystem Tray"),
+         [this] { ToggleTray(); }, [this] { return m_tray != nullptr; }, QStringLiteral("Send To Tray")},
         {Cmd::QuickHelp, QStringLiteral("View Quick Help\nQuick Help"), togglePane(PaneId::Help), {}},
-        {Cmd::HideHelp, QStringLiteral("Hide Quick Help\nHide Help"), [this] { setPaneClosed(PaneId::Help, true); }, {}},
-        {Cmd::ShowHelp, QStringLiteral("Show Quick Help\nView Help"), [this] { setPaneClosed(PaneId::Help, false); }, {}},
+        {Cmd::HideHelp,
+         QStringLiteral("Hide Quick Help\nHide Help"),
+         [this] { setPaneClosed(PaneId::Help, true); },
+         {}},
+        {Cmd::ShowHelp,
+         QStringLiteral("Show Quick Help\nView Help"),
+         [this] { setPaneClosed(PaneId::Help, false); },
+         {}},
         {Cmd::TogglePad, QStringLiteral("Toggle DomainPad Pane\nDomainPad"), togglePane(PaneId::ScratchPad), {}},
-        {Cmd::ToggleQueue, QStringLiteral("Toggle Lookup Queue Pane\nLookup Queue"), togglePane(PaneId::LookupQueue), {}},
+        {Cmd::ToggleQueue,
+         QStringLiteral("Toggle Lookup Queue Pane\nLookup Queue"),
+         togglePane(PaneId::LookupQueue),
+         {}},
         {Cmd::ChangeLog, QStringLiteral("View Domain Record Change Log\nDomain Log"), [this] { OnChangeLog(); },
          [this] { return !changeLogPath().isEmpty(); }},
         {Cmd::StopAll, QStringLiteral("Stop all queued lookups\nStop All"), [this] { OnStopAll(); }, queued},
         {Cmd::StopAllFinder, QStringLiteral("Stop All Domain Finder Lookups\nStop All"),
-         [this] { m_engine->RemoveFromLookupQueue(QStringLiteral("all")); OnTick(); }, queued},
-        {Cmd::PopWhois, QStringLiteral("Query any whois server directly\nPop Whois"), [this] { OnPopWhois(); }, {},
+         [this] {
+             m_engine->RemoveFromLookupQueue(QStringLiteral("all"));
+             OnTick();
+         },
+         queued},
+        {Cmd::PopWhois,
+         QStringLiteral("Query any whois server directly\nPop Whois"),
+         [this] { OnPopWhois(); },
+         {},
          QStringLiteral("&Pop Whois...")},
-        {Cmd::AddDomainsFinder, QStringLiteral("Add domain names to the Domain Finder\nAdd Domains"),
-         [this] { OnAddDomainsToFinder(); }, {}, QStringLiteral("&Add Domains (Finder)")},
+        {Cmd::AddDomainsFinder,
+         QStringLiteral("Add domain names to the Domain Finder\nAdd Domains"),
+         [this] { OnAddDomainsToFinder(); },
+         {},
+         QStringLiteral("&Add Domains (Finder)")},
         {Cmd::CheckSelectedFinder, QStringLiteral("Check the selected names\nCheck Selected"),
          [this] { OnCheckFinder(false); },
          [this] { return m_finderList->selectionModel() && m_finderList->selectionModel()->hasSelection(); },
          QStringLiteral("&Check Selected (Finder)")},
         {Cmd::CheckAllFinder, QStringLiteral("Check every name of the Domain Finder\nCheck All"),
-         [this] { OnCheckFinder(true); }, [this] { return !m_doc->finder.isEmpty(); },
+         [this] { OnCheckFinder(true); }, [this] { return !m_doc->finder().isEmpty(); },
          QStringLiteral("C&heck All (Finder)")},
         {Cmd::DeleteAllFinder, QStringLiteral("Delete every name of the Domain Finder\nDelete All"),
-         [this] { OnDeleteAllFinder(); }, [this] { return !m_doc->finder.isEmpty(); },
+         [this] { OnDeleteAllFinder(); }, [this] { return !m_doc->finder().isEmpty(); },
          QStringLiteral("Delete A&ll (Finder)")},
         {Cmd::ToggleDatePicker, QStringLiteral("Toggle Date Picker\nCalendar"), togglePane(PaneId::DatePicker), {}},
     };
@@ -561,26 +600,32 @@ void CMainFrame::OnAddDomainsToFinder()
 
 int CMainFrame::AddNamesToFinder(const QString &text, const QStringList &tlds)
 {
-    return addNames([&](const QueueTimerHook &hook) { return AddNamesFromText(text, tlds, m_doc->finder, hook); });
+    return addNames([&](CVelmarDoc::Edit &edit, const QueueTimerHook &hook) {
+        return AddNamesFromText(text, tlds, edit.finder(), hook);
+    });
 }
 
 int CMainFrame::AddNamesToManager(const QString &text, const QStringList &tlds)
 {
-    return addNames([&](const QueueTimerHook &hook) { return AddNamesFromText(text, tlds, m_doc->domains, hook); });
+    return addNames([&](CVelmarDoc::Edit &edit, const QueueTimerHook &hook) {
+        return AddNamesFromText(text, tlds, edit.domains(), hook);
+    });
 }
 
-int CMainFrame::addNames(const std::function<AddNamesResult(const QueueTimerHook &)> &add)
+int CMainFrame::addNames(const std::function<AddNamesResult(CVelmarDoc::Edit &, const QueueTimerHook &)> &add)
 {
-    // The queue's timer rests while a long list grows.
-    const AddNamesResult result = add([this](bool running) {
-        if (running)
-            m_engine->startTimer();
-        else
-            m_engine->stopTimer();
-    });
-    if (result.added > 0) {
-        m_doc->setModified();
-        emit m_doc->updated(CVelmarDoc::HintAll);
+    AddNamesResult result;
+    {
+        CVelmarDoc::Edit edit = m_doc->edit();
+        // The queue's timer rests while a long list grows.
+        result = add(edit, [this](bool running) {
+            if (running)
+                m_engine->startTimer();
+            else
+                m_engine->stopTimer();
+        });
+        if (result.added == 0)
+            edit.setUnchanged();
     }
     UpdateStatusBar();
     ReportAddNames(result);
@@ -591,7 +636,7 @@ void CMainFrame::OnCheckFinder(bool all)
 {
     QStringList names;
     if (all) {
-        for (const QString &record : m_doc->finder.records())
+        for (const QString &record : m_doc->finder().records())
             names << CDomainFinderData::RecordName(record).toString();
     } else {
         names = selectedFinderNames();

@@ -128,8 +128,8 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
     auto domainRowsSelected = [this] { return !finderActive() && hasSelection(m_domainList); };
     auto listHasRows = [this] { return activeModel() && activeModel()->rowCount() > 0; };
     auto finderSelected = [this] { return finderActive() && hasSelection(m_finderList); };
-    auto finderHasRows = [this] { return !m_doc->finder.isEmpty(); };
-    auto domainList = [this] { return m_doc->workingMode == DomainManager; };
+    auto finderHasRows = [this] { return !m_doc->finder().isEmpty(); };
+    auto domainList = [this] { return m_doc->workingMode() == DomainManager; };
 
     std::vector<Command> commands;
     for (const DomainViewDef &view : DomainViews()) {
@@ -170,7 +170,7 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
                         [this] { OnRegistrarAlias(); },
                         [this] {
                             const int row = finderActive() ? -1 : singleDomainRow();
-                            return row >= 0 && !m_doc->domains.GetText(row, Col::Registrar).isEmpty();
+                            return row >= 0 && !m_doc->domains().GetText(row, Col::Registrar).isEmpty();
                         },
                         QStringLiteral("Edit Registrar Alias...")});
     commands.push_back({Cmd::OpenInBrowser, QStringLiteral("Open the domain in the web browser\nOpen in Browser"),
@@ -220,7 +220,7 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
 
 QTableView *CMainFrame::activeList() const
 {
-    switch (m_doc->workingMode) {
+    switch (m_doc->workingMode()) {
     case DomainManager:
         return m_domainList;
     case DomainFinder:
@@ -232,7 +232,7 @@ QTableView *CMainFrame::activeList() const
 
 CListModelBase *CMainFrame::activeModel() const
 {
-    switch (m_doc->workingMode) {
+    switch (m_doc->workingMode()) {
     case DomainManager:
         return m_domainModel;
     case DomainFinder:
@@ -256,7 +256,7 @@ QStringList CMainFrame::selectedDomainNames() const
     for (int position : positions) {
         const int row = m_domainModel->TableRowAt(position);
         if (row >= 0)
-            names << m_doc->domains.GetText(row, Col::Domain);
+            names << m_doc->domains().GetText(row, Col::Domain);
         if (progress) {
             progress->setPosition(++done);
             if (progress->cancelled())
@@ -274,7 +274,7 @@ QStringList CMainFrame::allDomainNames() const
     for (int position = 0; position < count; ++position) {
         const int row = m_domainModel->TableRowAt(position);
         if (row >= 0)
-            names << m_doc->domains.GetText(row, Col::Domain);
+            names << m_doc->domains().GetText(row, Col::Domain);
     }
     return names;
 }
@@ -283,8 +283,8 @@ QStringList CMainFrame::selectedFinderNames() const
 {
     QStringList names;
     for (int row : selectedRowsOf(m_finderList)) {
-        if (row < m_doc->finder.size())
-            names << CDomainFinderData::RecordName(m_doc->finder.at(row)).toString();
+        if (row < m_doc->finder().size())
+            names << CDomainFinderData::RecordName(m_doc->finder().at(row)).toString();
     }
     return names;
 }
@@ -294,41 +294,41 @@ std::pair<QString, QString> CMainFrame::focusedDomain() const
     // The row with the keyboard focus, and the server that answered its last lookup.
     if (finderActive()) {
         const QModelIndex current = m_finderList->currentIndex();
-        if (!current.isValid() || current.row() >= m_doc->finder.size())
+        if (!current.isValid() || current.row() >= m_doc->finder().size())
             return {};
         // "-" marks an answer from the DNS pre-check: no whois server was asked.
-        QString server = m_doc->finder.GetFinderCell(current.row(), QStringLiteral("Whois Server"));
+        QString server = m_doc->finder().GetFinderCell(current.row(), QStringLiteral("Whois Server"));
         if (server == QStringLiteral("-"))
             server.clear();
-        return {CDomainFinderData::RecordName(m_doc->finder.at(current.row())).toString(), server};
+        return {CDomainFinderData::RecordName(m_doc->finder().at(current.row())).toString(), server};
     }
-    if (m_doc->workingMode != DomainManager)
+    if (m_doc->workingMode() != DomainManager)
         return {};
     const QModelIndex current = m_domainList->currentIndex();
     const int row = current.isValid() ? m_domainModel->TableRowAt(current.row()) : -1;
     if (row < 0)
         return {};
-    return {m_doc->domains.GetText(row, Col::Domain), m_doc->domains.GetText(row, Col::WhoisServer)};
+    return {m_doc->domains().GetText(row, Col::Domain), m_doc->domains().GetText(row, Col::WhoisServer)};
 }
 
 QString CMainFrame::browserAddress() const
 {
     if (finderActive()) {
         const int row = SingleSelectedRow(m_finderList);
-        if (row < 0 || row >= m_doc->finder.size())
+        if (row < 0 || row >= m_doc->finder().size())
             return QString();
         // The finder keeps no table: the name is its address.
-        return withScheme(CDomainFinderData::RecordName(m_doc->finder.at(row)).toString());
+        return withScheme(CDomainFinderData::RecordName(m_doc->finder().at(row)).toString());
     }
-    if (m_doc->workingMode != DomainManager)
+    if (m_doc->workingMode() != DomainManager)
         return QString();
     const int row = singleDomainRow();
     if (row < 0)
         return QString();
     for (const QString &column : addressColumns()) {
-        if (m_doc->domains.FindHeading(column) < 0)
+        if (m_doc->domains().FindHeading(column) < 0)
             continue;
-        const QString text = m_doc->domains.GetText(row, column).trimmed();
+        const QString text = m_doc->domains().GetText(row, column).trimmed();
         if (text.length() >= 4)
             return withScheme(text);
     }
@@ -356,7 +356,7 @@ void CMainFrame::OnDomainDoubleClicked(const QModelIndex &index)
         RunCommand(Cmd::EditCategories);
         return;
     }
-    OpenUrl(DoubleClickUrl(m_doc->domains.GetText(row, Col::Domain)));
+    OpenUrl(DoubleClickUrl(m_doc->domains().GetText(row, Col::Domain)));
 }
 
 void CMainFrame::OnSelectView(int id)
@@ -486,10 +486,9 @@ void CMainFrame::OnDeleteSelected()
     if (names.isEmpty())
         return;
     m_domainList->clearSelection();
-    if (m_doc->domains.DeleteDomains(names) > 0)
-        m_doc->setModified();
-    emit m_doc->updated(CVelmarDoc::HintAll);
-    emit m_doc->notifyMainWindow(-1);
+    CVelmarDoc::Edit edit = m_doc->edit();
+    if (edit.domains().DeleteDomains(names) == 0)
+        edit.setUnchanged();
 }
 
 void CMainFrame::OnRegistrarAlias()
@@ -497,7 +496,7 @@ void CMainFrame::OnRegistrarAlias()
     const int row = singleDomainRow();
     if (row < 0)
         return;
-    const QString registrar = m_doc->domains.GetText(row, Col::Registrar);
+    const QString registrar = m_doc->domains().GetText(row, Col::Registrar);
     if (registrar.isEmpty())
         return;
     if (EditRegistrarAlias(this, registrar))
@@ -534,8 +533,8 @@ int CMainFrame::ImportFile(const QString &path, bool toFinder)
         UpdateStatusBar();
         return added;
     }
-    return addNames([&](const QueueTimerHook &hook) {
-        return toFinder ? ImportNamesFile(path, m_doc->finder, hook) : ImportNamesFile(path, m_doc->domains, hook);
+    return addNames([&](CVelmarDoc::Edit &edit, const QueueTimerHook &hook) {
+        return toFinder ? ImportNamesFile(path, edit.finder(), hook) : ImportNamesFile(path, edit.domains(), hook);
     });
 }
 
@@ -553,8 +552,7 @@ void CMainFrame::OnDeleteSelectedFinder()
     if (rows.isEmpty())
         return;
     m_finderList->clearSelection();
-    if (DeleteFinderRows(*m_doc, m_engine.get(), rows) == 0)
-        emit m_doc->updated(CVelmarDoc::HintAll);
+    DeleteFinderRows(*m_doc, m_engine.get(), rows);
 }
 
 void CMainFrame::OnDeleteAvailableFinder()
@@ -565,7 +563,7 @@ void CMainFrame::OnDeleteAvailableFinder()
 
 void CMainFrame::OnCopyAvailable()
 {
-    const QString text = m_doc->finder.CopyAvailableNames();
+    const QString text = m_doc->finder().CopyAvailableNames();
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
 }
@@ -577,11 +575,11 @@ void CMainFrame::OnCopyNames(bool selectedOnly)
         if (selectedOnly) {
             names = selectedFinderNames();
         } else {
-            names.reserve(m_doc->finder.size());
-            for (const QString &record : m_doc->finder.records())
+            names.reserve(m_doc->finder().size());
+            for (const QString &record : m_doc->finder().records())
                 names << CDomainFinderData::RecordName(record).toString();
         }
-    } else if (m_doc->workingMode == DomainManager) {
+    } else if (m_doc->workingMode() == DomainManager) {
         names = selectedOnly ? selectedDomainNames() : allDomainNames();
     }
     if (!names.isEmpty())
@@ -591,11 +589,8 @@ void CMainFrame::OnCopyNames(bool selectedOnly)
 void CMainFrame::OnAddToDomainPad()
 {
     const QStringList names = finderActive() ? selectedFinderNames() : selectedDomainNames();
-    if (m_doc->AddToDomainPad(names) > 0) {
-        m_scratchPad->clear();
-        m_scratchPad->addItems(m_doc->domainPad);
+    if (m_doc->AddToDomainPad(names) > 0)
         UpdateFrameTitle(PaneId::ScratchPad);
-    }
 }
 
 void CMainFrame::OnSetDataStorePath()

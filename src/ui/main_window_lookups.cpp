@@ -26,9 +26,11 @@ const QString kCsvFilter = QStringLiteral("CSV Files (*.csv *.txt);;All Files (*
 
 std::vector<CMainFrame::Command> CMainFrame::lookupCommands()
 {
-    auto selected = [this] { return m_doc->workingMode == DomainManager && m_domainList->selectionModel() &&
-                                    m_domainList->selectionModel()->hasSelection(); };
-    auto anyRows = [this] { return m_doc->workingMode == DomainManager && m_domainModel->rowCount() > 0; };
+    auto selected = [this] {
+        return m_doc->workingMode() == DomainManager && m_domainList->selectionModel() &&
+               m_domainList->selectionModel()->hasSelection();
+    };
+    auto anyRows = [this] { return m_doc->workingMode() == DomainManager && m_domainModel->rowCount() > 0; };
     auto queued = [this] { return m_engine->IsQueued(QStringLiteral("all")); };
     auto projectOpen = [this] { return !m_doc->pathName().isEmpty(); };
 
@@ -59,12 +61,14 @@ std::vector<CMainFrame::Command> CMainFrame::lookupCommands()
          [this] { OnImportColumnData(); }, projectOpen},
     };
     // Pausing keeps everything queued; the running lookups finish.
-    Command pause{Cmd::PauseLookups, QStringLiteral("Pause all lookups\nPause Lookups"), [this] {
-                      m_engine->paused = !m_engine->paused;
+    Command pause{Cmd::PauseLookups,
+                  QStringLiteral("Pause all lookups\nPause Lookups"),
+                  [this] {
+                      m_engine->setPaused(!m_engine->isPaused());
                       OnTick();
                   },
                   {}};
-    pause.checked = [this] { return m_engine->paused; };
+    pause.checked = [this] { return m_engine->isPaused(); };
     commands.push_back(std::move(pause));
     const int notesIds[] = {Cmd::NotesA, Cmd::NotesB, Cmd::NotesC, Cmd::NotesD};
     for (int which = 0; which < 4; ++which) {
@@ -78,7 +82,7 @@ std::vector<CMainFrame::Command> CMainFrame::lookupCommands()
 
 void CMainFrame::OnLookupRows(bool selectedOnly, quint32 mask)
 {
-    if (m_doc->pathName().isEmpty() && m_doc->domains.GetSize() == 0)
+    if (m_doc->pathName().isEmpty() && m_doc->domains().GetSize() == 0)
         return;
     const QStringList names = selectedOnly ? selectedDomainNames() : allDomainNames();
     if (names.isEmpty())
@@ -89,7 +93,7 @@ void CMainFrame::OnLookupRows(bool selectedOnly, quint32 mask)
 
 void CMainFrame::OnLookupSome()
 {
-    if (m_doc->domains.GetSize() == 0)
+    if (m_doc->domains().GetSize() == 0)
         return;
     CLookupDlg dialog(this, m_engine->SupportedLookupMask());
     if (dialog.exec() != QDialog::Accepted)

@@ -40,11 +40,11 @@ QByteArray readAll(const QString &path)
 
 void addDomains(CVelmarDoc &doc, const QStringList &names)
 {
-    doc.domains.BeginAddDomains();
+    CVelmarDoc::Edit edit = doc.edit();
+    edit.domains().BeginAddDomains();
     for (const QString &n : names)
-        doc.domains.AddDomain(n);
-    doc.domains.EndAddDomains();
-    doc.setModified();
+        edit.domains().AddDomain(n);
+    edit.domains().EndAddDomains();
 }
 
 } // namespace
@@ -129,7 +129,7 @@ private slots:
         test::ScriptedPrompt prompt;
         CVelmarDoc doc;
         QCOMPARE(doc.GetProjectName(), QStringLiteral("Untitled"));
-        QSignalSpy notify(&doc, &CVelmarDoc::notifyMainWindow);
+        QSignalSpy notify(&doc, &CVelmarDoc::projectChanged);
         QVERIFY(doc.NewProject(QStringLiteral("Names")));
         const QString dir = GetDataDirectory() + QStringLiteral("Names/");
         QCOMPARE(doc.pathName(), dir + QStringLiteral("Names.qtr5"));
@@ -139,7 +139,6 @@ private slots:
         QCOMPARE(readAll(doc.pathName()), wide(QStringLiteral("OVPF.V.FF.01")) + wide(GetDataDirectory()) +
                                               wide(QStringLiteral("Names")) + QByteArray("\xff\xfe\xff\x00", 4));
         QCOMPARE(notify.size(), 1);
-        QCOMPARE(notify.first().first().toInt(), 130);
         QCOMPARE(RecentFiles().value(0), doc.pathName());
         QVERIFY(!doc.isModified());
         QVERIFY(prompt.messages.isEmpty());
@@ -154,7 +153,7 @@ private slots:
         addDomains(doc, {QStringLiteral("keep.com")});
         QVERIFY(!doc.NewProject(QStringLiteral("SAME")));
         QCOMPARE(prompt.messages, QStringList{ProjectText::SameName});
-        QCOMPARE(doc.domains.GetSize(), 1);
+        QCOMPARE(doc.domains().GetSize(), 1);
         QVERIFY(!doc.NewProject(QStringLiteral("../outside")));
         QCOMPARE(prompt.messages.last(), ProjectText::InvalidName);
         QVERIFY(!QFile::exists(roots.dataRoot() + QStringLiteral("/outside")));
@@ -169,25 +168,25 @@ private slots:
             CVelmarDoc doc;
             QVERIFY(doc.NewProject(QStringLiteral("Round")));
             addDomains(doc, {QStringLiteral("b.com"), QStringLiteral("a.net"), QStringLiteral("c\u00e9.de")});
-            doc.domains.SetString(1, QStringLiteral("Notes-A"), QStringLiteral("line1\r\nline2"));
-            doc.domains.SetDate(0, QStringLiteral("Registry Expiry"), 45000.5);
-            doc.domains.categories << QStringLiteral("Mine");
-            doc.domains.SetPivotText(QStringLiteral("a.net"));
-            doc.finder.setRecords(QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")});
+            doc.edit().domains().SetString(1, QStringLiteral("Notes-A"), QStringLiteral("line1\r\nline2"));
+            doc.edit().domains().SetDate(0, QStringLiteral("Registry Expiry"), 45000.5);
+            doc.edit().domains().categories << QStringLiteral("Mine");
+            doc.edit().domains().SetPivotText(QStringLiteral("a.net"));
+            doc.edit().finder().setRecords(QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")});
             QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
             path = doc.pathName();
         }
         CVelmarDoc doc;
         QVERIFY(doc.OpenProject(path));
         QCOMPARE(doc.GetProjectName(), QStringLiteral("Round"));
-        QCOMPARE(doc.domains.GetSize(), 3);
-        QCOMPARE(doc.domains.GetText(2, QStringLiteral("Domain")), QStringLiteral("c\u00e9.de"));
-        QCOMPARE(doc.domains.GetText(1, QStringLiteral("Notes-A")), QStringLiteral("line1\r\nline2"));
-        QCOMPARE(doc.domains.GetValue(0, QStringLiteral("Registry Expiry")).toDouble(), 45000.5);
-        QCOMPARE(doc.domains.categories.last(), QStringLiteral("Mine"));
-        QCOMPARE(doc.domains.GetPivotText(), QStringLiteral("a.net"));
-        QCOMPARE(doc.domains.nextSid, 4u);
-        QCOMPARE(doc.finder.records(), (QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")}));
+        QCOMPARE(doc.domains().GetSize(), 3);
+        QCOMPARE(doc.domains().GetText(2, QStringLiteral("Domain")), QStringLiteral("c\u00e9.de"));
+        QCOMPARE(doc.domains().GetText(1, QStringLiteral("Notes-A")), QStringLiteral("line1\r\nline2"));
+        QCOMPARE(doc.domains().GetValue(0, QStringLiteral("Registry Expiry")).toDouble(), 45000.5);
+        QCOMPARE(doc.domains().categories.last(), QStringLiteral("Mine"));
+        QCOMPARE(doc.domains().GetPivotText(), QStringLiteral("a.net"));
+        QCOMPARE(doc.domains().nextSid, 4u);
+        QCOMPARE(doc.finder().records(), (QStringList{QStringLiteral("free.com"), QStringLiteral("x;;;y")}));
         QCOMPARE(Setting::CurrentProject.get(), QStringLiteral("Round"));
         QVERIFY(prompt.messages.isEmpty());
     }
@@ -207,7 +206,7 @@ private slots:
         QCOMPARE(ListProjects(QString()), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
         CVelmarDoc reopened;
         QVERIFY(reopened.OpenProjectByName(QStringLiteral("First")));
-        QCOMPARE(reopened.domains.GetText(0, QStringLiteral("Domain")), QStringLiteral("one.com"));
+        QCOMPARE(reopened.domains().GetText(0, QStringLiteral("Domain")), QStringLiteral("one.com"));
     }
 
     void failedSaveLeavesTheOldProjectIntact()
@@ -247,7 +246,7 @@ private slots:
         CVelmarDoc doc;
         QVERIFY(doc.NewProject(QStringLiteral("Full")));
         addDomains(doc, {QStringLiteral("first.com")});
-        doc.finder.setRecords(QStringList{QStringLiteral("free.com")});
+        doc.edit().finder().setRecords(QStringList{QStringLiteral("free.com")});
         QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
         const QString dir = GetDataDirectory() + QStringLiteral("Full/");
         QDir folder(dir);
@@ -323,7 +322,7 @@ private slots:
         QCOMPARE(prompt.messages.size(), 1);
         QVERIFY2(prompt.messages.last().contains(QStringLiteral("cannot be read")), qPrintable(prompt.messages.last()));
         QCOMPARE(doc.GetProjectName(), kUntitled);
-        QCOMPARE(doc.domains.GetSize(), 0);
+        QCOMPARE(doc.domains().GetSize(), 0);
         QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::NeedsName);
         QVERIFY(QDir().rmdir(data));
         QVERIFY(QFile::rename(data + QStringLiteral(".aside"), data));
@@ -382,7 +381,7 @@ private slots:
         CVelmarDoc doc;
         QVERIFY(doc.OpenProject(path));
         QVERIFY(prompt.messages.last().contains(QStringLiteral("dated copy")));
-        const int readRows = doc.domains.GetSize();
+        const int readRows = doc.domains().GetSize();
         QVERIFY(readRows > 0 && readRows < 60);
         addDomains(doc, {QStringLiteral("added.com")});
         QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Saved);
@@ -398,7 +397,7 @@ private slots:
         QCOMPARE(QDir(dir).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).size(), 1);
         CVelmarDoc again;
         QVERIFY(again.OpenProject(path));
-        QCOMPARE(again.domains.GetSize(), readRows + 2);
+        QCOMPARE(again.domains().GetSize(), readRows + 2);
         QVERIFY(again.lastLoadErrors().isEmpty());
     }
 
@@ -425,13 +424,13 @@ private slots:
 
         CVelmarDoc doc;
         QVERIFY(doc.OpenProject(path));
-        QVERIFY(doc.domains.GetSize() > 10);
-        QVERIFY(doc.domains.GetSize() < 50);
-        QCOMPARE(doc.domains.GetText(0, QStringLiteral("Domain")), QStringLiteral("name0.com"));
+        QVERIFY(doc.domains().GetSize() > 10);
+        QVERIFY(doc.domains().GetSize() < 50);
+        QCOMPARE(doc.domains().GetText(0, QStringLiteral("Domain")), QStringLiteral("name0.com"));
         QCOMPARE(prompt.messages.size(), 1);
         QVERIFY(!doc.lastLoadErrors().isEmpty());
         // New domains never reuse a serial number of a loaded row.
-        QVERIFY(doc.domains.nextSid > doc.domains.SidOfRow(doc.domains.GetSize() - 1));
+        QVERIFY(doc.domains().nextSid > doc.domains().SidOfRow(doc.domains().GetSize() - 1));
 
         // A damaged project file still opens: the name falls back to the file's own.
         QFile pf(path);
@@ -458,7 +457,7 @@ private slots:
         QVERIFY(doc.NewProject(QStringLiteral("Two")));
         CVelmarDoc check;
         QVERIFY(check.OpenProjectByName(QStringLiteral("One")));
-        QCOMPARE(check.domains.GetSize(), 1);
+        QCOMPARE(check.domains().GetSize(), 1);
     }
 
     void sharedListsLiveInTheDataStore()
@@ -466,16 +465,17 @@ private slots:
         test::TempRoots roots;
         {
             CVelmarDoc doc(nullptr, true);
-            QVERIFY(doc.domainPad.isEmpty());
-            doc.domainPad = QStringList{QStringLiteral("b.com"), QStringLiteral("A.com"), QStringLiteral("a.COM")};
-            doc.taggedEmails = QStringList{QStringLiteral("x@y.test")};
+            QVERIFY(doc.domainPad().isEmpty());
+            doc.edit().domainPad() =
+                QStringList{QStringLiteral("b.com"), QStringLiteral("A.com"), QStringLiteral("a.COM")};
+            doc.edit().taggedEmails() = QStringList{QStringLiteral("x@y.test")};
             SiteIps::replace(QStringList{QStringLiteral("203.0.113.9")});
         }
         QVERIFY(QFile::exists(GetDataDirectory() + QStringLiteral("domainpad.bin")));
         SiteIps::replace({});
         CVelmarDoc doc(nullptr, true);
-        QCOMPARE(doc.domainPad, (QStringList{QStringLiteral("A.com"), QStringLiteral("b.com")}));
-        QCOMPARE(doc.taggedEmails, QStringList{QStringLiteral("x@y.test")});
+        QCOMPARE(doc.domainPad(), (QStringList{QStringLiteral("A.com"), QStringLiteral("b.com")}));
+        QCOMPARE(doc.taggedEmails(), QStringList{QStringLiteral("x@y.test")});
         QCOMPARE(SiteIps::list(), QStringList{QStringLiteral("203.0.113.9")});
     }
 };

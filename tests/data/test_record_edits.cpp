@@ -22,12 +22,17 @@ namespace {
 
 using test::ProgressPrompt;
 
+// A saved document with these rows.
 void addDomains(CVelmarDoc &doc, const QStringList &names)
 {
-    doc.domains.BeginAddDomains();
-    for (const QString &name : names)
-        doc.domains.AddDomain(name);
-    doc.domains.EndAddDomains();
+    {
+        CVelmarDoc::Edit edit = doc.edit();
+        edit.domains().BeginAddDomains();
+        for (const QString &name : names)
+            edit.domains().AddDomain(name);
+        edit.domains().EndAddDomains();
+    }
+    doc.setModified(false);
 }
 
 QStringList numberedNames(int count)
@@ -40,7 +45,7 @@ QStringList numberedNames(int count)
 
 QString cell(const CVelmarDoc &doc, const QString &domain, const QString &column)
 {
-    return doc.domains.GetText(doc.domains.FindDomainRow(domain), column);
+    return doc.domains().GetText(doc.domains().FindDomainRow(domain), column);
 }
 
 // UTF-16LE with its byte-order mark, spelt out byte by byte.
@@ -84,25 +89,24 @@ private slots:
         test::ScriptedPrompt prompt;
         CVelmarDoc doc;
         addDomains(doc, {kAlpha, kBeta, kGamma});
-        QSignalSpy updates(&doc, &CVelmarDoc::updated);
+        QSignalSpy updates(&doc, &CVelmarDoc::contentChanged);
 
         // Lookups are exact: a name in other case or absent from the table has no row.
         const QStringList selected = {kGamma, QStringLiteral("unknown.com"), kAlpha, QStringLiteral("ALPHA.com")};
         QCOMPARE(SetWriteProtect(doc, selected, true), 2);
-        QVERIFY(IsWriteProtected(doc.domains, doc.domains.FindDomainRow(kAlpha)));
-        QVERIFY(!IsWriteProtected(doc.domains, doc.domains.FindDomainRow(kBeta)));
-        QVERIFY(IsWriteProtected(doc.domains, doc.domains.FindDomainRow(kGamma)));
-        const CGenericData flag = doc.domains.GetValue(doc.domains.FindDomainRow(kAlpha), Col::WriteProtect);
+        QVERIFY(IsWriteProtected(doc.domains(), doc.domains().FindDomainRow(kAlpha)));
+        QVERIFY(!IsWriteProtected(doc.domains(), doc.domains().FindDomainRow(kBeta)));
+        QVERIFY(IsWriteProtected(doc.domains(), doc.domains().FindDomainRow(kGamma)));
+        const CGenericData flag = doc.domains().GetValue(doc.domains().FindDomainRow(kAlpha), Col::WriteProtect);
         QCOMPARE(flag.kind(), quint16(CGenericData::VT_UI1));
         QCOMPARE(flag.text(), QStringLiteral("1"));
         QVERIFY(doc.isModified());
         QCOMPARE(updates.size(), 1);
-        QCOMPARE(updates.at(0).at(0).toInt(), int(CVelmarDoc::HintAll));
 
         QCOMPARE(SetWriteProtect(doc, {kAlpha}, false), 1);
-        QVERIFY(!IsWriteProtected(doc.domains, doc.domains.FindDomainRow(kAlpha)));
+        QVERIFY(!IsWriteProtected(doc.domains(), doc.domains().FindDomainRow(kAlpha)));
         QCOMPARE(cell(doc, kAlpha, Col::WriteProtect), QStringLiteral("0"));
-        QVERIFY(IsWriteProtected(doc.domains, doc.domains.FindDomainRow(kGamma)));
+        QVERIFY(IsWriteProtected(doc.domains(), doc.domains().FindDomainRow(kGamma)));
         QVERIFY(prompt.messages.isEmpty());
     }
 
@@ -110,14 +114,14 @@ private slots:
     {
         CVelmarDoc doc;
         addDomains(doc, {kAlpha});
-        QSignalSpy updates(&doc, &CVelmarDoc::updated);
+        QSignalSpy updates(&doc, &CVelmarDoc::contentChanged);
         QCOMPARE(SetWriteProtect(doc, {QStringLiteral("nowhere.com")}, true), 0);
         QCOMPARE(EditNotes(doc, {}, 0, QStringLiteral("x")), 0);
         QCOMPARE(EditNotes(doc, {kAlpha}, 4, QStringLiteral("x")), 0);
         QCOMPARE(EditNotes(doc, {kAlpha}, -1, QStringLiteral("x")), 0);
         QVERIFY(!doc.isModified());
         QCOMPARE(updates.size(), 0);
-        QCOMPARE(doc.domains.FindHeading(Col::WriteProtect), -1);
+        QCOMPARE(doc.domains().FindHeading(Col::WriteProtect), -1);
     }
 
     void writeProtectCancelKeepsRemainingRowsUnchanged()
@@ -132,7 +136,7 @@ private slots:
         QCOMPARE(prompt.titles, QStringList{EditText::WriteProtectProgress});
         int untouched = 0;
         for (int i = 0; i < names.size(); ++i) {
-            const bool on = IsWriteProtected(doc.domains, doc.domains.FindDomainRow(names.at(i)));
+            const bool on = IsWriteProtected(doc.domains(), doc.domains().FindDomainRow(names.at(i)));
             QCOMPARE(on, i < 50);
             untouched += on ? 0 : 1;
         }
@@ -190,7 +194,7 @@ private slots:
         QCOMPARE(prompt.titles.size(), 1);
         for (const QString &other : {Col::NotesA, Col::NotesB, Col::NotesC, Col::NotesD, EditColumn::HomePageToken}) {
             if (other != column)
-                QCOMPARE(doc.domains.FindHeading(other), -1);
+                QCOMPARE(doc.domains().FindHeading(other), -1);
         }
     }
 
@@ -319,19 +323,20 @@ private slots:
         test::ScriptedPrompt prompt;
         CVelmarDoc doc;
         addDomains(doc, {kAlpha, kBeta, kGamma});
-        doc.domains.SetString(doc.domains.FindDomainRow(kAlpha), Col::NotesA, QStringLiteral("old a"));
-        doc.domains.SetString(doc.domains.FindDomainRow(kBeta), Col::NotesA, QStringLiteral("old b"));
-        QSignalSpy updates(&doc, &CVelmarDoc::updated);
+        doc.edit().domains().SetString(doc.domains().FindDomainRow(kAlpha), Col::NotesA, QStringLiteral("old a"));
+        doc.edit().domains().SetString(doc.domains().FindDomainRow(kBeta), Col::NotesA, QStringLiteral("old b"));
+        doc.setModified(false);
+        QSignalSpy updates(&doc, &CVelmarDoc::contentChanged);
 
         QCOMPARE(ImportColumnData(&doc, path), result);
         QCOMPARE(prompt.messages, result < 0 ? QStringList{EditText::InvalidCsv} : QStringList{});
         QCOMPARE(doc.isModified(), result > 0);
         QCOMPARE(updates.size(), result > 0 ? 1 : 0);
-        QCOMPARE(doc.domains.GetSize(), 3);
+        QCOMPARE(doc.domains().GetSize(), 3);
         for (const QString &check : expected) {
             const QStringList parts = check.split(QLatin1Char('|'));
             QCOMPARE(parts.size(), 3);
-            QVERIFY2(doc.domains.FindDomainRow(parts.at(0)) >= 0, qPrintable(parts.at(0)));
+            QVERIFY2(doc.domains().FindDomainRow(parts.at(0)) >= 0, qPrintable(parts.at(0)));
             QCOMPARE(cell(doc, parts.at(0), parts.at(1)), parts.at(2));
         }
     }

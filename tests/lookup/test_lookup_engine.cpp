@@ -106,18 +106,18 @@ struct World
 
     void addFinderNames(const QStringList &names)
     {
-        doc->finder.BeginInsertNames();
+        doc->edit().finder().BeginInsertNames();
         for (const QString &n : names)
-            doc->finder.InsertName(n);
-        doc->finder.EndInsertNames();
+            doc->edit().finder().InsertName(n);
+        doc->edit().finder().EndInsertNames();
     }
 
     QString field(const QString &name, const QString &column) const
     {
-        return doc->finder.GetFinderCell(doc->finder.FindRecord(name), column);
+        return doc->finder().GetFinderCell(doc->finder().FindRecord(name), column);
     }
 
-    bool idle() const { return engine->queue.isEmpty() && !engine->AreLookupsRunning(); }
+    bool idle() const { return engine->queue().isEmpty() && !engine->AreLookupsRunning(); }
 };
 
 #define SET_UP_WORLD(w, ...)                                                                                           \
@@ -145,8 +145,8 @@ private slots:
         w.addFinderNames(names);
         for (const QString &n : names)
             QVERIFY(w.engine->QueueFinderLookup(n, false));
-        QCOMPARE(w.engine->queue.size(), 5);
-        QCOMPARE(w.engine->queue.at(0), QStringLiteral("avail::free.alpha::dns"));
+        QCOMPARE(w.engine->queue().size(), 5);
+        QCOMPARE(w.engine->queue().at(0), QStringLiteral("avail::free.alpha::dns"));
         w.engine->startTimer();
         QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
 
@@ -173,12 +173,12 @@ private slots:
     void registrarFollowUpRunsExactlyOnce()
     {
         SET_UP_WORLD(w);
-        w.doc->domains.BeginAddDomains();
-        w.doc->domains.AddDomain(QStringLiteral("taken.alpha"));
-        w.doc->domains.EndAddDomains();
+        w.doc->edit().domains().BeginAddDomains();
+        w.doc->edit().domains().AddDomain(QStringLiteral("taken.alpha"));
+        w.doc->edit().domains().EndAddDomains();
         w.addFinderNames({QStringLiteral("taken.alpha")});
         w.engine->QueueDomainLookups(QStringLiteral("taken.alpha"), LOOKUP_WHOIS);
-        QCOMPARE(w.engine->queue.size(), 1);
+        QCOMPARE(w.engine->queue().size(), 1);
         w.engine->startTimer();
         QTRY_VERIFY_WITH_TIMEOUT(w.idle() && w.registrar.connectionCount() == 1, 30000);
         QTest::qWait(1200); // another tick or two: nothing more may be asked
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(w.registrar.connectionCount(), 1);
         QVERIFY(w.registrar.receivedQueries().first().startsWith("GET /w?d=taken.alpha&s=registrar.test HTTP/1.1\n"));
 
-        const CDomainManagerData &t = w.doc->domains;
+        const CDomainManagerData &t = w.doc->domains();
         QCOMPARE(t.GetText(0, Col::WhoisServer), kRegistrar);
         QVERIFY(t.GetText(0, Col::RegistryWhois).contains(QStringLiteral("TAKEN.ALPHA")));
         QVERIFY(t.GetText(0, Col::RegistrarWhois).contains(QStringLiteral("Registrar Registration")));
@@ -196,14 +196,14 @@ private slots:
         QVERIFY(t.GetValue(0, Col::Lookedup).toDate().isValid());
         // The row is fresh now: a second whois command queues nothing.
         w.engine->QueueDomainLookups(QStringLiteral("taken.alpha"), LOOKUP_WHOIS);
-        QVERIFY(w.engine->queue.isEmpty());
+        QVERIFY(w.engine->queue().isEmpty());
     }
 
     void noFollowUpWhenSwitchedOffOrUnknownRow()
     {
         SET_UP_WORLD(w);
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Do Secondary Whois Lookup"), 0);
-        w.doc->domains.AddDomain(QStringLiteral("taken.alpha"));
+        w.doc->edit().domains().AddDomain(QStringLiteral("taken.alpha"));
         w.engine->QueueDomainLookups(QStringLiteral("taken.alpha"), LOOKUP_WHOIS);
         // A finder name that is no portfolio row gets no follow-up either.
         w.addFinderNames({QStringLiteral("other.alpha")});
@@ -226,7 +226,7 @@ private slots:
         w.addFinderNames(names);
         for (const QString &n : names)
             w.engine->QueueFinderLookup(n, false);
-        QCOMPARE(w.engine->queue.at(0), QStringLiteral("whois::a.alpha::auto"));
+        QCOMPARE(w.engine->queue().at(0), QStringLiteral("whois::a.alpha::auto"));
         w.engine->startTimer();
         QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
         const auto log = w.alpha.connections();
@@ -292,7 +292,7 @@ private slots:
             names << QStringLiteral("f%1.alpha").arg(i);
         w.addFinderNames(names);
         QCOMPARE(w.engine->QueueFinderLookups(names), int(names.size()));
-        QCOMPARE(w.engine->queue.at(0), QStringLiteral("avail::f1.alpha::dns"));
+        QCOMPARE(w.engine->queue().at(0), QStringLiteral("avail::f1.alpha::dns"));
         w.engine->startTimer();
         QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 60000);
 
@@ -319,17 +319,17 @@ private slots:
         test::ScriptedPrompt prompt;
         CVelmarDoc doc;
         CLookupEngine engine(&doc);
-        doc.domains.BeginAddDomains();
-        doc.domains.AddDomain(QStringLiteral("kept.alpha"));
-        doc.domains.EndAddDomains();
+        doc.edit().domains().BeginAddDomains();
+        doc.edit().domains().AddDomain(QStringLiteral("kept.alpha"));
+        doc.edit().domains().EndAddDomains();
         QStringList names;
         for (int i = 0; i < 300; ++i)
             names << QStringLiteral("n%1.alpha").arg(i);
         names << QStringLiteral("kept.alpha");
-        doc.finder.BeginInsertNames();
+        doc.edit().finder().BeginInsertNames();
         for (const QString &n : std::as_const(names))
-            doc.finder.InsertName(n);
-        doc.finder.EndInsertNames();
+            doc.edit().finder().InsertName(n);
+        doc.edit().finder().EndInsertNames();
         QCOMPARE(CheckFinderNames(engine, names), int(names.size()));
         // The portfolio's own lookups of the same name and its other kinds are not the finder's.
         engine.AddToLookupQueue(LookupKind::Whois, QStringLiteral("kept.alpha"), QStringLiteral("auto"), false);
@@ -341,17 +341,17 @@ private slots:
 
         prompt.answers << Prompt::Yes;
         QCOMPARE(DeleteAllFinderNames(doc, &engine), int(names.size()) - 3);
-        QVERIFY(doc.finder.isEmpty());
-        QCOMPARE(engine.queue.size(), 2);
+        QVERIFY(doc.finder().isEmpty());
+        QCOMPARE(engine.queue().size(), 2);
         QVERIFY(engine.IsQueued(QStringLiteral("whois::kept.alpha::auto")));
         QVERIFY(engine.IsQueued(QStringLiteral("dns::n1.alpha::")));
         QVERIFY(doc.isModified());
 
         // Answering No deletes nothing.
-        doc.finder.InsertName(QStringLiteral("again.alpha"));
+        doc.edit().finder().InsertName(QStringLiteral("again.alpha"));
         prompt.answers << Prompt::No;
         QCOMPARE(DeleteAllFinderNames(doc, &engine), 0);
-        QCOMPARE(doc.finder.size(), 1);
+        QCOMPARE(doc.finder().size(), 1);
     }
 
     void duplicateStartsAndBlockedItemsRotate()
@@ -359,25 +359,25 @@ private slots:
         SET_UP_WORLD(w);
         WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
         w.alpha.setBehaviour(WhoisTestServer::Behaviour::Silent);
-        QVERIFY(w.engine->whoisLookups.StartWhoisLookup(QStringLiteral("a.alpha"), QStringLiteral("auto"), false));
-        QVERIFY(!w.engine->whoisLookups.StartWhoisLookup(QStringLiteral("A.ALPHA"), QStringLiteral("auto"), false));
-        QCOMPARE(w.engine->whoisLookups.FindWhoisLookup(QStringLiteral("a.ALPHA")), 0);
+        QVERIFY(w.engine->StartWhoisLookup(QStringLiteral("a.alpha"), QStringLiteral("auto"), false));
+        QVERIFY(!w.engine->StartWhoisLookup(QStringLiteral("A.ALPHA"), QStringLiteral("auto"), false));
+        QCOMPARE(w.engine->whoisLookups().FindWhoisLookup(QStringLiteral("a.ALPHA")), 0);
 
         // The server is busy: every item comes back to the queue, in turn.
         w.engine->AddToLookupQueue(LookupKind::Whois, QStringLiteral("b.alpha"), QStringLiteral("auto"), false);
         w.engine->AddToLookupQueue(LookupKind::Whois, QStringLiteral("c.alpha"), QStringLiteral("auto"), false);
         w.engine->AddToLookupQueue(LookupKind::Whois, QStringLiteral("B.ALPHA"), QStringLiteral("AUTO"), false);
-        QCOMPARE(w.engine->queue.size(), 2);
+        QCOMPARE(w.engine->queue().size(), 2);
         w.engine->OnLookupTick();
-        QCOMPARE(w.engine->queue.size(), 2);
+        QCOMPARE(w.engine->queue().size(), 2);
         QCOMPARE(w.engine->whoisRunning(), 1);
         QCOMPARE(w.engine->statusMessage(), QStringLiteral("1 lookups in progress"));
 
         // Paused: nothing is dispatched; stop-all empties the queue.
-        w.engine->paused = true;
-        const QString first = w.engine->queue.at(0);
+        w.engine->setPaused(true);
+        const QString first = w.engine->queue().at(0);
         w.engine->OnLookupTick();
-        QCOMPARE(w.engine->queue.at(0), first);
+        QCOMPARE(w.engine->queue().at(0), first);
         w.engine->RemoveFromLookupQueue(QStringLiteral("all"));
         QVERIFY(!w.engine->IsQueued(QStringLiteral("all")));
 
@@ -412,46 +412,88 @@ private slots:
         w.engine->startTimer();
         QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
         QCOMPARE(w.doc->SaveProject(), CVelmarDoc::SaveResult::Saved);
-        const QStringList records = w.doc->finder.records();
+        const QStringList records = w.doc->finder().records();
         CVelmarDoc reopened;
         QVERIFY(reopened.OpenProjectByName(QStringLiteral("Checks")));
-        QCOMPARE(reopened.finder.records(), records);
-        QCOMPARE(reopened.finder.GetFinderCell(0, QStringLiteral("Status")), QStringLiteral("Available"));
+        QCOMPARE(reopened.finder().records(), records);
+        QCOMPARE(reopened.finder().GetFinderCell(0, QStringLiteral("Status")), QStringLiteral("Available"));
         // Checked just now: a second Check All queues nothing.
         CLookupEngine again(&reopened);
         QVERIFY(!again.QueueFinderLookup(QStringLiteral("free.alpha"), false));
+    }
+
+    // A finished lookup changes one finder record and one portfolio row: the document is
+    // marked and the views redraw those rows only; a protected row is left as it was.
+    void storedResultMarksTheDocumentAndRedrawsItsRows()
+    {
+        test::TempRoots roots;
+        CVelmarDoc doc;
+        {
+            CVelmarDoc::Edit edit = doc.edit();
+            edit.domains().BeginAddDomains();
+            edit.domains().AddDomain(QStringLiteral("kept.test"));
+            edit.domains().AddDomain(QStringLiteral("taken.test"));
+            edit.domains().EndAddDomains();
+            edit.domains().SetByte(0, Col::WriteProtect, 1);
+            edit.finder().InsertName(QStringLiteral("other.test"));
+            edit.finder().InsertName(QStringLiteral("taken.test"));
+        }
+        doc.setModified(false);
+        CLookupEngine engine(&doc);
+        QSignalSpy reloads(&doc, &CVelmarDoc::contentChanged);
+        QSignalSpy records(&doc, &CVelmarDoc::finderRecordUpdated);
+        QSignalSpy rows(&doc, &CVelmarDoc::domainRowUpdated);
+        const QString answer = QStringLiteral("Domain Name: TAKEN.TEST\nRegistrar: Some Registrar\n");
+
+        engine.StoreWhoisResult(QStringLiteral("taken.test"), answer, kAlpha);
+        QVERIFY(doc.isModified());
+        QCOMPARE(reloads.size(), 0);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.at(0).at(0).toInt(), 1);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).at(0).toInt(), 1);
+        QCOMPARE(doc.domains().GetText(1, Col::WhoisServer), kAlpha);
+
+        doc.setModified(false);
+        engine.StoreWhoisResult(QStringLiteral("kept.test"), answer, kAlpha);
+        QVERIFY(!doc.isModified());
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(doc.domains().GetText(0, Col::WhoisServer).isEmpty());
+        QCOMPARE(reloads.size(), 0);
     }
 
     void monitorFeedsTwoRowsIntoAnEmptyQueue()
     {
         test::TempRoots roots;
         CVelmarDoc doc;
-        doc.domains.BeginAddDomains();
+        doc.edit().domains().BeginAddDomains();
         for (const char *d : {"a.test", "b.test", "c.test"})
-            doc.domains.AddDomain(QString::fromLatin1(d));
-        doc.domains.EndAddDomains();
+            doc.edit().domains().AddDomain(QString::fromLatin1(d));
+        doc.edit().domains().EndAddDomains();
         CLookupEngine engine(&doc);
         engine.AfterLookupTick();
-        QVERIFY(engine.queue.isEmpty()); // no automatic kinds: nothing
-        engine.automatic.mask = LOOKUP_WHOIS;
+        QVERIFY(engine.queue().isEmpty()); // no automatic kinds: nothing
+        AutoLookupSettings automatic = engine.automatic();
+        automatic.mask = LOOKUP_WHOIS;
+        engine.setAutomatic(automatic);
         engine.AfterLookupTick();
-        QCOMPARE(engine.queue.size(), 2);
-        QCOMPARE(engine.queue.at(0), QStringLiteral("whois::a.test::auto"));
-        QCOMPARE(engine.queue.at(1), QStringLiteral("whois::b.test::auto"));
+        QCOMPARE(engine.queue().size(), 2);
+        QCOMPARE(engine.queue().at(0), QStringLiteral("whois::a.test::auto"));
+        QCOMPARE(engine.queue().at(1), QStringLiteral("whois::b.test::auto"));
         engine.AfterLookupTick(); // only into an empty queue
-        QCOMPARE(engine.queue.size(), 2);
-        engine.queue.clear();
+        QCOMPARE(engine.queue().size(), 2);
+        engine.RemoveFromLookupQueue(QStringLiteral("all"));
         engine.AfterLookupTick(); // the next row, then round to the first
-        QCOMPARE(engine.queue.at(0), QStringLiteral("whois::c.test::auto"));
-        QCOMPARE(engine.queue.at(1), QStringLiteral("whois::a.test::auto"));
+        QCOMPARE(engine.queue().at(0), QStringLiteral("whois::c.test::auto"));
+        QCOMPARE(engine.queue().at(1), QStringLiteral("whois::a.test::auto"));
         // A write-protected row is never queued, not even by a forced whois.
-        doc.domains.SetByte(1, Col::WriteProtect, 1);
-        engine.queue.clear();
+        doc.edit().domains().SetByte(1, Col::WriteProtect, 1);
+        engine.RemoveFromLookupQueue(QStringLiteral("all"));
         engine.QueueDomainLookups(QStringLiteral("b.test"), LOOKUP_WHOIS_FORCED);
-        QVERIFY(engine.queue.isEmpty());
+        QVERIFY(engine.queue().isEmpty());
         engine.QueueDomainLookups(QStringLiteral("c.test"), LOOKUP_WHOIS_FORCED);
         engine.QueueDomainLookups(QStringLiteral("a.test"), LOOKUP_WHOIS_FORCED);
-        QCOMPARE(engine.queue.at(0), QStringLiteral("whois::a.test::auto")); // forced: to the front
+        QCOMPARE(engine.queue().at(0), QStringLiteral("whois::a.test::auto")); // forced: to the front
     }
 
     // What a whois answer writes into a portfolio row, and the answers that write nothing.
@@ -493,8 +535,8 @@ private slots:
         QFETCH(QString, registrar);
         QFETCH(QString, ns1);
         test::TempRoots roots;
-        CVelmarDoc doc;
-        CDomainManagerData &t = doc.domains;
+        CDomainManagerData t;
+        t.ResetTable(true);
         t.BeginAddDomains();
         t.AddDomain(QStringLiteral("taken.alpha"));
         t.EndAddDomains();
@@ -532,10 +574,10 @@ private slots:
         QVERIFY(!engine.CanExit());
         QCOMPARE(prompt.questions.last(),
                  QStringLiteral("Are you sure you want to quit?\n\nSome lookups appear to be in progress!"));
-        QCOMPARE(engine.queue.size(), 1);
+        QCOMPARE(engine.queue().size(), 1);
         prompt.answers = {Prompt::Yes};
         QVERIFY(engine.CanExit());
-        QVERIFY(engine.queue.isEmpty());
+        QVERIFY(engine.queue().isEmpty());
     }
 };
 

@@ -9,14 +9,17 @@ QString SaveProject(const QString &name, const QStringList &domains, const QStri
     CVelmarDoc doc;
     if (!doc.NewProject(name))
         return QString();
-    doc.domains.BeginAddDomains();
-    for (const QString &domain : domains)
-        doc.domains.AddDomain(domain);
-    doc.domains.EndAddDomains();
-    doc.finder.BeginInsertNames();
-    for (const QString &finderName : finderNames)
-        doc.finder.InsertName(finderName);
-    doc.finder.EndInsertNames();
+    {
+        CVelmarDoc::Edit edit = doc.edit();
+        edit.domains().BeginAddDomains();
+        for (const QString &domain : domains)
+            edit.domains().AddDomain(domain);
+        edit.domains().EndAddDomains();
+        edit.finder().BeginInsertNames();
+        for (const QString &finderName : finderNames)
+            edit.finder().InsertName(finderName);
+        edit.finder().EndInsertNames();
+    }
     if (doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
         return QString();
     return doc.pathName();

@@ -40,9 +40,9 @@ void addDomains(CDomainManagerData &table, const QStringList &names)
 
 void setWhois(CVelmarDoc &doc, const QString &domain, const QString &registry, const QString &registrar)
 {
-    const int row = doc.domains.FindDomainRow(domain);
-    doc.domains.SetString(row, Col::RegistryWhois, registry);
-    doc.domains.SetString(row, Col::RegistrarWhois, registrar);
+    const int row = doc.domains().FindDomainRow(domain);
+    doc.edit().domains().SetString(row, Col::RegistryWhois, registry);
+    doc.edit().domains().SetString(row, Col::RegistrarWhois, registrar);
 }
 
 // A finder record with all twelve fields; raw is the stored raw whois text.
@@ -96,7 +96,7 @@ private slots:
         useTestServer();
         Setting::AppendDomainName.set(appendName);
         CVelmarDoc doc;
-        addDomains(doc.domains, {kAlpha, kBeta});
+        addDomains(doc.edit().domains(), {kAlpha, kBeta});
         setWhois(doc, kAlpha, QStringLiteral("  Registry part\r\n"), QStringLiteral("Registrar part\r\n\r\n"));
 
         CRawWhoisDataView view;
@@ -122,7 +122,7 @@ private slots:
         test::TempRoots roots;
         useTestServer();
         CVelmarDoc doc;
-        addDomains(doc.domains, {kAlpha, kBeta});
+        addDomains(doc.edit().domains(), {kAlpha, kBeta});
         setWhois(doc, kAlpha, QStringLiteral("old alpha"), QString());
         setWhois(doc, kBeta, QStringLiteral("old beta"), QString());
 
@@ -146,7 +146,7 @@ private slots:
     {
         test::TempRoots roots;
         CVelmarDoc doc;
-        doc.finder.setRecords(
+        doc.edit().finder().setRecords(
             {finderRecord(kAlpha, QStringLiteral("NA"), QStringLiteral("Domain: alpha\nTaken")), kBeta});
         CRawWhoisDataView view;
         view.ShowFinderName(doc, kAlpha);
@@ -154,7 +154,8 @@ private slots:
         QCOMPARE(view.shownDomain(), kAlpha);
 
         // Finder names match whatever the case of their letters.
-        doc.finder.setRecords({finderRecord(kAlpha, QStringLiteral("NA"), QStringLiteral("Looked up again")), kBeta});
+        doc.edit().finder().setRecords(
+            {finderRecord(kAlpha, QStringLiteral("NA"), QStringLiteral("Looked up again")), kBeta});
         view.OnDomainUpdated(doc, QStringLiteral("ALPHA.test"));
         QCOMPARE(view.toPlainText(), QStringLiteral("Looked up again"));
 

@@ -51,36 +51,36 @@ private slots:
         test::ScriptedPrompt prompt;
         CMainFrame frame(COVCommandLineInfo::Parse({QStringLiteral("init")}));
         frame.StartUp();
-        QVERIFY(!frame.action(Cmd::CheckAllFinder)->isEnabled() || frame.document()->finder.isEmpty());
+        QVERIFY(!frame.action(Cmd::CheckAllFinder)->isEnabled() || frame.document()->finder().isEmpty());
         QCOMPARE(frame.AddNamesToFinder(QStringLiteral("shop\nbest-deals.net\t.hello."),
                                         {QStringLiteral("com"), QStringLiteral("net")}),
                  5);
-        QCOMPARE(frame.document()->finder.size(), 5);
+        QCOMPARE(frame.document()->finder().size(), 5);
         QVERIFY(frame.document()->isModified());
         QCOMPARE(frame.finderListView()->model()->rowCount(), 5);
         frame.UpdateCommandStates();
         QVERIFY(frame.action(Cmd::CheckAllFinder)->isEnabled());
 
         // The timer must not start lookups while the test looks at the queue.
-        frame.engine()->paused = true;
+        frame.engine()->setPaused(true);
         QVERIFY(frame.RunCommand(Cmd::CheckAllFinder));
-        QCOMPARE(frame.engine()->queue.size(), 5);
-        QCOMPARE(frame.engine()->queue.at(0), QStringLiteral("avail::shop.com::dns"));
+        QCOMPARE(frame.engine()->queue().size(), 5);
+        QCOMPARE(frame.engine()->queue().at(0), QStringLiteral("avail::shop.com::dns"));
 
         // Check Selected queues the selected rows only.
         frame.engine()->RemoveFromLookupQueue(QStringLiteral("all"));
         frame.finderListView()->selectionModel()->select(frame.finderListView()->model()->index(2, 0),
                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QVERIFY(frame.RunCommand(Cmd::CheckSelectedFinder));
-        QCOMPARE(frame.engine()->queue.size(), 1);
+        QCOMPARE(frame.engine()->queue().size(), 1);
 
         // Delete All asks first.
         prompt.answers = {Prompt::No};
         frame.RunCommand(Cmd::DeleteAllFinder);
-        QCOMPARE(frame.document()->finder.size(), 5);
+        QCOMPARE(frame.document()->finder().size(), 5);
         prompt.answers = {Prompt::Yes};
         frame.RunCommand(Cmd::DeleteAllFinder);
-        QVERIFY(frame.document()->finder.isEmpty());
+        QVERIFY(frame.document()->finder().isEmpty());
         QCOMPARE(prompt.questions.last(), QStringLiteral("This will delete all domains in the list.\n\nAre you sure?"));
         frame.engine()->RemoveFromLookupQueue(QStringLiteral("all"));
         frame.document()->setModified(false);

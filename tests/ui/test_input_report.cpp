@@ -63,7 +63,7 @@ private slots:
                                               InputText::NeedsIdn.arg(QStringLiteral("\"\u00e9\""))});
 
         QCOMPARE(frame.AddNamesToFinder(QStringLiteral("http://www.example-site.test/page"), {}), 1);
-        QCOMPARE(frame.document()->finder.records(), QStringList{QStringLiteral("www.example-site.test")});
+        QCOMPARE(frame.document()->finder().records(), QStringList{QStringLiteral("www.example-site.test")});
         QCOMPARE(prompt.summaries.last(), QStringLiteral("1 added, 0 already in the list, 0 refused"));
         QCOMPARE(prompt.details_.last(), QString());
         frame.document()->setModified(false);
@@ -80,8 +80,8 @@ private slots:
             writeFile(dir, QStringLiteral("photo.txt"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20));
         QCOMPARE(frame.ImportFile(path, false), 0);
         QCOMPARE(frame.ImportFile(path, true), 0);
-        QVERIFY(frame.document()->finder.isEmpty());
-        QCOMPARE(frame.document()->domains.GetSize(), 0);
+        QVERIFY(frame.document()->finder().isEmpty());
+        QCOMPARE(frame.document()->domains().GetSize(), 0);
         QCOMPARE(prompt.summaries, QStringList(2, InputText::NotText.arg(path)));
 
         // A file that cannot be read says so instead of adding nothing silently.

@@ -215,46 +215,43 @@ private slots:
 
     void numberColumnShowsProtectAndEditMarks()
     {
-        CDomainManagerData &t = m_doc->domains;
-        addDomains(t, {QStringLiteral("a1.com"), QStringLiteral("a2.com"), QStringLiteral("a3.com"),
-                       QStringLiteral("a4.com"), QStringLiteral("a5.com"), QStringLiteral("a6.com"),
-                       QStringLiteral("a7.com")});
-        t.SetByte(6, Col::WriteProtect, 1);
-        t.SetByte(6, QStringLiteral("Edited"), 0);
-        t.SetByte(5, QStringLiteral("Edited"), 1);
-        t.SetByte(4, Col::WriteProtect, 1);
-        t.SetByte(4, QStringLiteral("Edited"), 1);
-        emit m_doc->updated(CVelmarDoc::HintAll);
+        addDomains(m_doc->edit().domains(),
+                   {QStringLiteral("a1.com"), QStringLiteral("a2.com"), QStringLiteral("a3.com"),
+                    QStringLiteral("a4.com"), QStringLiteral("a5.com"), QStringLiteral("a6.com"),
+                    QStringLiteral("a7.com")});
+        m_doc->edit().domains().SetByte(6, Col::WriteProtect, 1);
+        m_doc->edit().domains().SetByte(6, QStringLiteral("Edited"), 0);
+        m_doc->edit().domains().SetByte(5, QStringLiteral("Edited"), 1);
+        m_doc->edit().domains().SetByte(4, Col::WriteProtect, 1);
+        m_doc->edit().domains().SetByte(4, QStringLiteral("Edited"), 1);
         m_model->SetColumns(QStringLiteral("#:w50f,Domain"));
         QCOMPARE(columnTexts(*m_model, 0),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                               QStringLiteral("[5] ~"), QStringLiteral("6 ~"), QStringLiteral("[7]")}));
         // The number is the display position, not the serial number.
-        t.displayList = {7, 1};
-        emit m_doc->updated(CVelmarDoc::HintAll);
+        m_doc->edit().domains().displayList = {7, 1};
         QCOMPARE(columnTexts(*m_model, 0), (QStringList{QStringLiteral("[1]"), QStringLiteral("2")}));
         QCOMPARE(columnTexts(*m_model, 1), (QStringList{QStringLiteral("a7.com"), QStringLiteral("a1.com")}));
     }
 
     void cellTextRules()
     {
-        CDomainManagerData &t = m_doc->domains;
-        addDomains(t, {QStringLiteral("one.com"), QStringLiteral("two.com")});
-        t.SetLong(0, QStringLiteral("Ping Time"), -1);
-        t.SetLong(1, QStringLiteral("Ping Time"), 42);
-        t.SetLong(0, QStringLiteral("Alexa Rank"), 0);
-        t.SetLong(1, QStringLiteral("Alexa Rank"), 1234);
-        t.SetLong(0, QStringLiteral("Alexa Links"), -1);
-        t.SetLong(0, QStringLiteral("US Tm Records"), -1);
-        t.SetLong(1, QStringLiteral("US Tm Records"), 3);
-        t.SetString(0, Col::NS1, QStringLiteral("NS1.Example.COM"));
-        t.SetString(0, QStringLiteral("Owner"), QStringLiteral("Mixed Case"));
-        t.SetString(0, Col::Registrar, QStringLiteral("Long Registrar Name, Inc."));
-        t.SetString(1, Col::Registrar, QStringLiteral("Other Registrar"));
+        const CDomainManagerData &t = m_doc->domains();
+        addDomains(m_doc->edit().domains(), {QStringLiteral("one.com"), QStringLiteral("two.com")});
+        m_doc->edit().domains().SetLong(0, QStringLiteral("Ping Time"), -1);
+        m_doc->edit().domains().SetLong(1, QStringLiteral("Ping Time"), 42);
+        m_doc->edit().domains().SetLong(0, QStringLiteral("Alexa Rank"), 0);
+        m_doc->edit().domains().SetLong(1, QStringLiteral("Alexa Rank"), 1234);
+        m_doc->edit().domains().SetLong(0, QStringLiteral("Alexa Links"), -1);
+        m_doc->edit().domains().SetLong(0, QStringLiteral("US Tm Records"), -1);
+        m_doc->edit().domains().SetLong(1, QStringLiteral("US Tm Records"), 3);
+        m_doc->edit().domains().SetString(0, Col::NS1, QStringLiteral("NS1.Example.COM"));
+        m_doc->edit().domains().SetString(0, QStringLiteral("Owner"), QStringLiteral("Mixed Case"));
+        m_doc->edit().domains().SetString(0, Col::Registrar, QStringLiteral("Long Registrar Name, Inc."));
+        m_doc->edit().domains().SetString(1, Col::Registrar, QStringLiteral("Other Registrar"));
         SetRegistrarAlias(QStringLiteral("Long Registrar Name, Inc."), QStringLiteral("LRN"));
-        t.SetDate(0, Col::RegistryExpiry, OleDateTime::fromYmdHms(2030, 1, 2).value);
-        t.SetDate(1, Col::CreatedOn, OleDateTime::fromYmdHms(1950, 1, 2).value);
-        emit m_doc->updated(CVelmarDoc::HintAll);
+        m_doc->edit().domains().SetDate(0, Col::RegistryExpiry, OleDateTime::fromYmdHms(2030, 1, 2).value);
+        m_doc->edit().domains().SetDate(1, Col::CreatedOn, OleDateTime::fromYmdHms(1950, 1, 2).value);
 
         m_model->SetColumns(QStringLiteral("Ping Time,Alexa Rank,alexa links,US Tm Records,ns1,Owner,Registrar,"
                                            "Registry Expiry,Created On,No Such Column"));
@@ -304,13 +301,12 @@ private slots:
         QFETCH(bool, special);
 
         writeProfileInt(QStringLiteral("Alert Settings"), QStringLiteral("Expiry Highlight (Days)"), highlightDays);
-        CDomainManagerData &t = m_doc->domains;
-        addDomains(t, {QStringLiteral("first.com"), QStringLiteral("second.com")});
+        addDomains(m_doc->edit().domains(), {QStringLiteral("first.com"), QStringLiteral("second.com")});
         if (daysAhead != 9999)
-            t.SetDate(1, Col::RegistryExpiry, OleDateTime::fromDateTime(Clock::now().addDays(daysAhead)).value);
+            m_doc->edit().domains().SetDate(1, Col::RegistryExpiry,
+                                            OleDateTime::fromDateTime(Clock::now().addDays(daysAhead)).value);
         if (!availability.isEmpty())
-            t.SetString(1, Col::Availability, availability);
-        emit m_doc->updated(CVelmarDoc::HintAll);
+            m_doc->edit().domains().SetString(1, Col::Availability, availability);
 
         const ListViewStyle &s = m_model->style();
         QCOMPARE(m_model->IsSpecialRow(1), special);
@@ -322,10 +318,9 @@ private slots:
 
     void numberHeaderSortsByTldThenReverses()
     {
-        CDomainManagerData &t = m_doc->domains;
-        addDomains(
-            t, {QStringLiteral("b.net"), QStringLiteral("a.org"), QStringLiteral("c.com"), QStringLiteral("d.info")});
-        emit m_doc->updated(CVelmarDoc::HintAll);
+        const CDomainManagerData &t = m_doc->domains();
+        addDomains(m_doc->edit().domains(), {QStringLiteral("b.net"), QStringLiteral("a.org"), QStringLiteral("c.com"),
+                                             QStringLiteral("d.info")});
         m_model->SetColumns(QStringLiteral("#,Domain"));
         QSignalSpy layout(m_model.get(), &QAbstractItemModel::layoutChanged);
 
@@ -345,10 +340,10 @@ private slots:
     void numberHeaderSortsBySerialWhenTldSortIsOff()
     {
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Sort TLD-Wise on # click"), 0);
-        CDomainManagerData &t = m_doc->domains;
-        addDomains(t, {QStringLiteral("b.net"), QStringLiteral("a.org"), QStringLiteral("c.com")});
-        t.displayList = {2, 3, 1};
-        emit m_doc->updated(CVelmarDoc::HintAll);
+        const CDomainManagerData &t = m_doc->domains();
+        addDomains(m_doc->edit().domains(),
+                   {QStringLiteral("b.net"), QStringLiteral("a.org"), QStringLiteral("c.com")});
+        m_doc->edit().domains().displayList = {2, 3, 1};
         m_model->SetColumns(QStringLiteral("#,Domain"));
         m_model->sort(0, Qt::DescendingOrder);
         QCOMPARE(std::vector<quint32>(t.displayList), (std::vector<quint32>{1, 2, 3}));
@@ -358,12 +353,12 @@ private slots:
 
     void columnSortKeepsTheShownRowsAndSelection()
     {
-        CDomainManagerData &t = m_doc->domains;
-        addDomains(t, {QStringLiteral("delta.com"), QStringLiteral("alpha.com"), QStringLiteral("echo.com"),
-                       QStringLiteral("charlie.com"), QStringLiteral("bravo.com")});
+        const CDomainManagerData &t = m_doc->domains();
+        addDomains(m_doc->edit().domains(),
+                   {QStringLiteral("delta.com"), QStringLiteral("alpha.com"), QStringLiteral("echo.com"),
+                    QStringLiteral("charlie.com"), QStringLiteral("bravo.com")});
         // A filter shows four of the five rows.
-        t.displayList = {1, 2, 3, 5};
-        emit m_doc->updated(CVelmarDoc::HintAll);
+        m_doc->edit().domains().displayList = {1, 2, 3, 5};
         m_model->SetColumns(QStringLiteral("#,Domain"));
         const QPersistentModelIndex echo = m_model->index(2, 1);
         QCOMPARE(echo.data().toString(), QStringLiteral("echo.com"));
@@ -385,21 +380,36 @@ private slots:
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
     }
 
-    void documentHintsResetOrRedrawOneRow()
+    void documentEditsResetOrRedrawOneRow()
     {
-        CDomainManagerData &t = m_doc->domains;
-        addDomains(t, {QStringLiteral("x.com"), QStringLiteral("y.com")});
-        QCOMPARE(m_model->rowCount(), 0); // not yet told
         QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
-        emit m_doc->updated(CVelmarDoc::HintAll);
+        {
+            // A bulk edit made of smaller ones tells the view once, when the outermost ends.
+            CVelmarDoc::Edit edit = m_doc->edit();
+            addDomains(m_doc->edit().domains(), {QStringLiteral("x.com")});
+            addDomains(edit.domains(), {QStringLiteral("y.com")});
+            QCOMPARE(m_model->rowCount(), 0); // not yet told
+            QCOMPARE(reset.count(), 0);
+        }
         QCOMPARE(reset.count(), 1);
         QCOMPARE(m_model->rowCount(), 2);
 
-        emit m_doc->updated(2);
+        // An edit of one row redraws that row; the view keeps its rows.
+        QSignalSpy rowChanged(m_model.get(), &QAbstractItemModel::dataChanged);
+        m_doc->editDomainRow(1).domains().SetString(1, Col::Registrar, QStringLiteral("Other"));
         QCOMPARE(reset.count(), 1);
+        QCOMPARE(rowChanged.count(), 1);
+        QCOMPARE(rowChanged.at(0).at(0).toModelIndex().row(), 1);
+        // A row edit inside a bulk edit is part of the bulk one's reload.
+        {
+            CVelmarDoc::Edit edit = m_doc->edit();
+            edit.domains().SetString(0, Col::Registrar, QStringLiteral("First"));
+            m_doc->editDomainRow(0).domains().SetString(0, Col::Status, QStringLiteral("ok"));
+        }
+        QCOMPARE(reset.count(), 2);
+        QCOMPARE(rowChanged.count(), 1);
 
-        t.displayList = {2, 1};
-        emit m_doc->updated(CVelmarDoc::HintAll);
+        m_doc->edit().domains().displayList = {2, 1};
         QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
         m_model->UpdateTableRow(0); // x.com, shown second
         QCOMPARE(changed.count(), 1);
@@ -412,7 +422,7 @@ private slots:
 
     void selectViewSavesAndRestoresPerViewSettings()
     {
-        addDomains(m_doc->domains, {QStringLiteral("x.com")});
+        addDomains(m_doc->edit().domains(), {QStringLiteral("x.com")});
         QCOMPARE(m_model->GetColumnSpec(), kDomainListDefaultSpec);
 
         QVERIFY(m_model->SelectView(32802));
@@ -452,10 +462,10 @@ private slots:
     {
         m_roots = std::make_unique<quintor::test::TempRoots>();
         m_doc = std::make_unique<CVelmarDoc>();
-        m_doc->finder.setRecords({finderRecord(QStringLiteral("beta.com"), QStringLiteral("NA")),
-                                  QStringLiteral("bare.net"),
-                                  finderRecord(QStringLiteral("alpha.com"), QStringLiteral("available")),
-                                  finderRecord(QStringLiteral("gamma.org"), QStringLiteral("Available"))});
+        m_doc->edit().finder().setRecords({finderRecord(QStringLiteral("beta.com"), QStringLiteral("NA")),
+                                           QStringLiteral("bare.net"),
+                                           finderRecord(QStringLiteral("alpha.com"), QStringLiteral("available")),
+                                           finderRecord(QStringLiteral("gamma.org"), QStringLiteral("Available"))});
         m_model = std::make_unique<CFinderListModel>(*m_doc);
         m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
                                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -510,10 +520,10 @@ private slots:
         QCOMPARE(gamma.data().toString(), QStringLiteral("gamma.org"));
         // The row number column has no field to sort by.
         QVERIFY(!m_model->SortByHeader(0, true));
-        QCOMPARE(m_doc->finder.size(), 4);
+        QCOMPARE(m_doc->finder().size(), 4);
     }
 
-    void recordUpdateRedrawsOneRowAndHintZeroResets()
+    void recordUpdateRedrawsOneRowAndAListEditResets()
     {
         QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
         emit m_doc->finderRecordUpdated(2);
@@ -523,9 +533,8 @@ private slots:
         emit m_doc->finderRecordUpdated(9);
         QCOMPARE(changed.count(), 1);
 
-        m_doc->finder.InsertName(QStringLiteral("new.com"));
         QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
-        emit m_doc->updated(CVelmarDoc::HintAll);
+        m_doc->edit().finder().InsertName(QStringLiteral("new.com"));
         QCOMPARE(reset.count(), 1);
         QCOMPARE(m_model->rowCount(), 5);
     }

@@ -35,6 +35,14 @@ const QStringList kRowLabels = {
     QStringLiteral("MX"),           QStringLiteral("US Tm"),
 };
 
+// Queues "kind::domain::param" as the engine's callers do.
+void queueItem(CLookupEngine &engine, const QString &item)
+{
+    const qsizetype first = item.indexOf(QStringLiteral("::"));
+    const qsizetype second = item.indexOf(QStringLiteral("::"), first + 2);
+    engine.AddToLookupQueue(item.left(first), item.mid(first + 2, second - first - 2), item.mid(second + 2), false);
+}
+
 const QStringList kQueued = {
     QStringLiteral("whois::a.test::auto"),
     QStringLiteral("avail::a.test::dns"),
@@ -75,8 +83,8 @@ void checkOnly(QListWidget *list, const QStringList &labels)
 QStringList queueItems(const CLookupEngine &engine)
 {
     QStringList items;
-    for (int i = 0; i < engine.queue.size(); ++i)
-        items << engine.queue.at(i);
+    for (int i = 0; i < engine.queue().size(); ++i)
+        items << engine.queue().at(i);
     return items;
 }
 
@@ -278,7 +286,7 @@ private slots:
 
         CLookupEngine engine(nullptr);
         for (const QString &item : kQueued)
-            engine.queue.AddItem(item, false);
+            queueItem(engine, item);
 
         CStopLookupDlg dlg;
         checkOnly(dlg.itemList(), checked);
@@ -292,10 +300,10 @@ private slots:
     void stopCheckedLookupsIgnoresPrefixesOfNoRow()
     {
         CLookupEngine engine(nullptr);
-        engine.queue.AddItem(QStringLiteral("avail::a.test::dns"), false);
-        engine.queue.AddItem(QStringLiteral("alexa::a.test::u"), false);
+        queueItem(engine, QStringLiteral("avail::a.test::dns"));
+        queueItem(engine, QStringLiteral("alexa::a.test::u"));
         StopCheckedLookups(engine, {QStringLiteral("all"), QStringLiteral("avail"), QStringLiteral("a")});
-        QCOMPARE(engine.queue.size(), 2);
+        QCOMPARE(engine.queue().size(), 2);
     }
 
     void progressShowsPercentOfRange_data()

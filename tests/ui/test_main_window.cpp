@@ -166,7 +166,7 @@ private slots:
         }
         CVelmarDoc reopened;
         QVERIFY(reopened.OpenProject(file));
-        QCOMPARE(reopened.domains.GetSize(), 2);
+        QCOMPARE(reopened.domains().GetSize(), 2);
 
         {
             CMainFrame frame(parse(QStringLiteral("init")));
@@ -181,8 +181,8 @@ private slots:
         again.StartUp();
         QCOMPARE(m_prompt->questions.size(), 1);
         QVERIFY(m_prompt->questions.first().contains(QStringLiteral("recovery copy")));
-        QCOMPARE(again.document()->domains.GetSize(), 1);
-        QVERIFY(again.document()->domains.FindDomainRow(QStringLiteral("draft.com")) >= 0);
+        QCOMPARE(again.document()->domains().GetSize(), 1);
+        QVERIFY(again.document()->domains().FindDomainRow(QStringLiteral("draft.com")) >= 0);
         QVERIFY(again.document()->isModified());
         again.document()->setModified(false);
     }
@@ -209,7 +209,7 @@ private slots:
         CMainFrame again;
         m_prompt->answers << Prompt::No;
         again.StartUp();
-        QCOMPARE(again.document()->domains.GetSize(), 2);
+        QCOMPARE(again.document()->domains().GetSize(), 2);
         QVERIFY(!CVelmarDoc::RecoveryCopyTime(file).isValid());
     }
 
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(frame.statusPaneText(PaneId::Connections), QStringLiteral("W:0 D:0 H:0 P:0"));
 
         // The Domain Finder counts its own list.
-        frame.document()->finder.InsertName(QStringLiteral("fresh.com"));
+        frame.document()->edit().finder().InsertName(QStringLiteral("fresh.com"));
         frame.SwitchMode(CMainFrame::DomainFinder);
         QCOMPARE(frame.statusPaneText(PaneId::Total), QStringLiteral("Total: 1"));
         QCOMPARE(frame.statusPaneText(PaneId::Display), QStringLiteral("Display: 1"));
@@ -347,7 +347,7 @@ private slots:
         QAbstractItemModelTester tester(frame.queueList()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         CLookupEngine *engine = frame.engine();
-        engine->paused = true; // the items stay where they are
+        engine->setPaused(true); // the items stay where they are
         engine->AddToLookupQueue(LookupKind::HomePage, QStringLiteral("example.com"), QString(), false);
         engine->AddToLookupQueue(LookupKind::Dns, QStringLiteral("example.net"), QString(), false);
 
@@ -372,18 +372,18 @@ private slots:
     {
         CMainFrame frame(parse(QStringLiteral("init")));
         frame.StartUp();
-        frame.engine()->paused = true;
+        frame.engine()->setPaused(true);
         frame.engine()->AddToLookupQueue(LookupKind::Whois, QStringLiteral("example.com"), QString(), false);
         frame.UpdateCommandStates();
 
         m_prompt->answers = {Prompt::No};
         QVERIFY(frame.RunCommand(Cmd::StopAll));
         QCOMPARE(m_prompt->questions, QStringList{EngineText::StopAllQuestion});
-        QCOMPARE(frame.engine()->queue.size(), 1);
+        QCOMPARE(frame.engine()->queue().size(), 1);
 
         m_prompt->answers = {Prompt::Yes};
         QVERIFY(frame.RunCommand(Cmd::StopAll));
-        QCOMPARE(frame.engine()->queue.size(), 0);
+        QCOMPARE(frame.engine()->queue().size(), 0);
         QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 0"));
         // Nothing queued: the command is disabled and does not ask.
         QVERIFY(!frame.RunCommand(Cmd::StopAll));
@@ -394,7 +394,7 @@ private slots:
     {
         CMainFrame frame(parse(QStringLiteral("init")));
         frame.StartUp();
-        frame.engine()->paused = true;
+        frame.engine()->setPaused(true);
         frame.engine()->AddToLookupQueue(LookupKind::Whois, QStringLiteral("example.com"), QString(), false);
 
         QVERIFY(!frame.close());
@@ -405,15 +405,15 @@ private slots:
         m_prompt->answers = {Prompt::No};
         QVERIFY(!frame.close());
         QCOMPARE(m_prompt->questions, QStringList{EngineText::SureToQuit});
-        QCOMPARE(frame.engine()->queue.size(), 1);
+        QCOMPARE(frame.engine()->queue().size(), 1);
 
         m_prompt->answers = {Prompt::Cancel};
         QVERIFY(!frame.close());
-        QCOMPARE(frame.engine()->queue.size(), 1);
+        QCOMPARE(frame.engine()->queue().size(), 1);
 
         m_prompt->answers = {Prompt::Yes};
         QVERIFY(frame.close());
-        QCOMPARE(frame.engine()->queue.size(), 0);
+        QCOMPARE(frame.engine()->queue().size(), 0);
         QCOMPARE(m_prompt->messages.size(), 1);
         QVERIFY(!Setting::LayoutState.get().isEmpty());
     }

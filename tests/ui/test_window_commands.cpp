@@ -68,7 +68,7 @@ struct Window
     {
         frame = std::make_unique<CMainFrame>(initLine());
         frame->StartUp();
-        frame->engine()->paused = true; // nothing leaves the queue while a test looks at it
+        frame->engine()->setPaused(true); // nothing leaves the queue while a test looks at it
         frame->engine()->stopTimer();
         if (!names.isEmpty())
             frame->AddNamesToManager(names.join(QLatin1Char('\n')), {});
@@ -79,7 +79,7 @@ struct Window
         frame->document()->setModified(false);
     }
     CVelmarDoc &doc() { return *frame->document(); }
-    int rowOf(const QString &name) { return doc().domains.FindDomainRow(name); }
+    int rowOf(const QString &name) { return doc().domains().FindDomainRow(name); }
 
     std::unique_ptr<CMainFrame> frame;
 };
@@ -162,8 +162,8 @@ private slots:
         QVERIFY(!w.frame->action(Cmd::DeleteSelected)->isEnabled());
         selectRows(list, {0, 2});
         QVERIFY(w.frame->RunCommand(Cmd::DeleteSelected));
-        QCOMPARE(w.doc().domains.GetSize(), 1);
-        QCOMPARE(w.doc().domains.GetText(0, Col::Domain), QStringLiteral("b.com"));
+        QCOMPARE(w.doc().domains().GetSize(), 1);
+        QCOMPARE(w.doc().domains().GetText(0, Col::Domain), QStringLiteral("b.com"));
         QVERIFY(w.doc().isModified());
         QCOMPARE(list->model()->rowCount(), 1);
         QCOMPARE(w.frame->statusPaneText(PaneId::Total), QStringLiteral("Total: 1"));
@@ -208,13 +208,13 @@ private slots:
         QVERIFY(raw->toPlainText().contains(QStringLiteral("Use the 'Add Domains' or 'Import Domains' buttons")));
 
         w.frame->AddNamesToManager(QStringLiteral("alpha.com\nbeta.com"), {});
-        w.doc().domains.SetString(w.rowOf(QStringLiteral("beta.com")), Col::RegistryWhois,
-                                  QStringLiteral("Domain Name: BETA.COM\nRegistrar: Example Registrar\n"));
+        w.doc().edit().domains().SetString(w.rowOf(QStringLiteral("beta.com")), Col::RegistryWhois,
+                                           QStringLiteral("Domain Name: BETA.COM\nRegistrar: Example Registrar\n"));
         QTableView *list = w.frame->domainListView();
-        const int betaPosition = w.doc().domains.GetDisplayPosition(w.rowOf(QStringLiteral("beta.com")));
+        const int betaPosition = w.doc().domains().GetDisplayPosition(w.rowOf(QStringLiteral("beta.com")));
         selectRows(list, {betaPosition});
         QVERIFY(raw->toPlainText().contains(QStringLiteral("Registrar: Example Registrar")));
-        QCOMPARE(w.doc().domains.GetPivotText(), QStringLiteral("beta.com"));
+        QCOMPARE(w.doc().domains().GetPivotText(), QStringLiteral("beta.com"));
         // Nothing selected: the domain chosen last stays in view.
         list->clearSelection();
         QVERIFY(raw->toPlainText().contains(QStringLiteral("Example Registrar")));
@@ -226,12 +226,13 @@ private slots:
     {
         Window w;
         w.frame->AddNamesToFinder(QStringLiteral("free-name.com\ntaken.com"), {});
-        w.doc().finder.UpdateFinderRecord(QStringLiteral("taken.com"), QStringLiteral("Domain Name: TAKEN.COM\r\nRegistrar: Example\r\n"),
-                                          QStringLiteral("whois.example"));
+        w.doc().edit().finder().UpdateFinderRecord(QStringLiteral("taken.com"),
+                                                   QStringLiteral("Domain Name: TAKEN.COM\r\nRegistrar: Example\r\n"),
+                                                   QStringLiteral("whois.example"));
         w.frame->SwitchMode(CMainFrame::DomainFinder);
         QTableView *list = w.frame->finderListView();
         selectRows(list, {1});
-        QCOMPARE(w.doc().finder.currentName(), QStringLiteral("taken.com"));
+        QCOMPARE(w.doc().finder().currentName(), QStringLiteral("taken.com"));
         QCOMPARE(w.frame->offersView()->currentName(), QStringLiteral("taken.com"));
         // One line break per answer line, however the answer ended its lines.
         QVERIFY(w.frame->rawWhoisView()->toPlainText().contains(
@@ -245,12 +246,11 @@ private slots:
     {
         Window w;
         w.frame->AddNamesToFinder(QStringLiteral("one.com\ntwo.com\nthree.com\nfour.com"), {});
-        CDomainFinderData &finder = w.doc().finder;
+        const CDomainFinderData &finder = w.doc().finder();
         QStringList records = finder.records();
         records[1] = QStringLiteral("two.com;;;Available;;;0;;;whois.example;;;;;;0;;;0;;;0;;;-;;;-;;;-;;;");
         records[3] = QStringLiteral("four.com;;;NA;;;0;;;whois.example;;;;;;0;;;0;;;0;;;-;;;-;;;-;;;");
-        finder.setRecords(records);
-        emit w.doc().updated(CVelmarDoc::HintAll);
+        w.doc().edit().finder().setRecords(records);
         w.frame->SwitchMode(CMainFrame::DomainFinder);
 
         QVERIFY(w.frame->RunCommand(Cmd::CopyAvailableFinder));
@@ -286,15 +286,15 @@ private slots:
         w.frame->SwitchMode(CMainFrame::DomainFinder);
         selectRows(w.frame->finderListView(), {0, 1});
         QVERIFY(w.frame->RunCommand(Cmd::AddToDomainPad));
-        QCOMPARE(w.doc().domainPad, (QStringList{QStringLiteral("one.com"), QStringLiteral("Two.com")}));
+        QCOMPARE(w.doc().domainPad(), (QStringList{QStringLiteral("one.com"), QStringLiteral("Two.com")}));
         // The pane's title counts the names at once, without a full refresh.
         QCOMPARE(w.frame->pane(PaneId::ScratchPad)->windowTitle(), QStringLiteral("Domain Scratch Pad (2)"));
+        // A change made past the window reaches the pane too.
         QCOMPARE(w.doc().AddToDomainPad({QStringLiteral("TWO.COM"), QStringLiteral("three.com")}), 1);
-        QCOMPARE(w.doc().domainPad.size(), 3);
-        w.frame->UpdateFrameTitle(PaneId::ScratchPad);
-        emit w.doc().updated(CVelmarDoc::HintAll);
+        QCOMPARE(w.doc().domainPad().size(), 3);
         QCOMPARE(w.frame->pane(PaneId::ScratchPad)->windowTitle(), QStringLiteral("Domain Scratch Pad (3)"));
-        w.doc().domainPad.clear();
+        w.doc().ClearDomainPad();
+        QCOMPARE(w.frame->pane(PaneId::ScratchPad)->windowTitle(), QStringLiteral("Domain Scratch Pad"));
     }
 
     // A click on the queue count opens "Lookup Some"; kinds this version cannot look up are
@@ -336,9 +336,9 @@ private slots:
         file.close();
         // Imports tick no TLDs: a word without a dot adds nothing.
         QCOMPARE(w.frame->ImportFile(path, false), 2);
-        QCOMPARE(w.doc().domains.GetSize(), 2);
+        QCOMPARE(w.doc().domains().GetSize(), 2);
         QCOMPARE(w.frame->ImportFile(path, true), 2);
-        QCOMPARE(w.doc().finder.size(), 2);
+        QCOMPARE(w.doc().finder().size(), 2);
         QCOMPARE(w.frame->ImportFile(dir.filePath(QStringLiteral("missing.txt")), true), 0);
     }
 
@@ -352,11 +352,11 @@ private slots:
         QVERIFY(w.frame->action(Cmd::LookupAll)->isEnabled());
         selectRows(list, {1});
         QVERIFY(w.frame->RunCommand(Cmd::LookupSelected));
-        QCOMPARE(engine->queue.size(), 1);
-        QVERIFY(engine->queue.at(0).startsWith(QStringLiteral("whois::b.com::")));
+        QCOMPARE(engine->queue().size(), 1);
+        QVERIFY(engine->queue().at(0).startsWith(QStringLiteral("whois::b.com::")));
         engine->RemoveFromLookupQueue(QStringLiteral("all"));
         QVERIFY(w.frame->RunCommand(Cmd::LookupAll));
-        QCOMPARE(engine->queue.size(), 3);
+        QCOMPARE(engine->queue().size(), 3);
         QCOMPARE(w.frame->statusPaneText(PaneId::Queue), QStringLiteral("Queue: 3"));
         w.frame->UpdateCommandStates();
         QVERIFY(w.frame->action(Cmd::StopSome)->isEnabled());
@@ -367,7 +367,7 @@ private slots:
         QVERIFY(w.frame->RunCommand(Cmd::SetWriteProtect));
         QCOMPARE(w.frame->domainListModel()->GetDisplayText(0, 0), QStringLiteral("[1]"));
         QVERIFY(w.frame->RunCommand(Cmd::LookupAll));
-        QCOMPARE(engine->queue.size(), 2);
+        QCOMPARE(engine->queue().size(), 2);
         QVERIFY(!engine->IsQueued(QStringLiteral("whois::a.com")));
         selectRows(list, {0});
         QVERIFY(w.frame->RunCommand(Cmd::UnsetWriteProtect));
@@ -388,8 +388,8 @@ private slots:
                  QStringLiteral("This domain has not been looked up yet.\nYou can do an 'advanced settings' only after "
                                 "doing a whois lookup."));
         // A row answered by its registry's own server has no separate server to set up.
-        w.doc().domains.SetString(w.rowOf(QStringLiteral("beta.com")), Col::WhoisServer,
-                                  GetWhoisServerForDomain(QStringLiteral("beta.com")).toUpper());
+        w.doc().edit().domains().SetString(w.rowOf(QStringLiteral("beta.com")), Col::WhoisServer,
+                                           GetWhoisServerForDomain(QStringLiteral("beta.com")).toUpper());
         list->setCurrentIndex(list->model()->index(1, 1));
         QCOMPARE(w.frame->focusedDomain().first, QStringLiteral("beta.com"));
         QVERIFY(w.frame->RunCommand(Cmd::WhoisSetupServer));

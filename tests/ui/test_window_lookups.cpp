@@ -112,12 +112,12 @@ QStringList queriesOf(const WhoisTestServer &server)
 
 bool idle(const CMainFrame &frame)
 {
-    return frame.engine()->queue.isEmpty() && !frame.engine()->AreLookupsRunning();
+    return frame.engine()->queue().isEmpty() && !frame.engine()->AreLookupsRunning();
 }
 
 QString finderStatus(const CMainFrame &frame, const QString &name)
 {
-    const CDomainFinderData &finder = frame.document()->finder;
+    const CDomainFinderData &finder = frame.document()->finder();
     return finder.GetFinderCell(finder.FindRecord(name), QStringLiteral("Status"));
 }
 
@@ -254,14 +254,14 @@ private slots:
 
         // Checked again (the interval set to 0), then deleted while the checks wait.
         Setting::LookupInterval.set(0);
-        frame.engine()->paused = true;
+        frame.engine()->setPaused(true);
         QVERIFY(frame.RunCommand(Cmd::CheckAllFinder));
-        QCOMPARE(frame.engine()->queue.size(), 16);
+        QCOMPARE(frame.engine()->queue().size(), 16);
         m_prompt->answers << Prompt::Yes;
         QVERIFY(frame.RunCommand(Cmd::DeleteAllFinder));
-        QVERIFY(frame.document()->finder.isEmpty());
-        QCOMPARE(frame.engine()->queue.size(), 0);
-        frame.engine()->paused = false;
+        QVERIFY(frame.document()->finder().isEmpty());
+        QCOMPARE(frame.engine()->queue().size(), 0);
+        frame.engine()->setPaused(false);
     }
 
     void statusBarFollowsALookupInFlight()
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(frame.queueList()->model()->rowCount(), 2);
         QVERIFY(frame.isBusyShown());
 
-        frame.engine()->paused = true;
+        frame.engine()->setPaused(true);
         QTRY_COMPARE(frame.statusPaneText(PaneId::Connections), QStringLiteral("Lookups Paused"));
         QCOMPARE(frame.messageText(), QStringLiteral("1 lookups in progress"));
 
@@ -305,12 +305,12 @@ private slots:
         QTRY_VERIFY(ticks.count() >= 2);
         QCOMPARE(frame.statusPaneText(PaneId::Connections), QStringLiteral("Lookups Paused"));
         QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 2"));
-        QCOMPARE(frame.engine()->queue.size(), 2);
+        QCOMPARE(frame.engine()->queue().size(), 2);
         QVERIFY(!frame.engine()->AreLookupsRunning());
 
         slow.setAnswerDelay(0);
         QVERIFY(slow.start(port));
-        frame.engine()->paused = false;
+        frame.engine()->setPaused(false);
         QTRY_VERIFY_WITH_TIMEOUT(idle(frame), 30000);
         QTRY_COMPARE(frame.statusPaneText(PaneId::Connections), QStringLiteral("W:0 D:0 H:0 P:0"));
         QCOMPARE(frame.messageText(), QStringLiteral("Ready"));
@@ -479,7 +479,7 @@ private slots:
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("#"));
         list->selectionModel()->select(model->index(3, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        const CDomainManagerData &table = frame.document()->domains;
+        const CDomainManagerData &table = frame.document()->domains();
 
         QVERIFY(clickHeader(list, section));
         const QStringList first = columnTexts(model, domainColumn);
@@ -517,7 +517,7 @@ private slots:
         QVERIFY(frame.OpenProjectFile(file));
         QVERIFY(frame.RunCommand(Cmd::CheckAllFinder));
         // Nothing is queued any more: only the running lookup holds the window open.
-        QTRY_VERIFY_WITH_TIMEOUT(frame.engine()->queue.isEmpty() && frame.engine()->AreLookupsRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.engine()->queue().isEmpty() && frame.engine()->AreLookupsRunning(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(slow.connectionCount(), 1, 30000);
 
         QVERIFY(!frame.close());

@@ -168,7 +168,7 @@ bool runEngine(CLookupEngine &engine, const std::function<void()> &progress)
     });
     QObject::connect(&engine, &CLookupEngine::tickHandled, &loop, [&] {
         progress();
-        if (engine.queue.isEmpty() && !engine.AreLookupsRunning())
+        if (engine.queue().isEmpty() && !engine.AreLookupsRunning())
             loop.quit();
     });
     engine.startTimer();
@@ -228,24 +228,21 @@ int runCheck(Args args)
         names << r;
     if (names.isEmpty())
         return fail(BadInput, QStringLiteral("no domain names in the input (a word without a dot needs --tld)"));
-    AddDomainsText(names.join(QLatin1Char('\n')), {}, doc.finder);
-    doc.setModified();
+    AddDomainsText(names.join(QLatin1Char('\n')), {}, doc.edit().finder());
 
     CLookupEngine engine(&doc);
     QSet<QString> pending;
     // --full-whois asks again whatever the record says, as --recheck does.
     const FinderCheckOptions options{fullWhois, recheck || fullWhois};
-    const FinderCheckPolicy policy(options);
     for (const QString &name : names) {
-        const bool queued = policy.Queue(doc.finder, name, false, engine.queue);
-        if (queued) {
+        if (engine.QueueFinderLookup(name, false, options)) {
             pending.insert(foldAZ(name));
             continue;
         }
         printErr(QStringLiteral("quintor-cli: %1 was looked up recently; shown as stored (--recheck asks again)").arg(name));
-        const int index = doc.finder.FindRecord(name);
+        const int index = doc.finder().FindRecord(name);
         if (index >= 0)
-            printOut(json ? toJsonLine(recordJson(doc.finder.at(index))) : recordLine(doc.finder, index));
+            printOut(json ? toJsonLine(recordJson(doc.finder().at(index))) : recordLine(doc.finder(), index));
     }
 
     int finished = 0;
@@ -254,7 +251,7 @@ int runCheck(Args args)
         if (index < 0 || !pending.remove(foldAZ(domain)))
             return;
         ++finished;
-        printOut(json ? toJsonLine(recordJson(doc.finder.at(index))) : recordLine(doc.finder, index));
+        printOut(json ? toJsonLine(recordJson(doc.finder().at(index))) : recordLine(doc.finder(), index));
         std::fflush(stdout);
     });
     const int total = static_cast<int>(pending.size());
@@ -321,28 +318,28 @@ int runLookup(Args args)
         return fail(BadInput, error);
     QStringList domains;
     if (all) {
-        for (quint32 sid : doc.domains.displayList) {
-            const int row = doc.domains.FindRowBySid(sid);
+        for (quint32 sid : doc.domains().displayList) {
+            const int row = doc.domains().FindRowBySid(sid);
             if (row >= 0)
-                domains << doc.domains.GetText(row, Col::Domain);
+                domains << doc.domains().GetText(row, Col::Domain);
         }
     } else {
         for (const QString &d : args.positional()) {
-            if (doc.domains.FindDomainRow(d.trimmed()) < 0)
+            if (doc.domains().FindDomainRow(d.trimmed()) < 0)
                 return fail(BadInput, QStringLiteral("%1 is not in project \"%2\"").arg(d, projectName));
             domains << d.trimmed();
         }
     }
     CLookupEngine engine(&doc);
     engine.AddDomainsToLookupQueue(domains, mask);
-    const int queued = engine.queue.size();
+    const int queued = engine.queue().size();
     if (queued == 0)
         printErr(QStringLiteral("quintor-cli: nothing is due (write-protected, or looked up recently)"));
     int finished = 0;
     QObject::connect(&engine, &CLookupEngine::whoisResultStored,
                      [&](const QString &domain, const QString &server, const QString &status, int) {
                          ++finished;
-                         const CDomainManagerData &t = doc.domains;
+                         const CDomainManagerData &t = doc.domains();
                          const int row = t.FindDomainRow(domain);
                          if (json) {
                              QJsonObject o{{QStringLiteral("Domain"), domain},

@@ -117,12 +117,12 @@ int runProject(Args args)
         CVelmarDoc doc;
         if (!openByName(doc, prompt, p.at(1), code, error))
             return fail(code, error);
-        const CDomainManagerData &t = doc.domains;
+        const CDomainManagerData &t = doc.domains();
         if (json) {
             QJsonObject o{{QStringLiteral("rows"), t.GetSize()},
                           {QStringLiteral("headings"), QJsonArray::fromStringList(t.headings().names())},
                           {QStringLiteral("categories"), QJsonArray::fromStringList(t.categories)},
-                          {QStringLiteral("finder_records"), doc.finder.size()},
+                          {QStringLiteral("finder_records"), doc.finder().size()},
                           {QStringLiteral("next_sid"), static_cast<qint64>(t.nextSid)},
                           {QStringLiteral("pivot"), t.GetPivotText()}};
             printOut(toJsonLine(o));
@@ -132,7 +132,7 @@ int runProject(Args args)
                          .arg(doc.GetProjectName(), doc.pathName())
                          .arg(t.GetSize())
                          .arg(t.headings().names().join(QStringLiteral(", ")), t.categories.join(QStringLiteral(", ")))
-                         .arg(doc.finder.size())
+                         .arg(doc.finder().size())
                          .arg(t.nextSid)
                          .arg(t.GetPivotText()));
         }
@@ -155,12 +155,15 @@ int runProject(Args args)
             // A text file goes through the input rules with no TLDs ticked: names that
             // carry a dot are added, bare words are not.
             f.close();
-            report = ImportNamesFile(file, doc.domains);
+            {
+                CVelmarDoc::Edit edit = doc.edit();
+                report = ImportNamesFile(file, edit.domains());
+                if (report->added == 0)
+                    edit.setUnchanged();
+            }
             if (!report->error.isEmpty())
                 return fail(BadInput, report->error);
             added = report->added;
-            if (added > 0)
-                doc.setModified();
         }
         if (added > 0 && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
             return fail(FileFailed, prompt.take(QStringLiteral("could not save project \"%1\"").arg(p.at(1))));
@@ -177,7 +180,7 @@ int runProject(Args args)
         CVelmarDoc doc;
         if (!openByName(doc, prompt, p.at(1), code, error))
             return fail(code, error);
-        const CDomainManagerData &t = doc.domains;
+        const CDomainManagerData &t = doc.domains();
         if (columns.isEmpty())
             columns = t.headings().names().join(QLatin1Char(','));
         QList<int> order;
