@@ -25,15 +25,6 @@ class CDomainManagerData;
 bool FoldWhoisIntoDomainRow(CDomainManagerData &table, int row, const WhoisRecord &whois, const QString &server,
                             const OleDateTime &lookedUp);
 
-// Profile names of the dispatcher.
-namespace EngineProfile {
-inline const QString Settings = QStringLiteral("Settings");
-inline const QString PollInterval = QStringLiteral("Lookup Queue Poll Interval");
-inline const QString PollFrequency = QStringLiteral("Lookup Queue Poll Frequency");
-inline const QString AppendWww = QStringLiteral("Append WWW for DNS Check");
-inline const QString SecondaryWhois = QStringLiteral("Do Secondary Whois Lookup");
-} // namespace EngineProfile
-
 namespace EngineText {
 inline const QString StopBeforeExit = QStringLiteral("Please stop all lookups before exiting.");
 inline const QString SureToQuit = QStringLiteral("Are you sure you want to quit?\n\nSome lookups appear to be in progress!");

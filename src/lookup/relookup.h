@@ -8,15 +8,6 @@ namespace quintor {
 
 class CDomainManagerData;
 
-// Profile names the due tests read.
-namespace RelookupProfile {
-inline const QString AlertSettings = QStringLiteral("Alert Settings");
-inline const QString WhoisInterval = QStringLiteral("Whois Interval (min)");
-inline const QString HttpInterval = QStringLiteral("Http Interval (min)");
-inline const QString DnsInterval = QStringLiteral("DNS Interval (min)");
-inline const QString PingInterval = QStringLiteral("Ping Interval (min)");
-} // namespace RelookupProfile
-
 // Stamp columns of the lookup kinds.
 namespace StampColumn {
 inline const QString Whois = QStringLiteral("Lookedup");
@@ -33,10 +24,10 @@ struct AutoLookupSettings
 {
     quint32 mask = 0; // kinds the monitor queues
     bool whois = false, http = false, dns = false, ping = false;
-    int whoisMinutes = Setting::LookupInterval.def;
-    int httpMinutes = Setting::LookupInterval.def;
-    int dnsMinutes = Setting::LookupInterval.def;
-    int pingMinutes = Setting::LookupInterval.def;
+    int whoisMinutes = Setting::WhoisIntervalMinutes.def;
+    int httpMinutes = Setting::HttpIntervalMinutes.def;
+    int dnsMinutes = Setting::DnsIntervalMinutes.def;
+    int pingMinutes = Setting::PingIntervalMinutes.def;
 };
 
 // "Write Protect" read as text: "true", "1" or "yes" in any case.

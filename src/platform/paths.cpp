@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ QString dataStorePath()
     const QByteArray env = qgetenv("QUINTOR_DATA_HOME");
     if (!env.isEmpty())
         return withSeparator(QString::fromLocal8Bit(env));
-    const QString chosen = profileString(QStringLiteral("Settings"), QStringLiteral("Data Directory"));
+    const QString chosen = Setting::DataDirectory.get();
     if (!chosen.isEmpty())
         return withSeparator(chosen);
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

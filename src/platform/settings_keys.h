@@ -54,6 +54,11 @@ inline constexpr IntSetting PollFrequency{Section::Settings, u"Lookup Queue Poll
 inline constexpr IntSetting AppendWww{Section::Settings, u"Append WWW for DNS Check", 0};
 inline constexpr IntSetting SecondaryWhois{Section::Settings, u"Do Secondary Whois Lookup", 1};
 inline constexpr IntSetting EnableIdnSupport{Section::Settings, u"Enable IDN Support", 0};
+// The automatic monitor's ages, in minutes (the monitor's switches live beside them).
+inline constexpr IntSetting WhoisIntervalMinutes{Section::AlertSettings, u"Whois Interval (min)", 1440};
+inline constexpr IntSetting HttpIntervalMinutes{Section::AlertSettings, u"Http Interval (min)", 1440};
+inline constexpr IntSetting DnsIntervalMinutes{Section::AlertSettings, u"DNS Interval (min)", 1440};
+inline constexpr IntSetting PingIntervalMinutes{Section::AlertSettings, u"Ping Interval (min)", 1440};
 // Whois connections.
 inline constexpr IntSetting GlobalWhoisMaxConnections{Section::WhoisSettings, u"Global Whois Max Connections", -1};
 inline constexpr IntSetting GlobalWhoisIntervalSecs{Section::WhoisSettings, u"Global Whois Interval (secs)", -1};

@@ -528,8 +528,8 @@ int GlobalWhoisIntervalSecs()
 
 void SetGlobalWhoisOverrides(int maxConnections, int intervalSecs)
 {
-    writeProfileInt(kWhoisSettingsSection, kGlobalMaxConnectionsKey, maxConnections);
-    writeProfileInt(kWhoisSettingsSection, kGlobalIntervalKey, intervalSecs);
+    Setting::GlobalWhoisMaxConnections.set(maxConnections);
+    Setting::GlobalWhoisIntervalSecs.set(intervalSecs);
 }
 
 void ResetGlobalWhoisOverridesAtStartup()

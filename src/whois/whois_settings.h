@@ -45,13 +45,6 @@ const QStringList &WhoisEditorValueNames();
 // The 15 extraction token names, in their order.
 const QStringList &ExtractionTokenNames();
 
-// Application profile keys of the two overrides that hold until the next start.
-inline const QString kWhoisSettingsSection = QStringLiteral("Whois Settings");
-inline const QString kGlobalMaxConnectionsKey = QStringLiteral("Global Whois Max Connections");
-inline const QString kGlobalIntervalKey = QStringLiteral("Global Whois Interval (secs)");
-inline const QString kSettingsSection = QStringLiteral("Settings");
-inline const QString kResetGlobalWhoisKey = QStringLiteral("Reset Global Whois Settings at Startup");
-
 // The shared server of com, net and edu.
 extern const QString kComNetRegistryServer;
 

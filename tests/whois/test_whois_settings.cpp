@@ -1,3 +1,4 @@
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "temp_roots.h"
 #include "test_main.h"
@@ -237,10 +238,10 @@ private slots:
         SetGlobalWhoisOverrides(20, 1);
         QCOMPARE(GlobalWhoisMaxConnections(), 20);
         QCOMPARE(GlobalWhoisIntervalSecs(), 1);
-        writeProfileInt(kSettingsSection, kResetGlobalWhoisKey, 0);
+        Setting::ResetGlobalWhoisAtStartup.set(0);
         ResetGlobalWhoisOverridesAtStartup();
         QCOMPARE(GlobalWhoisMaxConnections(), 20);
-        writeProfileInt(kSettingsSection, kResetGlobalWhoisKey, 1);
+        Setting::ResetGlobalWhoisAtStartup.set(1);
         ResetGlobalWhoisOverridesAtStartup();
         QCOMPARE(GlobalWhoisMaxConnections(), -1);
         QCOMPARE(GlobalWhoisIntervalSecs(), -1);
