@@ -8,6 +8,7 @@
 
 #include "names/domain_input.h"
 #include "ui/command_table.h"
+#include "ui/main_frame_options.h"
 
 #include <functional>
 #include <memory>
@@ -70,20 +71,6 @@ inline constexpr int Queue = 32866;
 inline constexpr int Connections = 32867;
 } // namespace PaneId
 
-// The parsed command line: an optional project file and the switches. A switch may be
-// written "pso", "-pso", "/pso" or "--pso"; "init" sets all three.
-struct COVCommandLineInfo
-{
-    QString fileName;
-    QString configDir;
-    bool pso = false;  // do not restore the docking layout
-    bool cbso = false; // do not restore the command bars
-    bool dlo = false;  // do not reopen the last project
-
-    // args without the program name.
-    static COVCommandLineInfo Parse(const QStringList &args);
-};
-
 // The main window: shows the document and the lookup engine it owns. The domain list and
 // the Domain Finder list are plain table views whose models are set from outside.
 class CMainFrame : public QMainWindow
@@ -95,7 +82,7 @@ public:
 
     using Command = CommandTable::Command;
 
-    explicit CMainFrame(const COVCommandLineInfo &info = {}, QWidget *parent = nullptr);
+    explicit CMainFrame(const MainFrameOptions &info = {}, QWidget *parent = nullptr);
     ~CMainFrame() override;
 
     // Start-up after construction: attaches the document (opening the named project file),
@@ -110,7 +97,7 @@ public:
 
     CVelmarDoc *document() const { return m_doc.get(); }
     CLookupEngine *engine() const { return m_engine.get(); }
-    const COVCommandLineInfo &commandLine() const { return m_info; }
+    const MainFrameOptions &startOptions() const { return m_info; }
 
     CDomainListModel *domainListModel() const { return m_domainModel; }
     CFinderListModel *finderListModel() const { return m_finderModel; }
@@ -256,7 +243,7 @@ private:
 
     static QStringList droppedProjects(const QMimeData *mime);
 
-    COVCommandLineInfo m_info;
+    MainFrameOptions m_info;
     std::unique_ptr<CVelmarDoc> m_doc;
     std::unique_ptr<CLookupEngine> m_engine;
     bool m_documentAttached = false;
