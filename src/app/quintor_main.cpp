@@ -1,3 +1,4 @@
+#include "app/command_line_info.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
 #include "ui/main_window.h"

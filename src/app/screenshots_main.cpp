@@ -3,6 +3,7 @@
 //
 //   quintor-screenshots [--config DIR] [--data DIR] PROJECT_FILE OUT_DIR
 
+#include "app/command_line_info.h"
 #include "data/document.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"

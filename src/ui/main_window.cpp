@@ -91,7 +91,7 @@ QString paneSectionForMode(int mode)
 
 } // namespace
 
-CMainFrame::CMainFrame(const COVCommandLineInfo &info, QWidget *parent)
+CMainFrame::CMainFrame(const MainFrameOptions &info, QWidget *parent)
     : QMainWindow(parent), m_info(info), m_doc(std::make_unique<CVelmarDoc>(nullptr, true)),
       m_engine(std::make_unique<CLookupEngine>(m_doc.get()))
 {

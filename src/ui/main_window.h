@@ -8,6 +8,8 @@
 
 #include "data/document.h"
 #include "names/domain_input.h"
+#include "ui/command_table.h"
+#include "ui/main_frame_options.h"
 
 #include <functional>
 #include <memory>
@@ -55,86 +57,6 @@ inline const QString QueueClosedKey = QStringLiteral("Lookup Queue Closed");
 inline const QString PadClosedKey = QStringLiteral("Domain Scratch Pad");
 } // namespace FrameProfile
 
-// Command identifiers of the main window and the panes it hosts.
-namespace Cmd {
-inline constexpr int NewProject = 2201;
-inline constexpr int OpenProject = 2202;
-inline constexpr int FileNew = 57600;
-inline constexpr int FileOpen = 57601;
-inline constexpr int FileSave = 57603;
-inline constexpr int FileSaveAs = 57604;
-inline constexpr int AppExit = 57665;
-inline constexpr int SendToTray = 1430;
-inline constexpr int RestoreWindow = 401;
-inline constexpr int TrayExit = 1431;
-inline constexpr int QuickHelp = 2203;
-inline constexpr int HideHelp = 2204;
-inline constexpr int ShowHelp = 2205;
-inline constexpr int TogglePad = 32813;
-inline constexpr int ToggleQueue = 32814;
-inline constexpr int ChangeLog = 32917;
-inline constexpr int StopAll = 32799;
-inline constexpr int StopAllFinder = 32821;
-inline constexpr int PopWhois = 32915;
-inline constexpr int WhoisConfig = 32853;
-inline constexpr int WhoisSetupTld = 32851;
-inline constexpr int WhoisSetupServer = 32852;
-inline constexpr int AddDomainsFinder = 32815;
-inline constexpr int CheckSelectedFinder = 32817;
-inline constexpr int CheckAllFinder = 32818;
-inline constexpr int DeleteAllFinder = 32820;
-inline constexpr int ImportDomainsFinder = 32816;
-inline constexpr int DeleteSelectedFinder = 32819;
-inline constexpr int DeleteAvailableFinder = 32937;
-inline constexpr int CopyAvailableFinder = 32927;
-inline constexpr int AddToDomainPad = 32826;
-inline constexpr int CopySelectedNames = 32862;
-inline constexpr int CopyAllNames = 32863;
-inline constexpr int AddDomainsManager = 32775;
-inline constexpr int ImportDomainsManager = 32776;
-inline constexpr int SetDataStorePath = 2116;
-inline constexpr int ToggleDatePicker = 32874;
-// The domain list.
-inline constexpr int ViewFirst = 32800; // the ten views are 32800..32809
-inline constexpr int ViewLast = 32809;
-inline constexpr int ConfigureColumns = 32810;
-inline constexpr int Columns = 1452;
-inline constexpr int SetupColours = 32811;
-inline constexpr int SetupColumnsA = 32839;
-inline constexpr int SetupColumnsB = 32840;
-inline constexpr int SetupColumnsC = 32841;
-inline constexpr int SetupColoursA = 32842;
-inline constexpr int SetupColoursB = 32843;
-inline constexpr int SetupColoursC = 32844;
-inline constexpr int AutoFitColumns = 32861;
-inline constexpr int SelectAll = 1456;
-inline constexpr int UnselectAll = 1457;
-inline constexpr int InvertSelection = 1458;
-inline constexpr int DeleteSelected = 32780;
-inline constexpr int RegistrarAlias = 32838;
-inline constexpr int OpenInBrowser = 1453;
-inline constexpr int EditCategories = 32926;
-// Lookups of Domain Manager rows.
-inline constexpr int LookupSelected = 32782;
-inline constexpr int LookupSelectedAlt = 1460;
-inline constexpr int LookupAll = 32783;
-inline constexpr int WhoisCheckSelected = 32845;
-inline constexpr int LookupEverything = 32797;
-inline constexpr int LookupSome = 32796;
-inline constexpr int StopSome = 32798;
-inline constexpr int PauseLookups = 32913;
-// Row edits.
-inline constexpr int SetWriteProtect = 32904;
-inline constexpr int UnsetWriteProtect = 32906;
-inline constexpr int NotesA = 32857;
-inline constexpr int NotesB = 32858;
-inline constexpr int NotesC = 32859;
-inline constexpr int NotesD = 32870;
-inline constexpr int HomePageToken = 32920;
-inline constexpr int ImportNotes = 32918;
-inline constexpr int ImportTokens = 32921;
-} // namespace Cmd
-
 // Pane and status pane identifiers.
 namespace PaneId {
 inline constexpr int Categories = 130;
@@ -150,20 +72,6 @@ inline constexpr int Queue = 32866;
 inline constexpr int Connections = 32867;
 } // namespace PaneId
 
-// The parsed command line: an optional project file and the switches. A switch may be
-// written "pso", "-pso", "/pso" or "--pso"; "init" sets all three.
-struct COVCommandLineInfo
-{
-    QString fileName;
-    QString configDir;
-    bool pso = false;  // do not restore the docking layout
-    bool cbso = false; // do not restore the command bars
-    bool dlo = false;  // do not reopen the last project
-
-    // args without the program name.
-    static COVCommandLineInfo Parse(const QStringList &args);
-};
-
 // The main window: shows the document and the lookup engine it owns. The domain list and
 // the Domain Finder list are plain table views whose models are set from outside.
 class CMainFrame : public QMainWindow
@@ -173,18 +81,9 @@ class CMainFrame : public QMainWindow
 public:
     enum Mode { DomainManager = 0, DomainFinder = 1, Keywords = 2 };
 
-    // One entry of the command table: menus, the ribbon and the enable rules all come from it.
-    struct Command
-    {
-        int id;
-        QString prompt; // "description\nshort text"
-        std::function<void()> handler;
-        std::function<bool()> enabled; // empty: always enabled
-        QString menuText = {};          // when the menu says it differently
-        std::function<bool()> checked = {}; // a choice among several (the views)
-    };
+    using Command = CommandTable::Command;
 
-    explicit CMainFrame(const COVCommandLineInfo &info = {}, QWidget *parent = nullptr);
+    explicit CMainFrame(const MainFrameOptions &info = {}, QWidget *parent = nullptr);
     ~CMainFrame() override;
 
     // Start-up after construction: attaches the document (opening the named project file),
@@ -199,7 +98,7 @@ public:
 
     CVelmarDoc *document() const { return m_doc.get(); }
     CLookupEngine *engine() const { return m_engine.get(); }
-    const COVCommandLineInfo &commandLine() const { return m_info; }
+    const MainFrameOptions &startOptions() const { return m_info; }
 
     CDomainListModel *domainListModel() const { return m_domainModel; }
     CFinderListModel *finderListModel() const { return m_finderModel; }
@@ -245,6 +144,7 @@ public:
     // Runs a command of the table; false when it is unknown or disabled.
     bool RunCommand(int id);
     QAction *action(int id) const { return m_actions.value(id); }
+    const CommandTable &commands() const { return m_commands; }
 
     QString captionText() const;
     QString statusPaneText(int paneId) const;
@@ -345,12 +245,12 @@ private:
 
     static QStringList droppedProjects(const QMimeData *mime);
 
-    COVCommandLineInfo m_info;
+    MainFrameOptions m_info;
     std::unique_ptr<CVelmarDoc> m_doc;
     std::unique_ptr<CLookupEngine> m_engine;
     bool m_documentAttached = false;
 
-    std::vector<Command> m_commands;
+    CommandTable m_commands;
     QHash<int, QAction *> m_actions;
 
     QToolBar *m_ribbon = nullptr;

@@ -2,7 +2,6 @@
 
 #include "names/domain_input.h"
 #include "ui/add_domains_dlg.h"
-#include "ui/dialog_placement.h"
 
 #include "data/document.h"
 #include "data/project_store.h"
@@ -12,24 +11,20 @@
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/pop_whois_dlg.h"
+#include "ui/project_dialogs.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
 
 #include <QAction>
-#include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -41,255 +36,13 @@
 
 namespace quintor {
 
-namespace {
-
-constexpr int kSeparator = 0;
-constexpr int kProjectNameHistory = 20;
-const QString kProjectFilter = QStringLiteral("Project Files (*.qtr5)");
-const QString kOpenPlacement = QStringLiteral("Project Open Dialog");
-const QString kSaveAsPlacement = QStringLiteral("Project Save As Dialog");
-
-struct Group
-{
-    const char *title;
-    std::vector<int> ids;
-    bool asMenu = false; // one button that drops the commands down
-};
-
-struct Tab
-{
-    const char *title;
-    std::vector<Group> groups;
-};
-
-struct Menu
-{
-    const char *title;
-    std::vector<int> ids;
-};
-
-std::vector<int> viewIds()
-{
-    std::vector<int> ids;
-    for (int id = Cmd::ViewFirst; id <= Cmd::ViewLast; ++id)
-        ids.push_back(id);
-    return ids;
-}
-
-// Tabs in mode order: selecting a tab switches to the mode of its index. Commands that do
-// not exist (yet) are left out where they are named.
-const std::vector<Tab> &ribbonLayout()
-{
-    static const std::vector<Tab> tabs = {
-        {"Domain Manager",
-         {{"Project", {Cmd::NewProject, Cmd::OpenProject, Cmd::FileSave}},
-          {"Add Domains", {Cmd::AddDomainsManager, Cmd::ImportDomainsManager}},
-          {"Lookups",
-           {Cmd::LookupSelected, Cmd::LookupAll, Cmd::LookupSome, Cmd::StopSome, Cmd::StopAll, Cmd::PauseLookups}},
-          {"Views", viewIds(), true},
-          {"Columns", {Cmd::ConfigureColumns, Cmd::SetupColours, Cmd::AutoFitColumns}},
-          {"Domains", {Cmd::DeleteSelected, Cmd::OpenInBrowser}},
-          {"Edit",
-           {Cmd::SetWriteProtect, Cmd::UnsetWriteProtect, Cmd::NotesA, Cmd::NotesB, Cmd::NotesC, Cmd::NotesD,
-            Cmd::HomePageToken, Cmd::ImportNotes, Cmd::RegistrarAlias},
-           true},
-          {"Tools", {Cmd::PopWhois, Cmd::WhoisConfig}},
-          {"View", {Cmd::ToggleQueue, Cmd::TogglePad, Cmd::ToggleDatePicker, Cmd::QuickHelp, Cmd::ChangeLog,
-                    Cmd::SendToTray}}}},
-        {"Domain Finder",
-         {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}},
-          {"Add Domain Names", {Cmd::AddDomainsFinder, Cmd::ImportDomainsFinder}},
-          {"Delete Unwanted", {Cmd::DeleteSelectedFinder, Cmd::DeleteAllFinder, Cmd::DeleteAvailableFinder}},
-          {"Check Availability", {Cmd::CheckSelectedFinder, Cmd::CheckAllFinder, Cmd::StopAllFinder}},
-          {"Setup", {Cmd::WhoisConfig}},
-          {"Copy", {Cmd::CopyAvailableFinder, Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::AddToDomainPad}, true},
-          {"Options", {Cmd::TogglePad, Cmd::ToggleQueue}}}},
-        {"Keywords", {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}}}},
-    };
-    return tabs;
-}
-
-const std::vector<Menu> &menuLayout()
-{
-    static const std::vector<Menu> menus = {
-        {"&File",
-         {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave, Cmd::FileSaveAs, kSeparator, Cmd::SetDataStorePath, kSeparator,
-          Cmd::AppExit}},
-        {"&Edit",
-         {Cmd::SelectAll, Cmd::UnselectAll, Cmd::InvertSelection, kSeparator, Cmd::DeleteSelected, kSeparator,
-          Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::AddToDomainPad}},
-        {"&Domains",
-         {Cmd::AddDomainsManager, Cmd::ImportDomainsManager, kSeparator, Cmd::SetWriteProtect, Cmd::UnsetWriteProtect,
-          Cmd::NotesA, Cmd::NotesB, Cmd::NotesC, Cmd::NotesD, Cmd::HomePageToken, Cmd::ImportNotes, Cmd::ImportTokens,
-          kSeparator, Cmd::RegistrarAlias, Cmd::OpenInBrowser}},
-        {"&Lookups",
-         {Cmd::LookupSelected, Cmd::LookupAll, Cmd::WhoisCheckSelected, Cmd::LookupEverything, Cmd::LookupSome,
-          kSeparator, Cmd::StopSome, Cmd::StopAll, Cmd::PauseLookups}},
-        {"Domain &Finder",
-         {Cmd::AddDomainsFinder, Cmd::ImportDomainsFinder, kSeparator, Cmd::CheckSelectedFinder, Cmd::CheckAllFinder,
-          Cmd::StopAllFinder, kSeparator, Cmd::DeleteSelectedFinder, Cmd::DeleteAllFinder, Cmd::DeleteAvailableFinder,
-          kSeparator, Cmd::CopyAvailableFinder, Cmd::AddToDomainPad}},
-        {"&Tools", {Cmd::PopWhois, kSeparator, Cmd::WhoisConfig, Cmd::WhoisSetupTld, Cmd::WhoisSetupServer}},
-        {"&View",
-         {32800, 32801, 32802, 32803, 32804, 32805, 32806, 32807, 32808, 32809, kSeparator, Cmd::ConfigureColumns,
-          Cmd::SetupColours, Cmd::SetupColumnsA, Cmd::SetupColumnsB, Cmd::SetupColumnsC, Cmd::SetupColoursA,
-          Cmd::SetupColoursB, Cmd::SetupColoursC, Cmd::AutoFitColumns, kSeparator, Cmd::ToggleQueue, Cmd::TogglePad,
-          Cmd::ToggleDatePicker, kSeparator, Cmd::QuickHelp, Cmd::ShowHelp, Cmd::HideHelp, kSeparator,
-          Cmd::ChangeLog}},
-    };
-    return menus;
-}
-
-// The context menus of the two lists.
-const std::vector<int> &domainContextMenu()
-{
-    static const std::vector<int> ids = {
-        Cmd::LookupSelected, Cmd::WhoisCheckSelected, kSeparator, Cmd::OpenInBrowser, Cmd::RegistrarAlias,
-        kSeparator, Cmd::SetWriteProtect, Cmd::UnsetWriteProtect, Cmd::NotesA, Cmd::HomePageToken, kSeparator,
-        Cmd::SelectAll, Cmd::UnselectAll, Cmd::InvertSelection, kSeparator, Cmd::CopySelectedNames,
-        Cmd::AddToDomainPad, kSeparator, Cmd::DeleteSelected, kSeparator, Cmd::Columns, Cmd::SetupColours};
-    return ids;
-}
-
-const std::vector<int> &finderContextMenu()
-{
-    static const std::vector<int> ids = {
-        Cmd::CheckSelectedFinder, Cmd::CheckAllFinder, kSeparator, Cmd::OpenInBrowser, Cmd::AddToDomainPad,
-        Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::CopyAvailableFinder, kSeparator, Cmd::SelectAll,
-        Cmd::InvertSelection, kSeparator, Cmd::DeleteSelectedFinder, Cmd::DeleteAvailableFinder, kSeparator,
-        Cmd::Columns, Cmd::SetupColours};
-    return ids;
-}
-
-QString shortText(const QString &prompt)
-{
-    const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
-    return cut < 0 ? prompt : prompt.mid(cut + 1);
-}
-
-QString description(const QString &prompt)
-{
-    const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
-    return cut < 0 ? prompt : prompt.left(cut);
-}
-
-// The project list of the data store path, to pick the project to open.
-class CProjectOpenDlg : public QDialog
-{
-public:
-    CProjectOpenDlg(const QStringList &projects, const QString &preselect, QWidget *parent) : QDialog(parent)
-    {
-        setWindowTitle(QStringLiteral("Open Project"));
-        auto *layout = new QVBoxLayout(this);
-        auto *text = new QLabel(QStringLiteral("Please select a project from the list below or use the browse "
-                                               "button to look for more projects."),
-                                this);
-        text->setWordWrap(true);
-        layout->addWidget(text);
-        m_list = new QListWidget(this);
-        m_list->addItems(projects);
-        const auto found = m_list->findItems(preselect, Qt::MatchFixedString);
-        m_list->setCurrentRow(found.isEmpty() ? 0 : m_list->row(found.first()));
-        connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-        layout->addWidget(m_list);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        QPushButton *browse = buttons->addButton(QStringLiteral("&Browse..."), QDialogButtonBox::ActionRole);
-        connect(browse, &QPushButton::clicked, this, [this] {
-            const QString file = QFileDialog::getOpenFileName(this, QString(), GetDataDirectory(), kProjectFilter);
-            if (!file.isEmpty()) {
-                m_browsed = file;
-                reject();
-            }
-        });
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        layout->addWidget(buttons);
-        RestoreDialogPlacement(this, kOpenPlacement);
-    }
-
-    QString selected() const { return m_list->currentItem() ? m_list->currentItem()->text() : QString(); }
-
-    void done(int result) override
-    {
-        SaveDialogPlacement(this, kOpenPlacement);
-        QDialog::done(result);
-    }
-    QString browsed() const { return m_browsed; }
-
-private:
-    QListWidget *m_list;
-    QString m_browsed;
-};
-
-// The name of a new project, or the new name of the open one.
-class CProjectSaveAsDlg : public QDialog
-{
-public:
-    CProjectSaveAsDlg(const QStringList &projects, const QString &caption, QWidget *parent)
-        : QDialog(parent), m_projects(projects)
-    {
-        setWindowTitle(caption);
-        auto *layout = new QVBoxLayout(this);
-        auto *group = new QGroupBox(QStringLiteral("Type in the new project name"), this);
-        auto *groupLayout = new QVBoxLayout(group);
-        m_name = new QComboBox(group);
-        m_name->setEditable(true);
-        m_name->addItems(LoadComboHistory(ProjectProfile::ProjectNames, kProjectNameHistory));
-        m_name->setCurrentText(QString());
-        groupLayout->addWidget(m_name);
-        layout->addWidget(group);
-        layout->addWidget(new QLabel(QStringLiteral("Existing projects (in data store directory)..."), this));
-        auto *list = new QListWidget(this);
-        list->addItems(projects);
-        connect(list, &QListWidget::currentTextChanged, m_name, &QComboBox::setCurrentText);
-        layout->addWidget(list);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        layout->addWidget(buttons);
-        RestoreDialogPlacement(this, kSaveAsPlacement);
-    }
-
-    void done(int result) override
-    {
-        SaveDialogPlacement(this, kSaveAsPlacement);
-        QDialog::done(result);
-    }
-
-    QString name() const { return m_name->currentText().trimmed(); }
-
-    void accept() override
-    {
-        const QString typed = name();
-        if (typed.isEmpty()) {
-            showMessage(ProjectText::InvalidName);
-            return;
-        }
-        for (const QString &existing : m_projects) {
-            if (existing.compare(typed, Qt::CaseInsensitive) == 0) {
-                if (askQuestion(ProjectText::overwriteQuestion(typed), Prompt::YesNoCancel) != Prompt::Yes)
-                    return;
-                break;
-            }
-        }
-        SaveComboHistory(ProjectProfile::ProjectNames,
-                         PushComboHistory(LoadComboHistory(ProjectProfile::ProjectNames, kProjectNameHistory), typed,
-                                          kProjectNameHistory));
-        QDialog::accept();
-    }
-
-private:
-    QStringList m_projects;
-    QComboBox *m_name;
-};
-
-} // namespace
+using CommandLayout::kSeparator;
 
 void CMainFrame::buildCommandTable()
 {
     auto queued = [this] { return m_engine->IsQueued(QStringLiteral("all")); };
     auto togglePane = [this](int id) { return [this, id] { setPaneClosed(id, !isPaneClosed(id)); }; };
-    m_commands = {
+    m_commands.addAll({
         {Cmd::NewProject, QStringLiteral("Create a new project\nNew Project"), [this] { OnNewProject(); }, {}},
         {Cmd::OpenProject, QStringLiteral("Open an existing project\nOpen Project"), [this] { OnOpenProject(); }, {}},
         {Cmd::FileNew,
@@ -363,17 +116,15 @@ void CMainFrame::buildCommandTable()
          [this] { OnDeleteAllFinder(); }, [this] { return !m_doc->finder().isEmpty(); },
          QStringLiteral("Delete A&ll (Finder)")},
         {Cmd::ToggleDatePicker, QStringLiteral("Toggle Date Picker\nCalendar"), togglePane(PaneId::DatePicker), {}},
-    };
-    for (std::vector<Command> more : {listCommands(), lookupCommands()}) {
-        for (Command &command : more)
-            m_commands.push_back(std::move(command));
-    }
-    for (const Command &command : m_commands) {
-        auto *act = new QAction(shortText(command.prompt), this);
-        act->setCheckable(static_cast<bool>(command.checked));
+    });
+    m_commands.addAll(listCommands());
+    m_commands.addAll(lookupCommands());
+    for (const Command &command : m_commands.commands()) {
+        auto *act = new QAction(command.shortText(), this);
+        act->setCheckable(command.isCheckable());
         act->setObjectName(QStringLiteral("Command%1").arg(command.id));
-        act->setStatusTip(description(command.prompt));
-        act->setToolTip(description(command.prompt));
+        act->setStatusTip(command.description());
+        act->setToolTip(command.description());
         act->setData(command.id);
         const int id = command.id;
         connect(act, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -383,25 +134,19 @@ void CMainFrame::buildCommandTable()
 
 bool CMainFrame::RunCommand(int id)
 {
-    for (const Command &command : m_commands) {
-        if (command.id != id)
-            continue;
-        if (command.enabled && !command.enabled())
-            return false;
-        command.handler();
-        UpdateCommandStates();
-        return true;
-    }
-    return false;
+    if (!m_commands.run(id))
+        return false;
+    UpdateCommandStates();
+    return true;
 }
 
 void CMainFrame::UpdateCommandStates()
 {
-    for (const Command &command : m_commands) {
+    for (const Command &command : m_commands.commands()) {
         if (QAction *act = m_actions.value(command.id)) {
-            act->setEnabled(!command.enabled || command.enabled());
-            if (command.checked)
-                act->setChecked(command.checked());
+            act->setEnabled(command.isEnabled());
+            if (command.isCheckable())
+                act->setChecked(command.isChecked());
         }
     }
 }
@@ -413,18 +158,17 @@ void CMainFrame::buildMenus()
         if (!act)
             return nullptr;
         // The menu shows its own wording where it has one; the ribbon keeps the short text.
-        for (const Command &command : m_commands) {
-            if (command.id == id && !command.menuText.isEmpty()) {
-                auto *menuAct = new QAction(command.menuText, this);
-                menuAct->setStatusTip(act->statusTip());
-                connect(menuAct, &QAction::triggered, act, &QAction::trigger);
-                connect(act, &QAction::enabledChanged, menuAct, &QAction::setEnabled);
-                return menuAct;
-            }
+        const Command *command = m_commands.find(id);
+        if (command && !command->menuText.isEmpty()) {
+            auto *menuAct = new QAction(command->menuText, this);
+            menuAct->setStatusTip(act->statusTip());
+            connect(menuAct, &QAction::triggered, act, &QAction::trigger);
+            connect(act, &QAction::enabledChanged, menuAct, &QAction::setEnabled);
+            return menuAct;
         }
         return act;
     };
-    const auto &menus = menuLayout();
+    const auto &menus = CommandLayout::menuLayout();
     for (size_t m = 0; m < menus.size(); ++m) {
         QMenu *menu = menuBar()->addMenu(QString::fromLatin1(menus[m].title));
         for (int id : menus[m].ids) {
@@ -458,8 +202,8 @@ void CMainFrame::buildContextMenus()
             }
         }
     };
-    fill(m_domainList, domainContextMenu());
-    fill(m_finderList, finderContextMenu());
+    fill(m_domainList, CommandLayout::domainContextMenu());
+    fill(m_finderList, CommandLayout::finderContextMenu());
 }
 
 void CMainFrame::buildRibbon()
@@ -474,12 +218,12 @@ void CMainFrame::buildRibbon()
     m_ribbonTabs = new QTabBar(host);
     m_ribbonTabs->setObjectName(QStringLiteral("RibbonTabs"));
     m_ribbonPages = new QStackedWidget(host);
-    for (const Tab &tab : ribbonLayout()) {
+    for (const CommandLayout::Tab &tab : CommandLayout::ribbonLayout()) {
         m_ribbonTabs->addTab(QString::fromLatin1(tab.title));
         auto *page = new QWidget(m_ribbonPages);
         auto *pageLayout = new QHBoxLayout(page);
         pageLayout->setContentsMargins(2, 2, 2, 2);
-        for (const Group &group : tab.groups) {
+        for (const CommandLayout::Group &group : tab.groups) {
             auto *box = new QGroupBox(QString::fromLatin1(group.title), page);
             auto *boxLayout = new QHBoxLayout(box);
             boxLayout->setContentsMargins(2, 2, 2, 2);

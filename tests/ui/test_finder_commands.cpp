@@ -49,7 +49,7 @@ private slots:
     {
         test::TempRoots roots;
         test::ScriptedPrompt prompt;
-        CMainFrame frame(COVCommandLineInfo::Parse({QStringLiteral("init")}));
+        CMainFrame frame(MainFrameOptions{.pso = true, .cbso = true, .dlo = true});
         frame.StartUp();
         QVERIFY(!frame.action(Cmd::CheckAllFinder)->isEnabled() || frame.document()->finder().isEmpty());
         QCOMPARE(frame.AddNamesToFinder(QStringLiteral("shop\nbest-deals.net\t.hello."),

@@ -54,7 +54,7 @@ private slots:
     {
         test::TempRoots roots;
         ReportPrompt prompt;
-        CMainFrame frame(COVCommandLineInfo::Parse({QStringLiteral("init")}));
+        CMainFrame frame(MainFrameOptions{.pso = true, .cbso = true, .dlo = true});
         frame.StartUp();
 
         QCOMPARE(frame.AddNamesToManager(QStringLiteral("alpha.test alpha.test caf\u00e9.test"), {}), 1);
@@ -73,7 +73,7 @@ private slots:
     {
         test::TempRoots roots;
         ReportPrompt prompt;
-        CMainFrame frame(COVCommandLineInfo::Parse({QStringLiteral("init")}));
+        CMainFrame frame(MainFrameOptions{.pso = true, .cbso = true, .dlo = true});
         frame.StartUp();
         QTemporaryDir dir;
         const QString path =

@@ -28,11 +28,8 @@ using namespace quintor;
 
 namespace {
 
-
-COVCommandLineInfo parse(const QString &line)
-{
-    return COVCommandLineInfo::Parse(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-}
+// Start-up options that take nothing from the last session.
+const MainFrameOptions kFreshStart{.pso = true, .cbso = true, .dlo = true};
 
 } // namespace
 
@@ -51,43 +48,6 @@ private slots:
     {
         m_prompt.reset();
         m_roots.reset();
-    }
-
-    void parsesCommandLine_data()
-    {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<bool>("pso");
-        QTest::addColumn<bool>("cbso");
-        QTest::addColumn<bool>("dlo");
-        QTest::addColumn<QString>("file");
-
-        QTest::newRow("nothing") << QString() << false << false << false << QString();
-        QTest::newRow("init sets all three") << QStringLiteral("/init") << true << true << true << QString();
-        QTest::newRow("dash form") << QStringLiteral("-pso") << true << false << false << QString();
-        QTest::newRow("slash form") << QStringLiteral("/cbso") << false << true << false << QString();
-        QTest::newRow("double dash form") << QStringLiteral("--dlo") << false << false << true << QString();
-        QTest::newRow("bare word, any case") << QStringLiteral("DLO") << false << false << true << QString();
-        QTest::newRow("absolute file is no switch")
-            << QStringLiteral("/projects/dlo/Alpha.qtr5 -pso") << true << false << false
-            << QStringLiteral("/projects/dlo/Alpha.qtr5");
-        QTest::newRow("config directory is no file")
-            << QStringLiteral("--config settings Alpha.qtr5") << false << false << false << QStringLiteral("Alpha.qtr5");
-    }
-
-    void parsesCommandLine()
-    {
-        QFETCH(QString, line);
-        const COVCommandLineInfo info = parse(line);
-        QTEST(info.pso, "pso");
-        QTEST(info.cbso, "cbso");
-        QTEST(info.dlo, "dlo");
-        QTEST(info.fileName, "file");
-    }
-
-    void commandLineKeepsConfigDirectory()
-    {
-        QCOMPARE(parse(QStringLiteral("--config settings")).configDir, QStringLiteral("settings"));
-        QCOMPARE(parse(QStringLiteral("--config=other")).configDir, QStringLiteral("other"));
     }
 
     void reopensLastProjectAtStartUp()
@@ -128,7 +88,7 @@ private slots:
     // name keeps the window and the changes.
     void savingAnUntitledProjectAsksForItsName()
     {
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         frame.StartUp();
         QCOMPARE(frame.AddNamesToManager(QStringLiteral("kept.com"), {}), 1);
         QVERIFY(frame.document()->isModified());
@@ -169,14 +129,14 @@ private slots:
         QCOMPARE(reopened.domains().GetSize(), 2);
 
         {
-            CMainFrame frame(parse(QStringLiteral("init")));
+            CMainFrame frame(kFreshStart);
             frame.StartUp();
             QCOMPARE(frame.AddNamesToManager(QStringLiteral("draft.com"), {}), 1);
             QVERIFY(frame.EmergencySave());
             QVERIFY(frame.close());
         }
         QVERIFY(CVelmarDoc::RecoveryCopyTime(QString()).isValid());
-        CMainFrame again(parse(QStringLiteral("init")));
+        CMainFrame again(kFreshStart);
         m_prompt->answers << Prompt::Yes;
         again.StartUp();
         QCOMPARE(m_prompt->questions.size(), 1);
@@ -236,7 +196,7 @@ private slots:
     void initSkipsLastProject()
     {
         QVERIFY(!quintor::test::SaveProject(QStringLiteral("Alpha"), {}).isEmpty());
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         frame.StartUp();
         QVERIFY(frame.document()->pathName().isEmpty());
         QCOMPARE(frame.captionText(), QStringLiteral("Domain Manager: Untitled"));
@@ -255,7 +215,7 @@ private slots:
     {
         const QString beta = quintor::test::SaveProject(QStringLiteral("Beta"), {});
         QVERIFY(!quintor::test::SaveProject(QStringLiteral("Alpha"), {}).isEmpty());
-        COVCommandLineInfo info;
+        MainFrameOptions info;
         info.fileName = beta;
         CMainFrame frame(info);
         frame.StartUp();
@@ -302,7 +262,7 @@ private slots:
 
     void modeSwitchClosesAndReopensPanes()
     {
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         frame.StartUp();
         QVERIFY(!frame.isPaneClosed(PaneId::LookupQueue));
         QVERIFY(!frame.isPaneClosed(PaneId::ScratchPad));
@@ -327,7 +287,7 @@ private slots:
 
     void finderModeKeepsItsOwnPaneStates()
     {
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         frame.StartUp();
         frame.SwitchMode(CMainFrame::DomainFinder);
         QVERIFY(frame.RunCommand(Cmd::ToggleQueue));
@@ -342,7 +302,7 @@ private slots:
     void queuePaneShowsItemsWithHttp()
     {
         Setting::PollInterval.set(500);
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         frame.StartUp();
         QAbstractItemModelTester tester(frame.queueList()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -370,7 +330,7 @@ private slots:
 
     void stopAllAsksFirst()
     {
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         frame.StartUp();
         frame.engine()->setPaused(true);
         frame.engine()->AddToLookupQueue(LookupKind::Whois, QStringLiteral("example.com"), QString(), false);
@@ -392,7 +352,7 @@ private slots:
 
     void exitIsRefusedOnceThenAsked()
     {
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         frame.StartUp();
         frame.engine()->setPaused(true);
         frame.engine()->AddToLookupQueue(LookupKind::Whois, QStringLiteral("example.com"), QString(), false);
@@ -420,7 +380,7 @@ private slots:
 
     void idleWindowClosesWithoutQuestions()
     {
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         frame.StartUp();
         QVERIFY(frame.close());
         QVERIFY(m_prompt->messages.isEmpty());
@@ -430,7 +390,7 @@ private slots:
     void paneLayoutRestoredUnlessPso()
     {
         {
-            CMainFrame frame(parse(QStringLiteral("init")));
+            CMainFrame frame(kFreshStart);
             frame.StartUp();
             QDockWidget *help = frame.pane(PaneId::Help);
             QCOMPARE(frame.dockWidgetArea(help), Qt::RightDockWidgetArea);
@@ -438,19 +398,19 @@ private slots:
             QVERIFY(frame.close());
         }
         {
-            CMainFrame frame(parse(QStringLiteral("dlo")));
+            CMainFrame frame(MainFrameOptions{.dlo = true});
             QCOMPARE(frame.dockWidgetArea(frame.pane(PaneId::Help)), Qt::BottomDockWidgetArea);
             QVERIFY(frame.isPaneClosed(PaneId::Help)); // the quick help always starts hidden
         }
         {
-            CMainFrame frame(parse(QStringLiteral("dlo pso")));
+            CMainFrame frame(MainFrameOptions{.pso = true, .dlo = true});
             QCOMPARE(frame.dockWidgetArea(frame.pane(PaneId::Help)), Qt::RightDockWidgetArea);
         }
     }
 
     void worksWithoutTray()
     {
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         QCOMPARE(frame.trayIcon() == nullptr, !QSystemTrayIcon::isSystemTrayAvailable());
         if (!frame.trayIcon())
             QVERIFY(!frame.RunCommand(Cmd::SendToTray));
@@ -459,7 +419,7 @@ private slots:
     void changeLogCommandNeedsTheLogFile()
     {
         const QString file = quintor::test::SaveProject(QStringLiteral("Alpha"), {});
-        CMainFrame frame(parse(QStringLiteral("init")));
+        CMainFrame frame(kFreshStart);
         frame.StartUp();
         QVERIFY(!frame.action(Cmd::ChangeLog)->isEnabled());
         QVERIFY(frame.OpenProjectFile(file));

@@ -39,9 +39,9 @@ using namespace quintor;
 
 namespace {
 
-COVCommandLineInfo initLine()
+MainFrameOptions initLine()
 {
-    return COVCommandLineInfo::Parse({QStringLiteral("init")});
+    return {.pso = true, .cbso = true, .dlo = true};
 }
 
 void selectRows(QTableView *view, const QList<int> &rows)

@@ -68,10 +68,9 @@ void pointTldAt(const QString &tld, const QString &host, quint16 port, const QSt
     WriteWhoisNumber(host, WhoisValue::IntervalSecs, 0);
 }
 
-
-COVCommandLineInfo withoutLastProject()
+MainFrameOptions withoutLastProject()
 {
-    return COVCommandLineInfo::Parse({QStringLiteral("init")});
+    return {.pso = true, .cbso = true, .dlo = true};
 }
 
 int columnOf(const QAbstractItemModel *model, const QString &heading)

@@ -1,0 +1,201 @@
+#include "ui/command_table.h"
+
+namespace quintor {
+
+QString CommandTable::Command::shortText() const
+{
+    const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
+    return cut < 0 ? prompt : prompt.mid(cut + 1);
+}
+
+QString CommandTable::Command::description() const
+{
+    const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
+    return cut < 0 ? prompt : prompt.left(cut);
+}
+
+bool CommandTable::add(Command command)
+{
+    if (m_index.contains(command.id))
+        return false;
+    m_index.insert(command.id, static_cast<qsizetype>(m_commands.size()));
+    m_commands.push_back(std::move(command));
+    return true;
+}
+
+void CommandTable::addAll(std::vector<Command> commands)
+{
+    for (Command &command : commands)
+        add(std::move(command));
+}
+
+const CommandTable::Command *CommandTable::find(int id) const
+{
+    const auto at = m_index.constFind(id);
+    return at == m_index.cend() ? nullptr : &m_commands[static_cast<size_t>(*at)];
+}
+
+bool CommandTable::run(int id) const
+{
+    const Command *command = find(id);
+    if (!command || !command->isEnabled())
+        return false;
+    command->handler();
+    return true;
+}
+
+bool CommandTable::isEnabled(int id) const
+{
+    const Command *command = find(id);
+    return command && command->isEnabled();
+}
+
+bool CommandTable::isChecked(int id) const
+{
+    const Command *command = find(id);
+    return command && command->isChecked();
+}
+
+namespace CommandLayout {
+
+namespace {
+
+std::vector<int> viewIds()
+{
+    std::vector<int> ids;
+    for (int id = Cmd::ViewFirst; id <= Cmd::ViewLast; ++id)
+        ids.push_back(id);
+    return ids;
+}
+
+} // namespace
+
+const std::vector<Tab> &ribbonLayout()
+{
+    static const std::vector<Tab> tabs = {
+        {"Domain Manager",
+         {{"Project", {Cmd::NewProject, Cmd::OpenProject, Cmd::FileSave}},
+          {"Add Domains", {Cmd::AddDomainsManager, Cmd::ImportDomainsManager}},
+          {"Lookups",
+           {Cmd::LookupSelected, Cmd::LookupAll, Cmd::LookupSome, Cmd::StopSome, Cmd::StopAll, Cmd::PauseLookups}},
+          {"Views", viewIds(), true},
+          {"Columns", {Cmd::ConfigureColumns, Cmd::SetupColours, Cmd::AutoFitColumns}},
+          {"Domains", {Cmd::DeleteSelected, Cmd::OpenInBrowser}},
+          {"Edit",
+           {Cmd::SetWriteProtect, Cmd::UnsetWriteProtect, Cmd::NotesA, Cmd::NotesB, Cmd::NotesC, Cmd::NotesD,
+            Cmd::HomePageToken, Cmd::ImportNotes, Cmd::RegistrarAlias},
+           true},
+          {"Tools", {Cmd::PopWhois, Cmd::WhoisConfig}},
+          {"View",
+           {Cmd::ToggleQueue, Cmd::TogglePad, Cmd::ToggleDatePicker, Cmd::QuickHelp, Cmd::ChangeLog,
+            Cmd::SendToTray}}}},
+        {"Domain Finder",
+         {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}},
+          {"Add Domain Names", {Cmd::AddDomainsFinder, Cmd::ImportDomainsFinder}},
+          {"Delete Unwanted", {Cmd::DeleteSelectedFinder, Cmd::DeleteAllFinder, Cmd::DeleteAvailableFinder}},
+          {"Check Availability", {Cmd::CheckSelectedFinder, Cmd::CheckAllFinder, Cmd::StopAllFinder}},
+          {"Setup", {Cmd::WhoisConfig}},
+          {"Copy", {Cmd::CopyAvailableFinder, Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::AddToDomainPad}, true},
+          {"Options", {Cmd::TogglePad, Cmd::ToggleQueue}}}},
+        {"Keywords", {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}}}},
+    };
+    return tabs;
+}
+
+const std::vector<Menu> &menuLayout()
+{
+    static const std::vector<Menu> menus = {
+        {"&File",
+         {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave, Cmd::FileSaveAs, kSeparator, Cmd::SetDataStorePath, kSeparator,
+          Cmd::AppExit}},
+        {"&Edit",
+         {Cmd::SelectAll, Cmd::UnselectAll, Cmd::InvertSelection, kSeparator, Cmd::DeleteSelected, kSeparator,
+          Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::AddToDomainPad}},
+        {"&Domains",
+         {Cmd::AddDomainsManager, Cmd::ImportDomainsManager, kSeparator, Cmd::SetWriteProtect, Cmd::UnsetWriteProtect,
+          Cmd::NotesA, Cmd::NotesB, Cmd::NotesC, Cmd::NotesD, Cmd::HomePageToken, Cmd::ImportNotes, Cmd::ImportTokens,
+          kSeparator, Cmd::RegistrarAlias, Cmd::OpenInBrowser}},
+        {"&Lookups",
+         {Cmd::LookupSelected, Cmd::LookupAll, Cmd::WhoisCheckSelected, Cmd::LookupEverything, Cmd::LookupSome,
+          kSeparator, Cmd::StopSome, Cmd::StopAll, Cmd::PauseLookups}},
+        {"Domain &Finder",
+         {Cmd::AddDomainsFinder, Cmd::ImportDomainsFinder, kSeparator, Cmd::CheckSelectedFinder, Cmd::CheckAllFinder,
+          Cmd::StopAllFinder, kSeparator, Cmd::DeleteSelectedFinder, Cmd::DeleteAllFinder, Cmd::DeleteAvailableFinder,
+          kSeparator, Cmd::CopyAvailableFinder, Cmd::AddToDomainPad}},
+        {"&Tools", {Cmd::PopWhois, kSeparator, Cmd::WhoisConfig, Cmd::WhoisSetupTld, Cmd::WhoisSetupServer}},
+        {"&View",
+         {32800,
+          32801,
+          32802,
+          32803,
+          32804,
+          32805,
+          32806,
+          32807,
+          32808,
+          32809,
+          kSeparator,
+          Cmd::ConfigureColumns,
+          Cmd::SetupColours,
+          Cmd::SetupColumnsA,
+          Cmd::SetupColumnsB,
+          Cmd::SetupColumnsC,
+          Cmd::SetupColoursA,
+          Cmd::SetupColoursB,
+          Cmd::SetupColoursC,
+          Cmd::AutoFitColumns,
+          kSeparator,
+          Cmd::ToggleQueue,
+          Cmd::TogglePad,
+          Cmd::ToggleDatePicker,
+          kSeparator,
+          Cmd::QuickHelp,
+          Cmd::ShowHelp,
+          Cmd::HideHelp,
+          kSeparator,
+          Cmd::ChangeLog}},
+    };
+    return menus;
+}
+
+const std::vector<int> &domainContextMenu()
+{
+    static const std::vector<int> ids = {Cmd::LookupSelected,  Cmd::WhoisCheckSelected,
+                                         kSeparator,           Cmd::OpenInBrowser,
+                                         Cmd::RegistrarAlias,  kSeparator,
+                                         Cmd::SetWriteProtect, Cmd::UnsetWriteProtect,
+                                         Cmd::NotesA,          Cmd::HomePageToken,
+                                         kSeparator,           Cmd::SelectAll,
+                                         Cmd::UnselectAll,     Cmd::InvertSelection,
+                                         kSeparator,           Cmd::CopySelectedNames,
+                                         Cmd::AddToDomainPad,  kSeparator,
+                                         Cmd::DeleteSelected,  kSeparator,
+                                         Cmd::Columns,         Cmd::SetupColours};
+    return ids;
+}
+
+const std::vector<int> &finderContextMenu()
+{
+    static const std::vector<int> ids = {Cmd::CheckSelectedFinder,
+                                         Cmd::CheckAllFinder,
+                                         kSeparator,
+                                         Cmd::OpenInBrowser,
+                                         Cmd::AddToDomainPad,
+                                         Cmd::CopySelectedNames,
+                                         Cmd::CopyAllNames,
+                                         Cmd::CopyAvailableFinder,
+                                         kSeparator,
+                                         Cmd::SelectAll,
+                                         Cmd::InvertSelection,
+                                         kSeparator,
+                                         Cmd::DeleteSelectedFinder,
+                                         Cmd::DeleteAvailableFinder,
+                                         kSeparator,
+                                         Cmd::Columns,
+                                         Cmd::SetupColours};
+    return ids;
+}
+
+} // namespace CommandLayout
+
+} // namespace quintor
