@@ -236,6 +236,16 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         QVERIFY2(r.err.contains(QStringLiteral("Permission denied")), qPrintable(r.err));
+        // The commands that work on a project say why they cannot, with the file failure's status.
+        const QList<QStringList> others = {
+            {QStringLiteral("check"), QStringLiteral("x.test"), QStringLiteral("--project"), QStringLiteral("P")},
+            {QStringLiteral("lookup"), QStringLiteral("--project"), QStringLiteral("P"), QStringLiteral("--all")},
+        };
+        for (const QStringList &args : others) {
+            const Run o = cli.asNobody(args);
+            QCOMPARE(o.exitCode, 2);
+            QVERIFY2(o.err.contains(QStringLiteral("Permission denied")), qPrintable(o.err));
+        }
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
         QCOMPARE(QDir(cli.dataDir() + QStringLiteral("/P")).entryList(QDir::Files | QDir::Hidden).size(), 3);

@@ -142,18 +142,20 @@ QString recordLine(const CDomainFinderData &finder, int index)
            QLatin1Char('\n');
 }
 
-bool openProject(CVelmarDoc &doc, const QString &name, QString &error)
+// Success, or the exit status with the reason in error: a name that names no project is bad
+// input, a project whose files cannot be read a file failure.
+ExitCode openProject(CVelmarDoc &doc, const QString &name, QString &error)
 {
     const QString found = FindProjectName(name);
     if (found.isEmpty()) {
         error = QStringLiteral("no project named \"%1\" in %2").arg(name, GetDataDirectory());
-        return false;
+        return BadInput;
     }
     if (!doc.OpenProject(BuildProjectPath(found, QString(), false))) {
         error = QStringLiteral("cannot open project \"%1\"").arg(name);
-        return false;
+        return FileFailed;
     }
-    return true;
+    return Success;
 }
 
 // Runs the engine until the queue is empty and no lookup runs, or until a signal.
@@ -217,8 +219,10 @@ int runCheck(Args args)
         tlds = CheckedTlds();
 
     CVelmarDoc doc;
-    if (!projectName.isEmpty() && !openProject(doc, projectName, error))
-        return fail(BadInput, error);
+    if (!projectName.isEmpty()) {
+        if (const ExitCode status = openProject(doc, projectName, error); status != Success)
+            return fail(status, error);
+    }
 
     // The names as the input rules give them: cut, cleaned, crossed with the TLDs.
     CDomainFinderData scratch;
@@ -314,8 +318,8 @@ int runLookup(Args args)
             return fail(BadInput, QStringLiteral("unknown lookup kind \"%1\" (whois, whois-forced)").arg(k));
     }
     CVelmarDoc doc;
-    if (!openProject(doc, projectName, error))
-        return fail(BadInput, error);
+    if (const ExitCode status = openProject(doc, projectName, error); status != Success)
+        return fail(status, error);
     QStringList domains;
     if (all) {
         for (quint32 sid : doc.domains().displayList) {
