@@ -448,8 +448,11 @@ bool CWhoisSetupDlg::SetGridValue(const QString &caption, const QString &value)
     const QString server = currentServer();
     if (server.isEmpty())
         return false;
-    if (!SetWhoisValue(server, caption, value).ok)
+    if (const WhoisValueResult result = SetWhoisValue(server, caption, value); !result.ok) {
+        // The grid puts the old value back; the user learns why (out of range, or not saved).
+        showMessage(result.message);
         return false;
+    }
     FillGrid();
     return true;
 }

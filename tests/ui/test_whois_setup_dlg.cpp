@@ -1,5 +1,6 @@
 #include "test_main.h"
 
+#include "fault_fixtures.h"
 #include "scripted_prompt.h"
 #include "temp_roots.h"
 
@@ -224,31 +225,63 @@ private slots:
         QCOMPARE(dlg.gridValue(caption), otherServersValue);
     }
 
+    // A value the settings file cannot take (a full disk) is not shown as stored, and the
+    // user is told.
+    void valueThatCannotBeSavedIsReportedAndTakenBack()
+    {
+        QUINTOR_REQUIRE_ROOT();
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        const QString before = dlg.gridValue(u"Port"_s);
+        test::SmallDisk disk(m_roots->settingsDir(), 256 * 1024);
+        QVERIFY2(disk.isMounted(), qPrintable(disk.error()));
+        QVERIFY(disk.fill());
+
+        QVERIFY(!dlg.SetGridValue(u"Port"_s, u"4343"_s));
+        QCOMPARE(m_prompt->messages.size(), 1);
+        QVERIFY2(m_prompt->messages.first().startsWith(u"The whois settings were not saved"_s),
+                 qPrintable(m_prompt->messages.first()));
+        QCOMPARE(dlg.gridValue(u"Port"_s), before);
+        dlg.FillGrid();
+        QCOMPARE(dlg.gridValue(u"Port"_s), before);
+    }
+
     void refusedValueLeavesTheStoreAndTheGridAsTheyWere_data()
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason"); // what the user is told; empty: the grid refuses the edit itself
 
-        QTest::newRow("port not a number") << u"Port"_s << u"forty-three"_s;
-        QTest::newRow("port zero") << u"Port"_s << u"0"_s;
-        QTest::newRow("port too large") << u"Port"_s << u"70000"_s;
-        QTest::newRow("no connection at all") << u"Max Connections"_s << u"0"_s;
-        QTest::newRow("negative interval") << u"Interval (secs)"_s << u"-1"_s;
-        QTest::newRow("date format not a choice") << u"Date Format"_s << u"yyyymmdd"_s;
-        QTest::newRow("tld is read-only") << u"TLD"_s << u"net"_s;
-        QTest::newRow("no such item") << u"Colour"_s << u"red"_s;
+        QTest::newRow("port not a number")
+            << u"Port"_s << u"forty-three"_s << u"Port must be a whole number from 1 to 65535."_s;
+        QTest::newRow("port zero") << u"Port"_s << u"0"_s << u"Port must be a whole number from 1 to 65535."_s;
+        QTest::newRow("port too large") << u"Port"_s << u"70000"_s << u"Port must be a whole number from 1 to 65535."_s;
+        QTest::newRow("no connection at all")
+            << u"Max Connections"_s << u"0"_s << u"Max Connections must be a whole number of at least 1."_s;
+        QTest::newRow("negative interval")
+            << u"Interval (secs)"_s << u"-1"_s << u"Interval (secs) must be a whole number of 0 or more."_s;
+        QTest::newRow("date format not a choice") << u"Date Format"_s << u"yyyymmdd"_s << u"Date Format"_s;
+        QTest::newRow("tld is read-only") << u"TLD"_s << u"net"_s << QString();
+        QTest::newRow("no such item") << u"Colour"_s << u"red"_s << QString();
         // A longer string would read back as if it had never been stored.
-        QTest::newRow("longer than a stored string") << u"Search Token"_s << QString(255, u'x');
+        QTest::newRow("longer than a stored string") << u"Search Token"_s << QString(255, u'x') << QString();
     }
 
     void refusedValueLeavesTheStoreAndTheGridAsTheyWere()
     {
         QFETCH(QString, caption);
         QFETCH(QString, value);
+        QFETCH(QString, reason);
 
         CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
         const QString before = dlg.gridValue(caption);
         QVERIFY(!dlg.SetGridValue(caption, value));
+        // A value typed in is never refused without a word.
+        if (reason.isEmpty()) {
+            QVERIFY(m_prompt->messages.isEmpty());
+        } else {
+            QCOMPARE(m_prompt->messages.size(), 1);
+            QVERIFY2(m_prompt->messages.first().startsWith(reason), qPrintable(m_prompt->messages.first()));
+        }
         QCOMPARE(dlg.gridValue(caption), before);
         dlg.FillGrid();
         QCOMPARE(dlg.gridValue(caption), before);
