@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Quintor need.
 # Idempotent: only packages that are not installed yet are fetched.
-# "install-deps.sh fuzz" also installs clang and libFuzzer for the fuzz harnesses; nothing
+# "install-deps.sh fuzz" also installs clang and libFuzzer for the fuzz harnesses, and
+# "install-deps.sh window" a window manager and xdotool for scripts/window-session.sh; nothing
 # else needs them.
 set -euo pipefail
 
@@ -18,11 +19,14 @@ PACKAGES=(
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# A desktop session to try the window in (scripts/window-session.sh).
+WINDOW_PACKAGES=(openbox xdotool)
 
 for group in "$@"; do
     case "$group" in
         fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
-        *) echo "install-deps.sh: unknown package group '$group' (known: fuzz)" >&2; exit 2 ;;
+        window) PACKAGES+=("${WINDOW_PACKAGES[@]}") ;;
+        *) echo "install-deps.sh: unknown package group '$group' (known: fuzz, window)" >&2; exit 2 ;;
     esac
 done
 
