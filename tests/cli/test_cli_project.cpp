@@ -268,6 +268,13 @@ private slots:
         const QByteArray torn = f.readAll();
         f.close();
 
+        // Reading it shows what could be read and says, with the file failure's status, that
+        // it is not all.
+        const Run info = cli({QStringLiteral("project"), QStringLiteral("info"), QStringLiteral("P")});
+        QCOMPARE(info.exitCode, 2);
+        QVERIFY2(info.out.contains(QStringLiteral("Rows: ")), qPrintable(info.out));
+        QVERIFY2(info.err.contains(QStringLiteral("could not be read")), qPrintable(info.err));
+
         const Run r = cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"),
                            cli.file(QStringLiteral("one.txt"), "one.com\n")});
         QCOMPARE(r.exitCode, 0);

@@ -136,7 +136,8 @@ int runProject(Args args)
                          .arg(t.nextSid)
                          .arg(t.GetPivotText()));
         }
-        return doc.lastLoadErrors().isEmpty() ? Success : BadInput;
+        // What could be read is shown; the status says that it is not the whole project.
+        return doc.lastLoadErrors().isEmpty() ? Success : FileFailed;
     }
     if (sub == QStringLiteral("import") && p.size() == 3) {
         CVelmarDoc doc;
