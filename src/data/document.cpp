@@ -412,7 +412,8 @@ bool CVelmarDoc::NewProject(const QString &name, const QString &baseDir)
         m_modified = false;
         return false;
     }
-    AddToRecentFiles(m_pathName);
+    if (m_remembersProjects)
+        AddToRecentFiles(m_pathName);
     emit projectChanged();
     notifyContentChanged();
     return true;
@@ -450,7 +451,8 @@ bool CVelmarDoc::SaveProjectAs(const QString &name, const QString &baseDir)
     }
     // The unsaved changes of the old path are in the new project now.
     RemoveRecoveryCopy(oldPath);
-    AddToRecentFiles(m_pathName);
+    if (m_remembersProjects)
+        AddToRecentFiles(m_pathName);
     emit projectChanged();
     return true;
 }
@@ -480,8 +482,10 @@ bool CVelmarDoc::OpenProject(const QString &projectFilePath)
     m_pathName = projectFilePath;
     m_title = m_projectName;
     m_modified = false;
-    Setting::CurrentProject.set(m_projectName);
-    AddToRecentFiles(projectFilePath);
+    if (m_remembersProjects) {
+        Setting::CurrentProject.set(m_projectName);
+        AddToRecentFiles(projectFilePath);
+    }
     reportErrors(m_damagedFiles.isEmpty()
                      ? QStringLiteral("Some of the project could not be read; what was read is kept.")
                      : QStringLiteral("Some of the project could not be read; what was read is kept. The damaged file "

@@ -114,6 +114,10 @@ public:
     // cancelled); without an asker it cannot be saved from here.
     bool SaveModified();
     void setProjectNameAsker(std::function<QString()> asker) { m_nameAsker = std::move(asker); }
+    // The desktop's recent-project list and "Current project" follow the projects a document
+    // opens or makes, so the next start reopens the last one; a command-line run leaves them
+    // alone (a script touching a project must not change what the window opens next).
+    void setRemembersProjects(bool remembers) { m_remembersProjects = remembers; }
 
     // The data files of a project directory. A save replaces all of its files or none. A
     // load refuses (false, nothing kept) data files that exist but cannot be read whole; a
@@ -191,6 +195,7 @@ private:
     bool m_modified = false;
     std::function<QString()> m_nameAsker;
     bool m_withSharedLists = false;
+    bool m_remembersProjects = true;
     QStringList m_loadErrors;
     QSet<QString> m_damagedFiles; // data files loaded only in part, by clean path
     bool m_dataUnreadable = false;  // the last load met a data file it could not read

@@ -297,6 +297,25 @@ private slots:
         QCOMPARE(QDir(cli.dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
+    // What the window opens next is the user's choice in the window: scripts that make, fill
+    // or check projects leave the recent-project list and "Current project" alone.
+    void commandsLeaveTheDesktopsRecentProjectsAlone()
+    {
+        Cli cli;
+        const QString names = cli.file(QStringLiteral("n.txt"), "one.test\n");
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("A")}).exitCode, 0);
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("B")}).exitCode, 0);
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("A"), names}).exitCode, 0);
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("info"), QStringLiteral("B")}).exitCode, 0);
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("rows"), QStringLiteral("A")}).exitCode, 0);
+        QFile profile(cli.configDir() + QStringLiteral("/Tolvane Technologies/Quintor.json"));
+        if (!profile.open(QIODevice::ReadOnly))
+            return; // nothing written at all
+        const QJsonObject root = QJsonDocument::fromJson(profile.readAll()).object();
+        QVERIFY2(!root.contains(QStringLiteral("Recent File List")), QJsonDocument(root).toJson().constData());
+        QVERIFY(!root.value(QStringLiteral("Settings")).toObject().contains(QStringLiteral("Current project")));
+    }
+
     void newRefusesAnExistingProject()
     {
         Cli cli;

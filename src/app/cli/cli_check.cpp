@@ -219,6 +219,7 @@ int runCheck(Args args)
         tlds = CheckedTlds();
 
     CVelmarDoc doc;
+    doc.setRemembersProjects(false);
     if (!projectName.isEmpty()) {
         if (const ExitCode status = openProject(doc, projectName, error); status != Success)
             return fail(status, error);
@@ -318,6 +319,7 @@ int runLookup(Args args)
             return fail(BadInput, QStringLiteral("unknown lookup kind \"%1\" (whois, whois-forced)").arg(k));
     }
     CVelmarDoc doc;
+    doc.setRemembersProjects(false);
     if (const ExitCode status = openProject(doc, projectName, error); status != Success)
         return fail(status, error);
     QStringList domains;

@@ -108,6 +108,7 @@ int runProject(Args args)
         if (!FindProjectName(name).isEmpty() || QFileInfo::exists(BuildProjectPath(name, QString(), false)))
             return fail(BadInput, QStringLiteral("a project named \"%1\" exists already").arg(name));
         CVelmarDoc doc;
+        doc.setRemembersProjects(false);
         if (!doc.NewProject(name))
             return fail(FileFailed, prompt.take(QStringLiteral("could not create project \"%1\"").arg(name)));
         printOut(doc.pathName() + QLatin1Char('\n'));
@@ -115,6 +116,7 @@ int runProject(Args args)
     }
     if (sub == QStringLiteral("info") && p.size() == 2) {
         CVelmarDoc doc;
+        doc.setRemembersProjects(false);
         if (!openByName(doc, prompt, p.at(1), code, error))
             return fail(code, error);
         const CDomainManagerData &t = doc.domains();
@@ -141,6 +143,7 @@ int runProject(Args args)
     }
     if (sub == QStringLiteral("import") && p.size() == 3) {
         CVelmarDoc doc;
+        doc.setRemembersProjects(false);
         if (!openByName(doc, prompt, p.at(1), code, error))
             return fail(code, error);
         const QString file = p.at(2);
@@ -179,6 +182,7 @@ int runProject(Args args)
     }
     if (sub == QStringLiteral("rows") && p.size() == 2) {
         CVelmarDoc doc;
+        doc.setRemembersProjects(false);
         if (!openByName(doc, prompt, p.at(1), code, error))
             return fail(code, error);
         const CDomainManagerData &t = doc.domains();
