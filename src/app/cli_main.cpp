@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/settings_tree.h"
+#include "whois/whois_settings.h"
 
 #include <QCoreApplication>
 
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
         return BadInput;
     }
     const QString command = words.takeFirst();
+    // Settings stored by an earlier version must not hold back today's defaults.
+    UpgradeStoredWhoisDefaults();
     Args args(words);
     if (command == QStringLiteral("whois"))
         return runWhois(std::move(args));
