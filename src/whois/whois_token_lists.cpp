@@ -181,9 +181,11 @@ const char16_t *const kRegistrar[] = {
     u"{lf}  Registrar:",
     u"Registrar:",
     u"Registered By:{lf}",
+    // Not last: the list is trimmed as a whole, which would take the tab and leave a label that
+    // matches "Registrar URL:" and every other line that starts with the word.
+    u"{lf}Registrar\t",
     u"Registration Service Provider:",
     u"Authorized Agency",
-    u"{lf}Registrar\t",
 };
 
 const char16_t *const kStatus[] = {

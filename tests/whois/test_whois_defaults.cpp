@@ -234,6 +234,12 @@ void WhoisDefaultsTest::fieldsOfRegistryStyles_data()
            "ns2.lanternfish-hosting.example\n"
         << "Lanternfish Names AG"
         << "2010-05-12" << QString() << ns;
+    QTest::newRow("registry answer without a registrar name")
+        << "com"
+        << "Domain Name: LANTERNFISH.COM\nRegistrar WHOIS Server: whois.lanternfish-names.example\nRegistrar URL: "
+           "http://names.example\nName Server: ns1.lanternfish-hosting.example\nName Server: "
+           "ns2.lanternfish-hosting.example\n"
+        << QString() << QString() << QString() << ns;
     QTest::newRow("kr agency and host names")
         << "kr"
         << "query : lanternfish.kr\n\n# ENGLISH\n\nDomain Name                 : lanternfish.kr\nRegistered Date "
