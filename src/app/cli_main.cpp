@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/settings_tree.h"
+#include "whois/whois_settings.h"
 
 #include <QCoreApplication>
 
@@ -27,6 +28,8 @@ const char *const kUsage =
     "        the server, port, command line and query line a lookup of DOMAIN would use\n"
     "  parse --server HOST [FILE|-] [--json]\n"
     "        read a whois answer as the engine does: status, registrar, dates, name servers, referral, cleaned text\n"
+    "  parse --server HOST --batch FILE|FOLDER...\n"
+    "        read many saved answers (a folder: its files, sorted); one JSON line each, with \"file\"\n"
     "  whois-config tlds [--json]                the TLD list with servers\n"
     "  whois-config set-tld TLD SERVER           set (or add) the whois server of a TLD\n"
     "  whois-config set SERVER NAME VALUE        write one value of a server record\n"
@@ -78,6 +81,8 @@ int main(int argc, char **argv)
         return BadInput;
     }
     const QString command = words.takeFirst();
+    // Settings stored by an earlier version must not hold back today's defaults.
+    UpgradeStoredWhoisDefaults();
     Args args(words);
     if (command == QStringLiteral("whois"))
         return runWhois(std::move(args));

@@ -71,6 +71,8 @@ int main(int argc, char **argv)
     quintor::setPrompt(&prompt);
 
     quintor::ResetGlobalWhoisOverridesAtStartup();
+    // Settings stored by an earlier version must not hold back today's defaults.
+    quintor::UpgradeStoredWhoisDefaults();
 
     int status = 0;
     {

@@ -705,16 +705,19 @@ QString ExtractReferralServer(const QString &answer, const QString &server)
 
 QString ExtractReferralByToken(const QString &answer, const QString &token)
 {
-    if (token.isEmpty())
-        return {};
-    const qsizetype at = answer.indexOf(token);
-    if (at < 0)
-        return {};
-    const QStringView rest = QStringView(answer).sliced(at + token.size());
-    const qsizetype end = indexOfLineEnd(rest);
-    if (end < 0)
-        return {};
-    return rest.first(end).trimmed().toString();
+    // Registries have renamed the label over the years: "|" separates the forms, tried in order;
+    // the first one present decides.
+    for (const QStringView label : QStringView(token).split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype at = answer.indexOf(label);
+        if (at < 0)
+            continue;
+        const QStringView rest = QStringView(answer).sliced(at + label.size());
+        const qsizetype end = indexOfLineEnd(rest);
+        if (end < 0)
+            return {};
+        return rest.first(end).trimmed().toString();
+    }
+    return {};
 }
 
 } // namespace quintor

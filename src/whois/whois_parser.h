@@ -55,7 +55,8 @@ int ExtractNameServers(const QString &answer, const QString &server, QStringList
 // "192.0.2.1 ns1.example.net"), or empty when it holds none (a bare IPv4 address included).
 QString NormalizeNameServer(const QString &line);
 
-// The registrar's whois server named after the server's referral label, or empty.
+// The registrar's whois server named after the server's referral label, or empty. The label may
+// list alternatives separated by "|"; the first one present in the answer is used.
 QString ExtractReferralServer(const QString &answer, const QString &server);
 
 } // namespace quintor

@@ -474,6 +474,52 @@ void RestoreConnectionDefaults(const QString &server)
     }
 }
 
+namespace {
+
+// The value the current tables give valueName of server, or a null text when none does.
+QString currentDefault(const QString &server, const QString &valueName)
+{
+    if (valueName.compare(WhoisValue::SearchToken, Qt::CaseInsensitive) == 0) {
+        for (const wd::QueryRow &r : wd::queryRows()) {
+            if (sameHost(r.server, server))
+                return latin(r.searchToken);
+        }
+    } else if (valueName.compare(WhoisValue::WhoisServerToken, Qt::CaseInsensitive) == 0) {
+        for (const wd::ReferralRow &r : wd::referralRows()) {
+            if (sameHost(r.server, server))
+                return latin(r.token);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+int UpgradeStoredWhoisDefaults()
+{
+    SettingsTree &tree = whoisTree();
+    const int stored = tree.readNumber(kDefaultsKey, kDefaultsVersionName, 0);
+    if (stored >= wd::kDefaultsVersion)
+        return 0;
+    int replaced = 0;
+    SettingsTree::Batch batch(tree);
+    for (const wd::PreviousDefault &p : wd::previousDefaults()) {
+        if (p.version < stored)
+            continue;
+        const QString server = latin(p.server);
+        const QString name = latin(p.valueName);
+        if (!tree.hasValue(server, name) || tree.readString(server, name, QString()) != latin(p.value))
+            continue;
+        const QString now = currentDefault(server, name);
+        if (now.isNull() || now == latin(p.value))
+            continue;
+        tree.writeString(server, name, now);
+        ++replaced;
+    }
+    tree.writeNumber(kDefaultsKey, kDefaultsVersionName, wd::kDefaultsVersion);
+    return replaced;
+}
+
 QString GetRegistrarAlias(const QString &name)
 {
     const QString alias = ReadWhoisString(kRegistrarAliasKey, name);

@@ -115,6 +115,15 @@ void RestoreCleanupDefaults(const QString &server);    // T3
 void RestoreDateFormatDefaults(const QString &server); // T4
 void RestoreConnectionDefaults(const QString &server); // T5
 
+// Brings built-in defaults that an earlier version stored up to date: a stored value equal to
+// the default it replaced takes the new default; any other value is the user's and stays. Run
+// once at start-up, before the first lookup; records the defaults version it brought the store
+// to. Returns how many values were replaced.
+int UpgradeStoredWhoisDefaults();
+// Where that version is kept.
+inline const QString kDefaultsKey = QStringLiteral("Defaults");
+inline const QString kDefaultsVersionName = QStringLiteral("Version");
+
 // Registrar aliases.
 QString GetRegistrarAlias(const QString &name);
 void SetRegistrarAlias(const QString &name, const QString &alias);

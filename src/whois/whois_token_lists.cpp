@@ -44,6 +44,7 @@ const char16_t *const kExpiry[] = {
     u"{lf}renewal:",
     u"[Record Expired]",
     u"paid-till:",
+    u"Expiration Time:",
 };
 
 const char16_t *const kCreated[] = {
@@ -81,6 +82,9 @@ const char16_t *const kCreated[] = {
     u"Approval Date:",
     u"[Record Created]",
     u"Registration Date:",
+    u"Registration Time:",
+    u"First registration date",
+    u"[Registered Date]",
 };
 
 const char16_t *const kUpdated[] = {
@@ -123,6 +127,9 @@ const char16_t *const kNameServers[] = {
     u"ns_name_02",
     u"ns_name_03",
     u"ns_name_04",
+    // The .kr layout labels each server "Host Name" under a "Primary Name Server" header, which
+    // the shorter labels below would take for the server itself.
+    u"   Host Name",
     u"Domain name servers",
     u"Domain nameservers",
     u"Domain Nameservers",
@@ -131,6 +138,7 @@ const char16_t *const kNameServers[] = {
     u"Name servers:",
     u"Name servers-",
     u"Name Servers-",
+    u"Name Servers Information:",
     u"Name servers",
     u"Name Servers",
     u"Name Server:",
@@ -141,14 +149,17 @@ const char16_t *const kNameServers[] = {
     u"nserver:",
     u"Nserver:",
     u"Nameservers:",
-    u"Name Servers Information:",
     u"Name Servers Information:{lf}",
     u"Servers:{lf}",
     u"{lf}   DNS:",
+    u"{lf}Nameservers",
 };
 
 const char16_t *const kRegistrar[] = {
     u"Registrar:{lf}   Name:",
+    u"Registrar:{lf}\tName:",
+    u"Registrar:{lf}        Name:",
+    u"{lf}Registrar{lf}  Organization:",
     u"{lf}registrar name:",
     u"{lf}Registrar Name:",
     u"{lf}sponsoring registrar:",
@@ -170,6 +181,11 @@ const char16_t *const kRegistrar[] = {
     u"{lf}  Registrar:",
     u"Registrar:",
     u"Registered By:{lf}",
+    // Not last: the list is trimmed as a whole, which would take the tab and leave a label that
+    // matches "Registrar URL:" and every other line that starts with the word.
+    u"{lf}Registrar\t",
+    u"Registration Service Provider:",
+    u"Authorized Agency",
 };
 
 const char16_t *const kStatus[] = {

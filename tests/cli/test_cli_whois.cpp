@@ -1,6 +1,8 @@
 #include "test_main.h"
 #include "whois_test_server.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -168,6 +170,61 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("nameservers")).toArray(), QJsonArray());
     }
 
+    // A batch line is the single answer's JSON object plus the file it came from; a folder
+    // stands for its regular files in name order, and an unreadable file does not stop the run.
+    void parseBatchPrintsOneLinePerAnswer()
+    {
+        QTemporaryDir config;
+        QTemporaryDir answers;
+        auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(answers.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        const QByteArray taken = "   Domain Name: EXAMPLE.COM\r\n   Registrar: Example Registrar\r\n"
+                                 "   Name Server: NS1.EXAMPLE.COM\r\n   Name Server: NS2.EXAMPLE.COM\r\n";
+        write(QStringLiteral("b-free.txt"), "No match for \"FREE-NAME.COM\".\r\n");
+        write(QStringLiteral("a-taken.txt"), taken);
+        QVERIFY(QDir(answers.path()).mkdir(QStringLiteral("c-folder"))); // not a file: skipped
+        const QString server = QStringLiteral("whois.internic.net");
+        const QString missing = answers.filePath(QStringLiteral("missing.txt"));
+
+        const Run single =
+            cli(config.path(), {QStringLiteral("parse"), QStringLiteral("--server"), server,
+                                answers.filePath(QStringLiteral("a-taken.txt")), QStringLiteral("--json")});
+        QCOMPARE(single.exitCode, 0);
+        const Run r = cli(config.path(), {QStringLiteral("parse"), QStringLiteral("--server"), server,
+                                          QStringLiteral("--batch"), answers.path(), missing});
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QList<QJsonObject> objects;
+        for (const QString &line : lines)
+            objects << QJsonDocument::fromJson(line.toUtf8()).object();
+
+        QCOMPARE(objects.at(0).value(QStringLiteral("file")).toString(),
+                 answers.filePath(QStringLiteral("a-taken.txt")));
+        QJsonObject withoutFile = objects.at(0);
+        withoutFile.remove(QStringLiteral("file"));
+        QCOMPARE(withoutFile, QJsonDocument::fromJson(single.out.toUtf8()).object());
+        QCOMPARE(objects.at(0).value(QStringLiteral("status")).toString(), QStringLiteral("NA"));
+
+        QCOMPARE(objects.at(1).value(QStringLiteral("file")).toString(),
+                 answers.filePath(QStringLiteral("b-free.txt")));
+        QCOMPARE(objects.at(1).value(QStringLiteral("status")).toString(), QStringLiteral("Available"));
+
+        QCOMPARE(objects.at(2).value(QStringLiteral("file")).toString(), missing);
+        QVERIFY(objects.at(2).value(QStringLiteral("error")).toString().contains(QStringLiteral("cannot read")));
+        QVERIFY(!objects.at(2).contains(QStringLiteral("status")));
+        QVERIFY2(r.err.contains(missing), qPrintable(r.err));
+
+        // Without a file or folder the batch is a usage error.
+        const Run none = cli(config.path(),
+                             {QStringLiteral("parse"), QStringLiteral("--server"), server, QStringLiteral("--batch")});
+        QCOMPARE(none.exitCode, 1);
+        QVERIFY(none.out.isEmpty());
+    }
+
     // The editor's checks hold for the command line too: a value that would stall lookups
     // or read back as something else is refused with the editor's reason and exit 2, and
     // the stored value stays.
@@ -229,7 +286,7 @@ private slots:
         Run r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("get"), QStringLiteral("whois.denic.de"),
                                     QStringLiteral("search token")});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("not found in database|free\n"));
+        QCOMPARE(r.out, QStringLiteral("{lf}Status: free|not found in database\n"));
 
         r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.denic.de"),
                                 QStringLiteral("Max Connections"), QStringLiteral("many")});

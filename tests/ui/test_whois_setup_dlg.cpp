@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(dlg.gridValue(u"Whois Server"_s), kComNetRegistryServer);
         QCOMPARE(dlg.gridValue(u"Command Line"_s), u"domain"_s);
         QCOMPARE(dlg.gridValue(u"Port"_s), u"43"_s);
-        QCOMPARE(dlg.gridValue(u"Search Token"_s), u"No match for"_s);
+        QCOMPARE(dlg.gridValue(u"Search Token"_s), u"No match for \"|NO MATCH:"_s);
         QCOMPARE(dlg.gridValue(u"Date Format"_s), u"Auto"_s);
         QCOMPARE(dlg.gridValue(u"Max Connections"_s), u"4"_s);
         QCOMPARE(dlg.gridValue(u"Interval (secs)"_s), u"10"_s);
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(dlg.gridValue(u"Expiry Date Token"_s), QString());
 
         // Opening wrote the server's built-in defaults.
-        QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::SearchToken), u"No match for"_s);
+        QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::SearchToken), u"No match for \"|NO MATCH:"_s);
         QCOMPARE(ReadWhoisNumber(kComNetRegistryServer, WhoisValue::MaxConnections, -1), 4);
         QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::CleanupToken2),
                  u"NOTICE: The expiration date displayed"_s);

@@ -402,7 +402,9 @@ void WhoisParserTest::referral_data()
                                       << QStringLiteral("one.example");
     QTest::newRow("at the end without line end")
         << QStringLiteral("Domain: x\nWhois Server: whois.lanternfish.example") << QString();
-    QTest::newRow("label absent") << QStringLiteral("Registrar WHOIS Server: whois.lanternfish.example\n") << QString();
+    QTest::newRow("today's label") << QStringLiteral("Registrar WHOIS Server: whois.lanternfish.example\n")
+                                   << QStringLiteral("whois.lanternfish.example");
+    QTest::newRow("label absent") << QStringLiteral("Registrar URL: http://whois.lanternfish.example\n") << QString();
 }
 
 void WhoisParserTest::referral()
@@ -512,11 +514,11 @@ void WhoisParserTest::builtInListsKeepTheirTokens()
     // Spot checks of the compiled-in lists where a slip is easy to make: counts, spaces
     // inside tokens, and the lists a token name selects.
     auto tokens = [](BuiltInList list) { return BuiltInListText(list).split(QStringLiteral("\r\n")); };
-    QCOMPARE(tokens(BuiltInList::Expiry).size(), 33);
-    QCOMPARE(tokens(BuiltInList::Created).size(), 34);
+    QCOMPARE(tokens(BuiltInList::Expiry).size(), 34);
+    QCOMPARE(tokens(BuiltInList::Created).size(), 37);
     QCOMPARE(tokens(BuiltInList::Updated).size(), 21);
-    QCOMPARE(tokens(BuiltInList::NameServers).size(), 37);
-    QCOMPARE(tokens(BuiltInList::Registrar).size(), 22);
+    QCOMPARE(tokens(BuiltInList::NameServers).size(), 39);
+    QCOMPARE(tokens(BuiltInList::Registrar).size(), 28);
     QCOMPARE(tokens(BuiltInList::Status).size(), 14);
     QCOMPARE(tokens(BuiltInList::DomainId).size(), 3);
     QCOMPARE(tokens(BuiltInList::Owner).size(), 16);
@@ -532,7 +534,7 @@ void WhoisParserTest::builtInListsKeepTheirTokens()
     QCOMPARE(tokens(BuiltInList::Registrar).first(), QStringLiteral("Registrar:{lf}   Name:"));
     QVERIFY(tokens(BuiltInList::Registrar).contains(QStringLiteral("{lf}      Registrar:")));
     QVERIFY(tokens(BuiltInList::Registrar).contains(QStringLiteral("{lf}  Registrar:")));
-    QCOMPARE(tokens(BuiltInList::NameServers).last(), QStringLiteral("{lf}   DNS:"));
+    QVERIFY(tokens(BuiltInList::NameServers).contains(QStringLiteral("{lf}   DNS:")));
     QVERIFY(tokens(BuiltInList::AdminPhone).contains(QStringLiteral("{lf}    Tel.")));
     QCOMPARE(tokens(BuiltInList::Status).first(), QStringLiteral("{lf}   Status:"));
 

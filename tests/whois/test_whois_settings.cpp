@@ -109,20 +109,21 @@ private slots:
         test::TempRoots roots;
         const QString com = kComNetRegistryServer;
         QVERIFY(!whoisTree().hasValue(com, WhoisValue::SearchToken));
-        QCOMPARE(GetSearchToken(com), QStringLiteral("No match for"));
+        QCOMPARE(GetSearchToken(com), QStringLiteral("No match for \"|NO MATCH:"));
         QCOMPARE(ReadWhoisNumber(com, WhoisValue::Port, -1), 43); // the restore wrote the row
         QCOMPARE(GetWhoisCommandLine(com), QStringLiteral("domain"));
-        QCOMPARE(GetReferralToken(com), QStringLiteral("Whois Server:"));
+        QCOMPARE(GetReferralToken(com), QStringLiteral("Registrar WHOIS Server:|Whois Server:"));
         QCOMPARE(GetCleanupToken(com, 0), QStringLiteral("for detailed information."));
         QCOMPARE(GetCleanupToken(com, 1), QStringLiteral("NOTICE: The expiration date displayed"));
         QCOMPARE(GetMaxConnections(com), 4);
         QCOMPARE(GetIntervalSecs(com), 10);
-        QCOMPARE(GetSearchToken(QStringLiteral("whois.denic.de")), QStringLiteral("not found in database|free"));
+        QCOMPARE(GetSearchToken(QStringLiteral("whois.denic.de")), QStringLiteral("{lf}Status: free|not found in database"));
         QCOMPARE(GetWhoisCommandLine(QStringLiteral("whois.denic.de")), QStringLiteral("-T dn"));
         // The command line is restored on its own, before any other value was read.
         QCOMPARE(GetWhoisCommandLine(QStringLiteral("whois.jprs.jp")), QStringLiteral("{D} /e"));
         QVERIFY(!whoisTree().hasValue(QStringLiteral("whois.jprs.jp"), WhoisValue::SearchToken));
-        QCOMPARE(GetSearchToken(QStringLiteral("whois.cira.ca")), QStringLiteral("Domain status:         available"));
+        QCOMPARE(GetSearchToken(QStringLiteral("whois.cira.ca")),
+                 QStringLiteral("Not found:|Domain status:         available"));
         QCOMPARE(GetDateFormat(QStringLiteral("WHOIS.NIC.FR")), QStringLiteral("ddmm"));
         QCOMPARE(GetDateFormat(QStringLiteral("whois.kr")), QStringLiteral("mmdd"));
         QCOMPARE(GetMaxConnections(QStringLiteral("dns")), 10);
@@ -168,7 +169,7 @@ private slots:
         WriteWhoisNumber(de, WhoisValue::Port, 4343);
         WriteWhoisString(de, WhoisValue::CommandLine, QStringLiteral("custom"));
         WriteWhoisString(de, WhoisValue::SearchToken, QString());
-        QCOMPARE(GetSearchToken(de), QStringLiteral("not found in database|free"));
+        QCOMPARE(GetSearchToken(de), QStringLiteral("{lf}Status: free|not found in database"));
         QCOMPARE(GetWhoisPort(de), 43);
         QCOMPARE(GetWhoisCommandLine(de), QStringLiteral("-T dn"));
     }
@@ -184,7 +185,7 @@ private slots:
         QCOMPARE(ReadWhoisString(QStringLiteral("whois.registry.in"), WhoisValue::CleanupToken1),
                  QStringLiteral("you agree to abide by this policy. "));
         QCOMPARE(ReadWhoisString(QStringLiteral("whois.dns.be"), WhoisValue::SearchToken),
-                 QStringLiteral("Status:      FREE"));
+                 QStringLiteral("Status:\tAVAILABLE|Status:      FREE"));
         QCOMPARE(ReadWhoisString(QStringLiteral("whois.nic.it"), WhoisValue::DateFormat), QStringLiteral("mmdd"));
     }
 

@@ -10,7 +10,9 @@
 #include "whois/whois_settings.h"
 #include "whois/whois_values.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -176,18 +178,11 @@ int runServer(Args args)
     return Success;
 }
 
-int runParse(Args args)
-{
-    const bool json = args.takeFlag(QStringLiteral("--json"));
-    QString server, error;
-    if (!args.takeOption(QStringLiteral("--server"), server, error))
-        return fail(BadInput, error);
-    if (!args.unknownOption().isEmpty())
-        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
-    if (server.isEmpty() || args.positional().size() > 1)
-        return fail(BadInput, QStringLiteral("usage: parse --server HOST [FILE|-] [--json]"));
-    const QString path = args.positional().isEmpty() ? QStringLiteral("-") : args.positional().first();
+namespace {
 
+// The saved answer at path ("-": standard input), decoded as the engine decodes answers.
+bool readAnswer(const QString &path, QString &answer, QString &error)
+{
     QFile file;
     bool opened = false;
     if (path == QStringLiteral("-"))
@@ -196,53 +191,125 @@ int runParse(Args args)
         file.setFileName(path);
         opened = file.open(QIODevice::ReadOnly);
     }
-    if (!opened)
-        return fail(BadInput, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    if (!opened) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
     const QByteArray bytes = file.read(kMaxWhoisAnswerBytes + 1);
-    if (bytes.size() > kMaxWhoisAnswerBytes)
-        return fail(BadInput, QStringLiteral("%1 is larger than a whois answer can be (%2 bytes)").arg(path).arg(kMaxWhoisAnswerBytes));
+    if (bytes.size() > kMaxWhoisAnswerBytes) {
+        error = QStringLiteral("%1 is larger than a whois answer can be (%2 bytes)").arg(path).arg(kMaxWhoisAnswerBytes);
+        return false;
+    }
     // Answers are UTF-8; a saved answer from elsewhere may not be.
-    const QString answer = decodeImportedText(bytes);
+    answer = decodeImportedText(bytes);
+    return true;
+}
+
+QString shownDateFormat(const QString &format)
+{
+    return (format.compare(QStringLiteral("ddmm"), Qt::CaseInsensitive) == 0 ||
+            format.compare(QStringLiteral("mmdd"), Qt::CaseInsensitive) == 0)
+               ? format.toLower()
+               : QStringLiteral("auto");
+}
+
+QJsonObject recordJson(const WhoisRecord &record)
+{
+    QJsonObject o{{QStringLiteral("status"), record.availability},
+                  {QStringLiteral("registrar"), record.registrar},
+                  {QStringLiteral("registrar_alias"), record.registrarAlias},
+                  {QStringLiteral("expiry"), jsonDate(record.expiry)},
+                  {QStringLiteral("created"), jsonDate(record.created)},
+                  {QStringLiteral("updated"), jsonDate(record.updated)},
+                  {QStringLiteral("date_format"), shownDateFormat(record.dateFormatUsed)},
+                  {QStringLiteral("nameservers"), QJsonArray::fromStringList(record.nameServers)},
+                  {QStringLiteral("referral"), record.referral},
+                  {QStringLiteral("cleaned"), record.cleaned}};
+    if (record.address != QStringLiteral("-") && !record.address.isEmpty())
+        o.insert(QStringLiteral("address"), record.address);
+    return o;
+}
+
+// The files a batch names: each file as given, each folder as its regular files sorted by name.
+QStringList batchFiles(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.isDir()) {
+            files << path;
+            continue;
+        }
+        const QDir dir(path);
+        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString &name : names)
+            files << dir.filePath(name);
+    }
+    return files;
+}
+
+// One JSON line per answer, with the file it came from; a file that cannot be read gets a
+// line with its error, and the run ends with status 1.
+int runParseBatch(const QString &server, const QStringList &paths)
+{
+    bool allRead = true;
+    for (const QString &path : batchFiles(paths)) {
+        QString answer, error;
+        if (!readAnswer(path, answer, error)) {
+            allRead = false;
+            printOut(toJsonLine(QJsonObject{{QStringLiteral("file"), path}, {QStringLiteral("error"), error}}));
+            printErr(QStringLiteral("quintor-cli: %1").arg(error));
+            continue;
+        }
+        QJsonObject o = recordJson(ReadWhoisRecord(answer, server, server));
+        o.insert(QStringLiteral("file"), path);
+        printOut(toJsonLine(o));
+    }
+    return allRead ? Success : BadInput;
+}
+
+} // namespace
+
+int runParse(Args args)
+{
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    const bool batch = args.takeFlag(QStringLiteral("--batch"));
+    QString server, error;
+    if (!args.takeOption(QStringLiteral("--server"), server, error))
+        return fail(BadInput, error);
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    if (batch) {
+        if (server.isEmpty() || args.positional().isEmpty())
+            return fail(BadInput, QStringLiteral("usage: parse --server HOST --batch FILE|FOLDER..."));
+        return runParseBatch(server, args.positional());
+    }
+    if (server.isEmpty() || args.positional().size() > 1)
+        return fail(BadInput, QStringLiteral("usage: parse --server HOST [FILE|-] [--json]"));
+    const QString path = args.positional().isEmpty() ? QStringLiteral("-") : args.positional().first();
+
+    QString answer;
+    if (!readAnswer(path, answer, error))
+        return fail(BadInput, error);
 
     // Any answer given here is read as the registry's: its referral is shown too.
     const WhoisRecord record = ReadWhoisRecord(answer, server, server);
-    const QString &status = record.availability;
-    const QString &address = record.address;
-    const QString &registrar = record.registrar;
-    const QString &format = record.dateFormatUsed;
-    const QString formatShown =
-        (format.compare(QStringLiteral("ddmm"), Qt::CaseInsensitive) == 0 ||
-         format.compare(QStringLiteral("mmdd"), Qt::CaseInsensitive) == 0)
-            ? format.toLower()
-            : QStringLiteral("auto");
-
     if (json) {
-        QJsonObject o{{QStringLiteral("status"), status},
-                      {QStringLiteral("registrar"), registrar},
-                      {QStringLiteral("registrar_alias"), record.registrarAlias},
-                      {QStringLiteral("expiry"), jsonDate(record.expiry)},
-                      {QStringLiteral("created"), jsonDate(record.created)},
-                      {QStringLiteral("updated"), jsonDate(record.updated)},
-                      {QStringLiteral("date_format"), formatShown},
-                      {QStringLiteral("nameservers"), QJsonArray::fromStringList(record.nameServers)},
-                      {QStringLiteral("referral"), record.referral},
-                      {QStringLiteral("cleaned"), record.cleaned}};
-        if (address != QStringLiteral("-") && !address.isEmpty())
-            o.insert(QStringLiteral("address"), address);
-        printOut(toJsonLine(o));
+        printOut(toJsonLine(recordJson(record)));
         return Success;
     }
+    const QString &address = record.address;
     auto orDash = [](const QString &s) { return s.isEmpty() ? QStringLiteral("-") : s; };
     QString text;
-    text += QStringLiteral("Status: %1\n").arg(status);
+    text += QStringLiteral("Status: %1\n").arg(record.availability);
     if (address != QStringLiteral("-") && !address.isEmpty())
         text += QStringLiteral("Address: %1\n").arg(address);
-    text += QStringLiteral("Registrar: %1\n").arg(orDash(registrar));
+    text += QStringLiteral("Registrar: %1\n").arg(orDash(record.registrar));
     text += QStringLiteral("Registrar alias: %1\n").arg(orDash(record.registrarAlias));
     text += QStringLiteral("Expiry date: %1\n").arg(orDash(isoDate(record.expiry)));
     text += QStringLiteral("Created date: %1\n").arg(orDash(isoDate(record.created)));
     text += QStringLiteral("Updated date: %1\n").arg(orDash(isoDate(record.updated)));
-    text += QStringLiteral("Date format: %1\n").arg(formatShown);
+    text += QStringLiteral("Date format: %1\n").arg(shownDateFormat(record.dateFormatUsed));
     text += QStringLiteral("Name servers: %1\n").arg(orDash(record.nameServers.join(QStringLiteral(", "))));
     text += QStringLiteral("Referral: %1\n").arg(orDash(record.referral));
     text += QStringLiteral("Cleaned:\n%1\n").arg(record.cleaned);
