@@ -7,7 +7,8 @@
 //   delay, beside one plain thread per connection slot querying the same servers.
 //
 // The name counts come from QUINTOR_BENCH_PRECHECK_NAMES (2000) and QUINTOR_BENCH_WHOIS_NAMES
-// (600), so that a slow dispatcher can be measured on fewer names.
+// (600), so that a slow dispatcher can be measured on fewer names; QUINTOR_BENCH_CLI runs
+// another build of quintor-cli (an older one, to compare).
 
 #include "dnsmasq_server.h"
 #include "platform/dns_resolver.h"
@@ -129,7 +130,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUINTOR_DNS_SERVER"), m_dns.hostPort());
         p.setProcessEnvironment(env);
-        p.setProgram(QStringLiteral(QUINTOR_CLI));
+        p.setProgram(qEnvironmentVariable("QUINTOR_BENCH_CLI", QStringLiteral(QUINTOR_CLI)));
         p.setArguments(QStringList{QStringLiteral("--config"), m_config.path(), QStringLiteral("--data"), m_data.path(),
                                    QStringLiteral("check"), QStringLiteral("--file"), file, QStringLiteral("--recheck")} +
                        options);
