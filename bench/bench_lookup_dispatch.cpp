@@ -132,7 +132,8 @@ public:
         p.setProcessEnvironment(env);
         p.setProgram(qEnvironmentVariable("QUINTOR_BENCH_CLI", QStringLiteral(QUINTOR_CLI)));
         p.setArguments(QStringList{QStringLiteral("--config"), m_config.path(), QStringLiteral("--data"), m_data.path(),
-                                   QStringLiteral("check"), QStringLiteral("--file"), file, QStringLiteral("--recheck")} +
+                                   QStringLiteral("check"), QStringLiteral("--file"), file,
+                                   QStringLiteral("--recheck")} +
                        options);
         p.setStandardErrorFile(QProcess::nullDevice());
         p.start();
@@ -212,8 +213,8 @@ void BM_PreCheckThroughCli(benchmark::State &state)
         const int lines = w->check(names, {}, error);
         const qint64 ms = t.elapsed();
         if (lines != n) {
-            state.SkipWithError(qPrintable(error.isEmpty() ? QStringLiteral("%1 of %2 names reported").arg(lines).arg(n)
-                                                           : error));
+            state.SkipWithError(
+                qPrintable(error.isEmpty() ? QStringLiteral("%1 of %2 names reported").arg(lines).arg(n) : error));
             return;
         }
         reportRate(state, n, ms);
@@ -267,8 +268,8 @@ void BM_WhoisThroughCli(benchmark::State &state)
         const int lines = w->check(names, {QStringLiteral("--full-whois")}, error);
         const qint64 ms = t.elapsed();
         if (lines != n) {
-            state.SkipWithError(qPrintable(error.isEmpty() ? QStringLiteral("%1 of %2 names reported").arg(lines).arg(n)
-                                                           : error));
+            state.SkipWithError(
+                qPrintable(error.isEmpty() ? QStringLiteral("%1 of %2 names reported").arg(lines).arg(n) : error));
             return;
         }
         reportRate(state, n, ms);
