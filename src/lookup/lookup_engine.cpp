@@ -2,6 +2,7 @@
 
 #include "data/document.h"
 #include "lookup/domain_finder.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/prompt.h"
 #include "platform/settings_keys.h"
@@ -9,6 +10,8 @@
 #include "whois/whois_settings.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace quintor {
 
@@ -30,6 +33,10 @@ CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
     m_pollFrequency = std::clamp(Setting::PollFrequency.get(), 4, 100);
     m_timer.setObjectName(QStringLiteral("lookup timer %1").arg(kTimerId));
     connect(&m_timer, &QTimer::timeout, this, &CLookupEngine::OnLookupTick);
+    // Precise: a coarse timer may fire a little early, before the interval has ended.
+    m_wakeTimer.setSingleShot(true);
+    m_wakeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_wakeTimer, &QTimer::timeout, this, &CLookupEngine::requestDispatch);
     setStarter(LookupKind::Whois, [this](const QString &d, const QString &p) { return startWhois(d, p, false); });
     setStarter(LookupKind::Avail, [this](const QString &d, const QString &p) { return startWhois(d, p, true); });
 }
@@ -44,6 +51,8 @@ void CLookupEngine::setPaused(bool paused)
     if (paused == m_paused)
         return;
     m_paused = paused;
+    if (!m_paused)
+        requestDispatch();
     emit statusChanged();
 }
 
@@ -81,6 +90,7 @@ int CLookupEngine::clampedPollInterval()
 
 void CLookupEngine::startTimer()
 {
+    m_shutDown = false;
     m_timer.start(clampedPollInterval());
 }
 
@@ -210,13 +220,29 @@ void CLookupEngine::OnLookupTick()
     if (!m_paused)
         ProcessLookupQueue();
     m_inTick = false;
+    if (std::exchange(m_passWanted, false))
+        requestDispatch();
     emit statusChanged();
     emit tickHandled();
 }
 
 void CLookupEngine::ProcessLookupQueue()
 {
+    const int started = dispatchItems();
+    AfterLookupTick();
+    afterPass(started);
+}
+
+int CLookupEngine::dispatchItems()
+{
+    // A starter that pumps events could let a finished lookup ask for a pass inside this one.
+    if (m_inPass) {
+        m_passWanted = true;
+        return 0;
+    }
+    m_inPass = true;
     int handled = 0;
+    int started = 0;
     while (!m_queue.isEmpty()) {
         const QString item = m_queue.takeFirst();
         QString kind, domain, param;
@@ -226,14 +252,60 @@ void CLookupEngine::ProcessLookupQueue()
                 QString name = domain;
                 if (kind.compare(LookupKind::Dns, Qt::CaseInsensitive) == 0 && Setting::AppendWww.isOn())
                     name = QStringLiteral("www.") + domain;
-                if (!(*starter)(name, param))
+                if ((*starter)(name, param))
+                    ++started;
+                else
                     m_queue.AddItem(item, false); // refused: to the back, never lost
             }
         }
         if (++handled >= m_pollFrequency)
             break;
     }
-    AfterLookupTick();
+    m_inPass = false;
+    return started;
+}
+
+void CLookupEngine::afterPass(int started)
+{
+    const QDateTime end = m_whoisLookups.takeEarliestIntervalEnd();
+    if (end.isValid())
+        wakeAt(end);
+    // Slots may still be free after a pass that started something; a pass that started
+    // nothing waits for a lookup to finish, an interval to end or the tick.
+    const bool wanted = std::exchange(m_passWanted, false);
+    if ((started > 0 || wanted) && !m_queue.isEmpty())
+        requestDispatch();
+}
+
+void CLookupEngine::requestDispatch()
+{
+    if (m_passPosted || m_shutDown)
+        return;
+    m_passPosted = true;
+    // Queued, never direct: a completion handler runs inside a tick when a dialog pumps
+    // events there, and the pass must not nest in it.
+    QMetaObject::invokeMethod(this, &CLookupEngine::dispatchPass, Qt::QueuedConnection);
+}
+
+void CLookupEngine::dispatchPass()
+{
+    m_passPosted = false;
+    if (m_shutDown || m_paused || m_queue.isEmpty())
+        return;
+    if (m_inTick || m_inPass) {
+        m_passWanted = true;
+        return;
+    }
+    afterPass(dispatchItems());
+}
+
+void CLookupEngine::wakeAt(const QDateTime &moment)
+{
+    if (m_shutDown)
+        return;
+    const qint64 ms = std::clamp<qint64>(Clock::now().msecsTo(moment), 1, std::numeric_limits<int>::max());
+    if (!m_wakeTimer.isActive() || m_wakeTimer.remainingTime() > ms)
+        m_wakeTimer.start(static_cast<int>(ms));
 }
 
 void CLookupEngine::AfterLookupTick()
@@ -288,6 +360,7 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
     // A registry that names itself as the registrar's server would be asked again and again.
     if (secondary && !referral.isEmpty() && !isDns(server) && referral.compare(server, Qt::CaseInsensitive) != 0)
         QueueWhoisLookup(domain, referral, true, true);
+    slotFreed();
 }
 
 void CLookupEngine::continuePreCheck(CWhoisLookup *lookup)
@@ -301,6 +374,19 @@ void CLookupEngine::continuePreCheck(CWhoisLookup *lookup)
     const QString &kind = availability ? LookupKind::Avail : LookupKind::Whois;
     if (!m_whoisLookups.StartWhoisLookup(domain, QStringLiteral("auto"), availability))
         AddToLookupQueue(kind, domain, QStringLiteral("auto"), true);
+    slotFreed();
+}
+
+void CLookupEngine::slotFreed()
+{
+    // A whois start refused above for its server's interval is tried again when it ends.
+    const QDateTime end = m_whoisLookups.takeEarliestIntervalEnd();
+    if (end.isValid())
+        wakeAt(end);
+    if (!m_queue.isEmpty())
+        requestDispatch();
+    else if (!AreLookupsRunning())
+        emit lookupsDone();
 }
 
 void CLookupEngine::StoreWhoisResult(const QString &domain, const QString &text, const QString &server)
@@ -378,7 +464,9 @@ bool CLookupEngine::CanExit()
 
 void CLookupEngine::Shutdown()
 {
+    m_shutDown = true;
     m_timer.stop();
+    m_wakeTimer.stop();
     m_whoisLookups.CancelAll();
 }
 

@@ -36,6 +36,12 @@ inline const QString LookupFailed = kLookupFailedText;
 // the running whois lookups, completion routing and result storing. Lives on the thread
 // that owns it (the window's thread in the desktop program, the main thread elsewhere); the
 // desktop's main window owns one and only shows it.
+//
+// Besides the tick, the dispatcher runs a pass of its own when a lookup finishes (its slot
+// is free now) and when a server that refused a start ends its interval, so that a fast
+// server is never left idle until the next tick. Each such pass handles at most the tick's
+// number of items, and a pass that started something is followed by another once the event
+// loop has turned, until one starts nothing.
 class CLookupEngine : public QObject
 {
     Q_OBJECT
@@ -103,6 +109,7 @@ public:
     int pollFrequency() const { return m_pollFrequency; }
 
     void OnLookupTick();
+    // One pass over the queue (at most pollFrequency() items), then AfterLookupTick.
     void ProcessLookupQueue();
     void AfterLookupTick();
     bool AreLookupsRunning() const;
@@ -127,12 +134,24 @@ public:
 
 signals:
     void tickHandled();
+    // The last running lookup finished and nothing is queued.
+    void lookupsDone();
     // A finished lookup was stored: the finder row (or -1) of the name.
     void whoisResultStored(const QString &domain, const QString &server, const QString &status, int finderIndex);
     void statusChanged();
 
 private:
     bool startWhois(const QString &domain, const QString &param, bool availability);
+    // Steps of a pass: hand out up to pollFrequency() items; the number of jobs started.
+    int dispatchItems();
+    // After any pass: wake at the next interval end, and look again while passes start work.
+    void afterPass(int started);
+    // A pass of its own, once the event loop turns (never inside a tick or another pass).
+    void requestDispatch();
+    void dispatchPass();
+    void wakeAt(const QDateTime &moment);
+    // A lookup ended: its slot (and its server) may take the next item.
+    void slotFreed();
     void continuePreCheck(CWhoisLookup *lookup);
     void updateSupportedMask();
     void foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server);
@@ -143,7 +162,12 @@ private:
     AutoLookupSettings m_automatic;
     bool m_paused = false;
     QTimer m_timer;
+    QTimer m_wakeTimer; // the earliest end of an interval that holds back a queued item
     bool m_inTick = false;
+    bool m_inPass = false;
+    bool m_passPosted = false;
+    bool m_passWanted = false; // asked for while a tick or a pass ran
+    bool m_shutDown = false;
     int m_pollFrequency = 8;
     int m_monitorRow = 0;
     int m_refusedCloses = 0;

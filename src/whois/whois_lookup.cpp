@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace quintor {
 
 const QString CWhoisLookupArray::kProbeSuffix = QStringLiteral("-nonexistent-probe-name.net");
@@ -109,15 +111,23 @@ bool CWhoisLookupArray::CanStartWhoisLookup(const QString &server) const
     const int limit = global > 0 ? global : GetMaxConnections(server);
     if (countOnServer(server) >= limit)
         return false;
+    return !IntervalEnd(server).isValid();
+}
+
+QDateTime CWhoisLookupArray::IntervalEnd(const QString &server) const
+{
     const OleDateTime last = throttle.GetHostLastAccess(server);
-    if (IsPlausibleDate(last)) {
-        const int globalInterval = GlobalWhoisIntervalSecs();
-        const int interval = globalInterval > 0 ? globalInterval : GetIntervalSecs(server);
-        const QDateTime allowed = last.toDateTime().addSecs(interval);
-        if (allowed > OleDateTime::now().toDateTime())
-            return false;
-    }
-    return true;
+    if (!IsPlausibleDate(last))
+        return {};
+    const int globalInterval = GlobalWhoisIntervalSecs();
+    const int interval = globalInterval > 0 ? globalInterval : GetIntervalSecs(server);
+    const QDateTime allowed = last.toDateTime().addSecs(interval);
+    return allowed > OleDateTime::now().toDateTime() ? allowed : QDateTime();
+}
+
+QDateTime CWhoisLookupArray::takeEarliestIntervalEnd()
+{
+    return std::exchange(m_earliestIntervalEnd, QDateTime());
 }
 
 void CWhoisLookupArray::prepareReading(CWhoisLookup *lookup, const QString &tldServer)
@@ -144,8 +154,12 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     const bool fromTldList = server.isEmpty() || server.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0;
     if (fromTldList)
         chosen = GetWhoisServerForDomain(domain);
-    if (!CanStartWhoisLookup(chosen))
+    if (!CanStartWhoisLookup(chosen)) {
+        const QDateTime end = IntervalEnd(chosen);
+        if (end.isValid() && (!m_earliestIntervalEnd.isValid() || end < m_earliestIntervalEnd))
+            m_earliestIntervalEnd = end;
         return false;
+    }
 
     auto lookup = std::make_unique<CWhoisLookup>(domain);
     lookup->server = chosen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -84,6 +85,12 @@ public:
     // server: a host, "auto" or empty (the TLD's server), or "DNS" (pre-check first).
     bool StartWhoisLookup(const QString &domain, const QString &server, bool isAvailabilityCheck);
     bool CanStartWhoisLookup(const QString &server) const;
+    // The moment the server's interval after its last lookup ends, by the program's clock;
+    // invalid when it is not waiting out an interval now.
+    QDateTime IntervalEnd(const QString &server) const;
+    // The earliest interval end among the servers that refused a start for their interval
+    // since the last call (invalid when none did), so that the owner can try again then.
+    QDateTime takeEarliestIntervalEnd();
     int FindWhoisLookup(const QString &domain) const;
     bool RemoveWhoisLookup(CWhoisLookup *lookup);
     int GetSize() const { return static_cast<int>(m_lookups.size()); }
@@ -110,6 +117,7 @@ private:
     Completion m_completion;
     mutable QMutex m_fields; // the list itself: workers' reports look up their lookup in it
     std::vector<std::unique_ptr<CWhoisLookup>> m_lookups;
+    QDateTime m_earliestIntervalEnd;
 };
 
 // The answer of a DNS pre-check that found an address.

@@ -6,6 +6,7 @@
 #include "dnsmasq_server.h"
 #include "lookup/finder_commands.h"
 #include "lookup/lookup_engine.h"
+#include "platform/clock.h"
 #include "platform/dns_resolver.h"
 #include "platform/settings_tree.h"
 #include "scripted_prompt.h"
@@ -16,9 +17,12 @@
 #include "whois_test_server.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace quintor;
 using test::WhoisTestServer;
@@ -309,6 +313,175 @@ private slots:
             // The record names the server that answered, not the pre-check.
             QCOMPARE(w.field(n, QStringLiteral("Whois Server")), kAlpha);
         }
+    }
+
+    // A finished lookup frees its slot at once: with one connection allowed and no interval,
+    // every queued lookup runs after a single tick, one after the other. Counted in ticks, so
+    // the machine's speed does not matter.
+    void finishedLookupFreesItsSlotAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<bool>("resolves");
+        QTest::newRow("whois") << LookupKind::Whois << QStringLiteral("alpha") << false;
+        QTest::newRow("pre-check answered by the name server")
+            << LookupKind::Avail << QStringLiteral("resolving.alpha") << true;
+        QTest::newRow("pre-check going on to whois") << LookupKind::Avail << QStringLiteral("alpha") << false;
+    }
+    void finishedLookupFreesItsSlotAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, zone);
+        QFETCH(bool, resolves);
+        SET_UP_WORLD(w);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        WriteWhoisNumber(kDnsPseudoServer, WhoisValue::MaxConnections, 1);
+        // The fewest items a tick may hand out, so that the items outnumber it.
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Lookup Queue Poll Frequency"), 4);
+        w.engine = std::make_unique<CLookupEngine>(w.doc.get());
+        QStringList names;
+        for (int i = 0; i < 10; ++i)
+            names << QStringLiteral("n%1.%2").arg(i).arg(zone);
+        w.addFinderNames(names);
+        const QString param = kind == LookupKind::Avail ? QStringLiteral("dns") : QStringLiteral("auto");
+        for (const QString &n : names)
+            w.engine->AddToLookupQueue(kind, n, param, false);
+        QSignalSpy ticks(w.engine.get(), &CLookupEngine::tickHandled);
+        QSignalSpy done(w.engine.get(), &CLookupEngine::lookupsDone);
+
+        w.engine->OnLookupTick(); // the timer is not running: no other tick comes
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
+        QCOMPARE(ticks.size(), 1);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(w.alpha.connectionCount(), resolves ? 0 : int(names.size()));
+        QVERIFY(w.alpha.maxConcurrent() <= 1);
+        for (const QString &n : names) {
+            QCOMPARE(w.field(n, QStringLiteral("Status")),
+                     resolves ? QStringLiteral("NA [Resolves]") : QStringLiteral("Available"));
+        }
+    }
+
+    // A server that refused a start for its interval is asked again when the interval ends,
+    // not at the next tick, and never before it ends by the server's own clock.
+    void intervalEndWakesTheDispatcher()
+    {
+        SET_UP_WORLD(w);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        WriteWhoisNumber(kAlpha, WhoisValue::IntervalSecs, 1);
+        const QStringList names{QStringLiteral("a.alpha"), QStringLiteral("b.alpha"), QStringLiteral("c.alpha")};
+        for (const QString &n : names)
+            w.engine->AddToLookupQueue(LookupKind::Whois, n, QStringLiteral("auto"), false);
+        QSignalSpy ticks(w.engine.get(), &CLookupEngine::tickHandled);
+
+        w.engine->OnLookupTick();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
+        QCOMPARE(ticks.size(), 1);
+        const auto log = w.alpha.connections();
+        QCOMPARE(log.size(), int(names.size()));
+        for (qsizetype i = 1; i < log.size(); ++i) {
+            QVERIFY2(log[i].acceptedMs - log[i - 1].closedMs >= 1000,
+                     qPrintable(QStringLiteral("gap %1 ms").arg(log[i].acceptedMs - log[i - 1].closedMs)));
+        }
+    }
+
+    // A lookup that finishes while a tick is being handled (a dialog pumping events inside
+    // it) asks for a pass of its own: it runs after the tick, never inside it, and is not lost.
+    void lookupFinishingInsideATickDispatchesAfterIt()
+    {
+        SET_UP_WORLD(w);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Lookup Queue Poll Frequency"), 4);
+        w.engine = std::make_unique<CLookupEngine>(w.doc.get());
+        int depth = 0;
+        int deepest = 0;
+        bool pumped = false;
+        w.engine->setStarter(LookupKind::Ping, [&](const QString &, const QString &) {
+            deepest = std::max(deepest, ++depth);
+            if (!std::exchange(pumped, true)) {
+                QSignalSpy stored(w.engine.get(), &CLookupEngine::whoisResultStored);
+                stored.wait(30000);
+                QCoreApplication::processEvents(); // the pass the finished lookup asked for
+            }
+            --depth;
+            return true;
+        });
+        QVERIFY(w.engine->StartWhoisLookup(QStringLiteral("first.alpha"), QStringLiteral("auto"), false));
+        // The tick hands out the four pings; the whois item behind them is left for a pass.
+        for (int i = 0; i < 4; ++i)
+            w.engine->AddToLookupQueue(LookupKind::Ping, QStringLiteral("p%1.alpha").arg(i), QStringLiteral("-"),
+                                       false);
+        w.engine->AddToLookupQueue(LookupKind::Whois, QStringLiteral("second.alpha"), QStringLiteral("auto"), false);
+
+        w.engine->OnLookupTick();
+        QVERIFY(pumped);
+        QCOMPARE(w.engine->queue().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 30000);
+        QCOMPARE(deepest, 1);
+        QCOMPARE(w.alpha.connectionCount(), 2);
+        QCOMPARE(w.alpha.receivedQueries().last(), QByteArray("second.alpha\r\n"));
+    }
+
+    // When a server's interval ends, by the program's clock, with the global override taking
+    // the place of the server's own interval.
+    void intervalEndFollowsTheProgramsClock_data()
+    {
+        QTest::addColumn<int>("intervalSecs");
+        QTest::addColumn<int>("globalSecs");
+        QTest::addColumn<int>("elapsedSecs");
+        QTest::addColumn<int>("endsAfterSecs"); // -1: no interval runs, a start is admitted
+        QTest::newRow("running") << 10 << -1 << 4 << 10;
+        QTest::newRow("just ended") << 10 << -1 << 10 << -1;
+        QTest::newRow("global override shorter") << 10 << 3 << 2 << 3;
+        QTest::newRow("global override longer") << 2 << 30 << 5 << 30;
+        QTest::newRow("no interval") << 0 << -1 << 0 << -1;
+    }
+    void intervalEndFollowsTheProgramsClock()
+    {
+        QFETCH(int, intervalSecs);
+        QFETCH(int, globalSecs);
+        QFETCH(int, elapsedSecs);
+        QFETCH(int, endsAfterSecs);
+        test::TempRoots roots;
+        const QDateTime start(QDate(2025, 3, 4), QTime(10, 0, 0, 250));
+        Clock::setFixed(start);
+        const auto restoreClock = qScopeGuard([] { Clock::reset(); });
+        WriteWhoisNumber(kAlpha, WhoisValue::IntervalSecs, intervalSecs);
+        SetGlobalWhoisOverrides(-1, globalSecs);
+        QObject owner;
+        CWhoisLookupArray lookups(&owner, [](CWhoisLookup *, int) {});
+        lookups.throttle.RecordHostAccess(kAlpha);
+        Clock::advance(elapsedSecs * 1000LL);
+
+        const QDateTime expected = endsAfterSecs < 0 ? QDateTime() : start.addSecs(endsAfterSecs);
+        QCOMPARE(lookups.IntervalEnd(kAlpha), expected);
+        QCOMPARE(lookups.CanStartWhoisLookup(kAlpha), endsAfterSecs < 0);
+        // Only a refused start is remembered; taking it forgets it.
+        QVERIFY(!lookups.takeEarliestIntervalEnd().isValid());
+        if (endsAfterSecs >= 0) {
+            QVERIFY(!lookups.StartWhoisLookup(QStringLiteral("x.alpha"), kAlpha, false));
+            QCOMPARE(lookups.takeEarliestIntervalEnd(), expected);
+            QVERIFY(!lookups.takeEarliestIntervalEnd().isValid());
+            Clock::advance(start.addSecs(endsAfterSecs).toMSecsSinceEpoch() - Clock::currentMSecsSinceEpoch());
+            QVERIFY(lookups.CanStartWhoisLookup(kAlpha));
+        }
+    }
+
+    // Of several servers that refused, the one whose interval ends first.
+    void earliestIntervalEndAmongRefusedServers()
+    {
+        test::TempRoots roots;
+        const QDateTime start(QDate(2025, 3, 4), QTime(10, 0));
+        Clock::setFixed(start);
+        const auto restoreClock = qScopeGuard([] { Clock::reset(); });
+        WriteWhoisNumber(kAlpha, WhoisValue::IntervalSecs, 20);
+        WriteWhoisNumber(kBeta, WhoisValue::IntervalSecs, 7);
+        QObject owner;
+        CWhoisLookupArray lookups(&owner, [](CWhoisLookup *, int) {});
+        lookups.throttle.RecordHostAccess(kAlpha);
+        lookups.throttle.RecordHostAccess(kBeta);
+        QVERIFY(!lookups.StartWhoisLookup(QStringLiteral("a.alpha"), kAlpha, false));
+        QVERIFY(!lookups.StartWhoisLookup(QStringLiteral("b.beta"), kBeta, false));
+        QVERIFY(!lookups.StartWhoisLookup(QStringLiteral("c.alpha"), kAlpha, false));
+        QCOMPARE(lookups.takeEarliestIntervalEnd(), start.addSecs(7));
     }
 
     // Deleting names from the finder takes their queued checks along; a name the portfolio

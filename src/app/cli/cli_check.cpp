@@ -168,11 +168,14 @@ bool runEngine(CLookupEngine &engine, const std::function<void()> &progress)
         engine.Shutdown();
         loop.quit();
     });
-    QObject::connect(&engine, &CLookupEngine::tickHandled, &loop, [&] {
+    const auto checkDone = [&] {
         progress();
         if (engine.queue().isEmpty() && !engine.AreLookupsRunning())
             loop.quit();
-    });
+    };
+    QObject::connect(&engine, &CLookupEngine::tickHandled, &loop, checkDone);
+    // The last lookup usually ends between ticks: no need to wait for the next one.
+    QObject::connect(&engine, &CLookupEngine::lookupsDone, &loop, checkDone);
     engine.startTimer();
     QTimer::singleShot(0, &engine, &CLookupEngine::OnLookupTick);
     loop.exec();
