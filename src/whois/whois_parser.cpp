@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
@@ -690,6 +691,16 @@ int ExtractNameServersByList(const QString &answer, const QString &tokenList, QS
                 list.append(host.toString());
         }
     }
+    // A host listed once per address (an IPv4 and an IPv6 line) is one name server: the
+    // repeat would push a real one out of the four the record keeps.
+    QSet<QString> seen;
+    list.removeIf([&seen](const QString &host) {
+        const QString folded = host.toLower();
+        if (seen.contains(folded))
+            return true;
+        seen.insert(folded);
+        return false;
+    });
     return static_cast<int>(list.size());
 }
 

@@ -324,6 +324,14 @@ void WhoisParserTest::nameServers_data()
                                                       "[Name Server]                   ns2.host.example\n")
                                     << QStringList{QStringLiteral("ns1.host.example"),
                                                    QStringLiteral("ns2.host.example")};
+    // One line per address of a host: the host counts once, in any letter case, and the
+    // servers after it are still read.
+    QTest::newRow("host once per address")
+        << QStringLiteral("nserver: ns1.host.example 192.0.2.1\nnserver: NS1.host.example 2001:db8::1\n"
+                          "nserver: ns2.host.example 192.0.2.2\nnserver: ns2.host.example 2001:db8::2\n"
+                          "nserver: ns3.host.example\n")
+        << QStringList{QStringLiteral("ns1.host.example"), QStringLiteral("ns2.host.example"),
+                       QStringLiteral("ns3.host.example")};
     QTest::newRow("no name servers") << QStringLiteral("Domain: lanternfish.test\nStatus: active\n") << QStringList();
 }
 
