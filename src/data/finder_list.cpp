@@ -274,7 +274,11 @@ FinderRecord FinderRecordFromWhois(const QString &name, const WhoisRecord &whois
     record.status = whois.availability;
     record.lookedUpSeconds = lookedUpSeconds;
     record.whoisServer = server.compare(kDnsServerParam, Qt::CaseInsensitive) == 0 ? QStringLiteral("-") : server;
-    record.rawWhois = whois.cleaned;
+    // A refusal, silence, reservation or deletion status heads the text with the line it was
+    // read from (and the expected release): the status alone would not say why.
+    record.rawWhois = whois.kind == WhoisAnswerKind::Ordinary
+                          ? whois.cleaned
+                          : whois.readAsLine() + QStringLiteral("\n\n") + whois.cleaned;
     record.expirySeconds = dateSeconds(whois.expiry);
     record.createdSeconds = dateSeconds(whois.created);
     record.updatedSeconds = dateSeconds(whois.updated);

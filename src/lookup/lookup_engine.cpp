@@ -24,6 +24,11 @@ bool isDns(const QString &server)
     return server.compare(kDnsPseudoServer, Qt::CaseInsensitive) == 0;
 }
 
+QString retryKey(const QString &server, const QString &domain)
+{
+    return server.toLower() + QLatin1Char(' ') + domain.toLower();
+}
+
 } // namespace
 
 CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
@@ -349,6 +354,14 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
     const QString server = m_whoisLookups.serverOf(lookup);
     // The worker read the answer (or the failure text) before it reported.
     WhoisRecord record = std::move(lookup->record);
+    if (status == WhoisAnswerReady && !isDns(server)) {
+        const bool refused = record.isRetryableFailure();
+        m_whoisLookups.RecordServerAnswer(server, refused);
+        if (!refused)
+            m_whoisRetries.remove(retryKey(server, domain));
+        else if (retryLater(lookup, server))
+            record.failure += QStringLiteral(" (to be tried again)");
+    }
     QString referral;
     if (m_doc) {
         referral = record.referral;
@@ -361,6 +374,23 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
     if (secondary && !referral.isEmpty() && !isDns(server) && referral.compare(server, Qt::CaseInsensitive) != 0)
         QueueWhoisLookup(domain, referral, true, true);
     slotFreed();
+}
+
+bool CLookupEngine::retryLater(const CWhoisLookup *lookup, const QString &server)
+{
+    const QString key = retryKey(server, lookup->domain);
+    const int done = m_whoisRetries.value(key, 0);
+    if (done >= kMaxWhoisRetries) {
+        m_whoisRetries.remove(key);
+        return false;
+    }
+    m_whoisRetries.insert(key, done + 1);
+    // A registry lookup goes through "auto" again so that it takes the TLD's port and query
+    // line; a registrar's server is named as it was.
+    const QString param = lookup->isRegistryServer ? QStringLiteral("auto") : server;
+    AddToLookupQueue(lookup->isAvailabilityCheck ? LookupKind::Avail : LookupKind::Whois, lookup->domain, param,
+                     false);
+    return true;
 }
 
 void CLookupEngine::continuePreCheck(CWhoisLookup *lookup)

@@ -125,6 +125,10 @@ public:
     // Ends every running lookup (their results are dropped) and stops the timer.
     void Shutdown();
 
+    // How often a refused or unanswered whois lookup is put back in the queue before its
+    // failure stands.
+    static constexpr int kMaxWhoisRetries = 3;
+
     QString statusMessage() const { return m_statusMessage; }
     int whoisRunning() const { return m_whoisLookups.GetSize(); }
 
@@ -154,6 +158,9 @@ private:
     void slotFreed();
     void continuePreCheck(CWhoisLookup *lookup);
     void updateSupportedMask();
+    // A refused or unanswered lookup waits at the back of the queue for its server's
+    // back-off; false when its retries are used up.
+    bool retryLater(const CWhoisLookup *lookup, const QString &server);
     void foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server);
 
     CVelmarDoc *m_doc;
@@ -172,6 +179,7 @@ private:
     int m_monitorRow = 0;
     int m_refusedCloses = 0;
     QString m_statusMessage = QStringLiteral("Ready");
+    QHash<QString, int> m_whoisRetries; // folded "server domain" -> retries so far
     QHash<QString, Starter> m_starters; // folded kind -> starter
     quint32 m_supportedMask = 0;
 };

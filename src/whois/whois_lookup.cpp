@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace quintor {
@@ -120,9 +122,27 @@ QDateTime CWhoisLookupArray::IntervalEnd(const QString &server) const
     if (!IsPlausibleDate(last))
         return {};
     const int globalInterval = GlobalWhoisIntervalSecs();
-    const int interval = globalInterval > 0 ? globalInterval : GetIntervalSecs(server);
+    const int interval = std::max(globalInterval > 0 ? globalInterval : GetIntervalSecs(server), BackOffSecs(server));
     const QDateTime allowed = last.toDateTime().addSecs(interval);
     return allowed > OleDateTime::now().toDateTime() ? allowed : QDateTime();
+}
+
+int CWhoisLookupArray::BackOffSecs(const QString &server) const
+{
+    return m_backOffSecs.value(server.toLower(), 0);
+}
+
+void CWhoisLookupArray::RecordServerAnswer(const QString &server, bool refused)
+{
+    const QString key = server.toLower();
+    if (!refused) {
+        m_backOffSecs.remove(key);
+        return;
+    }
+    const int globalInterval = GlobalWhoisIntervalSecs();
+    const int own = globalInterval > 0 ? globalInterval : GetIntervalSecs(server);
+    const int current = m_backOffSecs.value(key, own);
+    m_backOffSecs.insert(key, std::clamp(current * 2, 1, kMaxBackOffSecs));
 }
 
 QDateTime CWhoisLookupArray::takeEarliestIntervalEnd()
@@ -233,16 +253,26 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
     WhoisQueryStats stats;
     const bool ok = RunWhoisRequest(lookup->request, answer, lookup->receiveTimeoutMs, &stats, &lookup->m_cancel,
                                     lookup->deadlineMs);
-    if (ok)
+    // A connection reset mid-answer leaves a cut text that could read as "not found", and a
+    // server silent until the deadline said nothing: both count as no answer at all, which
+    // the record reads as such.
+    const bool reset = ok && stats.timedOut && stats.errorCode == ECONNRESET;
+    const bool silent = !ok && stats.deadlinePassed && stats.bytesReceived == 0 && !lookup->m_cancel.isCancelled();
+    const bool answered = ok || silent;
+    if (ok && !reset)
         lookup->answer = answer;
-    lookup->failure = DescribeQueryProblem(ok, stats);
+    lookup->failure = reset ? QStringLiteral("the connection was reset mid-answer after %1 bytes")
+                                  .arg(stats.bytesReceived)
+                            : DescribeQueryProblem(ok, stats);
     // Read here rather than on the owner's thread, which a large answer would hold up.
-    lookup->record =
-        ReadWhoisRecord(ok ? lookup->answer : kLookupFailedText, lookup->parseSettings, lookup->isRegistryServer);
+    lookup->record = ReadWhoisRecord(answered ? lookup->answer : kLookupFailedText, lookup->parseSettings,
+                                     lookup->isRegistryServer);
     lookup->record.failure = lookup->failure;
-    if (!ok)
+    if (reset || silent)
+        lookup->record.evidence = lookup->failure;
+    if (!answered)
         lookup->record.outcome = WhoisRecord::Outcome::Failed;
-    report(ok ? WhoisAnswerReady : WhoisQueryFailed);
+    report(answered ? WhoisAnswerReady : WhoisQueryFailed);
 }
 
 bool CWhoisLookupArray::isListed(const CWhoisLookup *lookup) const

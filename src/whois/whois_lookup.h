@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -88,6 +89,12 @@ public:
     // The moment the server's interval after its last lookup ends, by the program's clock;
     // invalid when it is not waiting out an interval now.
     QDateTime IntervalEnd(const QString &server) const;
+    // Back-off of a server that refused a query or stayed silent: its interval doubles with
+    // every such answer (from its own interval, at least 1 s) up to kMaxBackOffSecs; any
+    // other answer of the server ends it.
+    static constexpr int kMaxBackOffSecs = 600;
+    void RecordServerAnswer(const QString &server, bool refused);
+    int BackOffSecs(const QString &server) const; // 0 when the server is not backed off
     // The earliest interval end among the servers that refused a start for their interval
     // since the last call (invalid when none did), so that the owner can try again then.
     QDateTime takeEarliestIntervalEnd();
@@ -118,6 +125,7 @@ private:
     mutable QMutex m_fields; // the list itself: workers' reports look up their lookup in it
     std::vector<std::unique_ptr<CWhoisLookup>> m_lookups;
     QDateTime m_earliestIntervalEnd;
+    QHash<QString, int> m_backOffSecs; // by folded server name
 };
 
 // The answer of a DNS pre-check that found an address.

@@ -24,6 +24,52 @@ WhoisParseSettings WhoisParseSettings::Read(const QString &server)
     return s;
 }
 
+namespace {
+
+// Refusals, silence, reservations and the deletion cycle override the not-found decision;
+// every decision keeps the line it was read from.
+void applyAnswerKind(WhoisRecord &r, const QString &searchToken)
+{
+    const WhoisAnswerClass c = ClassifyWhoisAnswer(r.answer, r.availability == kStatusAvailable);
+    r.kind = c.kind;
+    r.evidence = c.evidence;
+    switch (c.kind) {
+    case WhoisAnswerKind::NoAnswer:
+        r.outcome = WhoisRecord::Outcome::Failed;
+        r.availability = kStatusNoAnswer;
+        r.evidence = QStringLiteral("the server sent nothing");
+        return;
+    case WhoisAnswerKind::Throttled:
+        r.outcome = WhoisRecord::Outcome::Failed;
+        r.availability = kStatusThrottled;
+        return;
+    case WhoisAnswerKind::Reserved:
+        r.availability = kStatusReserved;
+        return;
+    case WhoisAnswerKind::Redemption:
+    case WhoisAnswerKind::PendingDelete:
+        if (r.availability == kStatusTaken) {
+            r.availability = c.kind == WhoisAnswerKind::Redemption ? kStatusRedemption : kStatusPendingDelete;
+            r.releaseDate = ExpectedReleaseDate(c.kind, r.updated.isValid() ? r.updated : OleDateTime::now());
+            return;
+        }
+        r.kind = WhoisAnswerKind::Ordinary;
+        break;
+    case WhoisAnswerKind::Ordinary:
+        break;
+    }
+    if (r.availability == kStatusAvailable)
+        r.evidence = LineOfSearchToken(r.answer, searchToken);
+    else if (r.availability == kStatusSetupError)
+        r.evidence = QStringLiteral("the server has no not-found phrase set");
+    else if (!r.status.isEmpty())
+        r.evidence = LineOfSearchToken(r.answer, r.status);
+    if (r.evidence.isEmpty() && r.availability == kStatusTaken)
+        r.evidence = QStringLiteral("no not-found phrase in the answer");
+}
+
+} // namespace
+
 WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &settings, bool fromRegistry)
 {
     WhoisRecord r;
@@ -48,6 +94,10 @@ WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &set
     if (fromRegistry)
         r.referral = ExtractReferralByToken(answer, settings.referralToken);
     r.cleaned = CleanupWhoisTextByTokens(answer, settings.cleanupLeading, settings.cleanupTrailing);
+    if (r.outcome == WhoisRecord::Outcome::Resolved)
+        r.evidence = LineOfSearchToken(answer, kResolvesPhrase);
+    else if (answer != kLookupFailedText)
+        applyAnswerKind(r, settings.searchToken);
     return r;
 }
 

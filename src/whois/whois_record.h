@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/ole_date.h"
+#include "whois/whois_outcome.h"
 
 namespace quintor {
 
@@ -44,6 +45,11 @@ struct WhoisRecord
 
     Outcome outcome = Outcome::Answered;
     QString failure; // why a query failed or was cut; "" otherwise
+    // What the answer said beyond found or not found: a refusal or silence (then the outcome
+    // is Failed and a retry may do better), a reservation, the deletion cycle.
+    WhoisAnswerKind kind = WhoisAnswerKind::Ordinary;
+    QString evidence;        // the answer's line the availability was read from, or why
+    OleDateTime releaseDate; // when a name in the deletion cycle is expected to be free; null otherwise
     QString answer;  // the text the fields were read from
 
     QString availability; // "Available", "NA", "NA [Resolves]" or "Setup Error"
@@ -61,6 +67,14 @@ struct WhoisRecord
     bool fromRegistry = false; // the answer came from the TLD's own server
     QString referral;          // the registrar's whois server named by a registry answer, or ""
     QString cleaned;  // the answer without the server's boilerplate
+
+    // A failure another try may cure: the server refused the query or sent nothing.
+    bool isRetryableFailure() const
+    {
+        return kind == WhoisAnswerKind::Throttled || kind == WhoisAnswerKind::NoAnswer;
+    }
+    // "Read as: <availability> — '<evidence>'", the first line of the text the views show.
+    QString readAsLine() const { return ReadAsLine(availability, evidence, releaseDate); }
 };
 
 // Reads an answer with settings read beforehand; touches no settings, so it may run on any

@@ -733,6 +733,112 @@ private slots:
         QCOMPARE(t.GetValue(0, Col::Lookedup).toDate().isValid(), written);
     }
 
+    // A server that refuses for its rate limit backs off: its interval doubles with each refusal
+    // (from its own, at least 1 s), by the server's own clock, and its next real answer ends it.
+    // The refused name is asked again and reads as the answer that finally came.
+    void throttledServerBacksOffAndTheNameIsRetried()
+    {
+        SET_UP_WORLD(w);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), 0);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        w.alpha.setAnswerSequence({"Your connection limit exceeded. Please slow down and try again later.\r\n",
+                                   "WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n"});
+        w.addFinderNames({QStringLiteral("slow.alpha")});
+        QSignalSpy stored(w.engine.get(), &CLookupEngine::whoisResultStored);
+        QVERIFY(w.engine->QueueFinderLookup(QStringLiteral("slow.alpha"), false));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle() && stored.size() == 3, 30000);
+
+        QStringList statuses;
+        for (const auto &args : stored)
+            statuses << args.at(2).toString();
+        QCOMPARE(statuses, (QStringList{QStringLiteral("Lookup Failed [Throttled]"),
+                                        QStringLiteral("Lookup Failed [Throttled]"), QStringLiteral("Available")}));
+        QCOMPARE(w.field(QStringLiteral("slow.alpha"), QStringLiteral("Status")), QStringLiteral("Available"));
+        const auto log = w.alpha.connections();
+        QCOMPARE(log.size(), 3);
+        const qint64 expectedGaps[] = {1000, 2000};
+        for (qsizetype i = 1; i < log.size(); ++i) {
+            QVERIFY2(log[i].acceptedMs - log[i - 1].closedMs >= expectedGaps[i - 1],
+                     qPrintable(QStringLiteral("gap %1 ms").arg(log[i].acceptedMs - log[i - 1].closedMs)));
+        }
+        QCOMPARE(w.engine->whoisLookups().BackOffSecs(kAlpha), 0);
+        QVERIFY(!w.engine->whoisLookups().IntervalEnd(kAlpha).isValid());
+    }
+
+    // A name the server keeps refusing is asked a bounded number of times, then its failure
+    // stands, with the refusal as its evidence; the portfolio row is not written with it.
+    void refusedNameGivesUpAfterItsRetries()
+    {
+        SET_UP_WORLD(w);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), 0);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        w.alpha.setAnswerFor("stuck.alpha", "440 Request Denied\r\n");
+        w.doc->edit().domains().AddDomain(QStringLiteral("stuck.alpha"));
+        w.addFinderNames({QStringLiteral("stuck.alpha")});
+        QVERIFY(w.engine->QueueFinderLookup(QStringLiteral("stuck.alpha"), false));
+        w.engine->startTimer();
+        const int tries = 1 + CLookupEngine::kMaxWhoisRetries;
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle() && w.alpha.connectionCount() == tries, 60000);
+        QTest::qWait(1200); // a tick or two more: nothing else is asked
+        QCOMPARE(w.alpha.connectionCount(), tries);
+
+        QCOMPARE(w.field(QStringLiteral("stuck.alpha"), QStringLiteral("Status")),
+                 QStringLiteral("Lookup Failed [Throttled]"));
+        QVERIFY(w.field(QStringLiteral("stuck.alpha"), QStringLiteral("Raw Whois"))
+                    .startsWith(QStringLiteral("Read as: Lookup Failed [Throttled] — '440 Request Denied'")));
+        const CDomainManagerData &t = w.doc->domains();
+        QVERIFY(t.GetText(0, Col::RegistryWhois).isEmpty());
+        QVERIFY(t.GetText(0, Col::Availability).isEmpty());
+        const auto log = w.alpha.connections();
+        qint64 backOff = 1000;
+        for (qsizetype i = 1; i < log.size(); ++i, backOff *= 2) {
+            QVERIFY2(log[i].acceptedMs - log[i - 1].closedMs >= backOff,
+                     qPrintable(QStringLiteral("gap %1 ms").arg(log[i].acceptedMs - log[i - 1].closedMs)));
+        }
+        QCOMPARE(w.engine->whoisLookups().BackOffSecs(kAlpha), 8);
+    }
+
+    // The back-off by the program's clock: doubling from the server's own interval (or the
+    // global one), never below 1 s, capped, ended by an answer.
+    void backOffDoublesUpToItsCapAndEndsWithAnAnswer_data()
+    {
+        QTest::addColumn<int>("intervalSecs");
+        QTest::addColumn<int>("globalSecs");
+        QTest::addColumn<QList<int>>("backOffs"); // after each refusal
+        QTest::newRow("no interval") << 0 << -1 << QList<int>{1, 2, 4, 8};
+        QTest::newRow("own interval") << 3 << -1 << QList<int>{6, 12, 24};
+        QTest::newRow("global interval") << 3 << 5 << QList<int>{10, 20};
+        QTest::newRow("cap") << 200 << -1 << QList<int>{400, 600, 600};
+    }
+    void backOffDoublesUpToItsCapAndEndsWithAnAnswer()
+    {
+        QFETCH(int, intervalSecs);
+        QFETCH(int, globalSecs);
+        QFETCH(QList<int>, backOffs);
+        test::TempRoots roots;
+        const QDateTime start(QDate(2025, 3, 4), QTime(10, 0));
+        Clock::setFixed(start);
+        const auto restoreClock = qScopeGuard([] { Clock::reset(); });
+        WriteWhoisNumber(kAlpha, WhoisValue::IntervalSecs, intervalSecs);
+        SetGlobalWhoisOverrides(-1, globalSecs);
+        QObject owner;
+        CWhoisLookupArray lookups(&owner, [](CWhoisLookup *, int) {});
+        for (const int expected : backOffs) {
+            lookups.RecordServerAnswer(kAlpha, true);
+            QCOMPARE(lookups.BackOffSecs(kAlpha), expected);
+        }
+        // Another server keeps its own interval.
+        QCOMPARE(lookups.BackOffSecs(kBeta), 0);
+        lookups.throttle.RecordHostAccess(kAlpha);
+        QCOMPARE(lookups.IntervalEnd(kAlpha), start.addSecs(backOffs.last()));
+        QVERIFY(!lookups.CanStartWhoisLookup(kAlpha));
+        lookups.RecordServerAnswer(kAlpha, false);
+        QCOMPARE(lookups.BackOffSecs(kAlpha), 0);
+        const int own = globalSecs > 0 ? globalSecs : intervalSecs;
+        QCOMPARE(lookups.IntervalEnd(kAlpha), own > 0 ? start.addSecs(own) : QDateTime());
+    }
+
     void exitNeedsTwoAsks()
     {
         test::TempRoots roots;

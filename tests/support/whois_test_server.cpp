@@ -136,12 +136,20 @@ int WhoisTestServer::connectionCount() const
     return static_cast<int>(m_connections.size());
 }
 
-QByteArray WhoisTestServer::answerFor(const QByteArray &query) const
+void WhoisTestServer::setAnswerSequence(const QList<QByteArray> &answers)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sequence = answers;
+}
+
+QByteArray WhoisTestServer::answerFor(const QByteArray &query)
 {
     QByteArray key = query;
     while (key.endsWith('\n') || key.endsWith('\r'))
         key.chop(1);
     QMutexLocker lock(&m_mutex);
+    if (!m_sequence.isEmpty())
+        return m_sequence.takeFirst();
     const auto it = m_answers.constFind(key);
     return it != m_answers.constEnd() ? *it : m_answer;
 }
@@ -212,6 +220,17 @@ void WhoisTestServer::serve(int fd, int index)
     }
     case Behaviour::CloseWithoutAnswer:
         break;
+    case Behaviour::ResetMidAnswer: {
+        sendAll(fd, answer.constData(), answer.size() / 2);
+        sleepMs(50); // let the half arrive before the reset
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(fd);
+        --m_concurrent;
+        QMutexLocker lock(&m_mutex);
+        m_connections[index].closedMs = nowMs();
+        return;
+    }
     case Behaviour::Silent:
         // Hold the connection until the client gives up or the server stops.
         while (!m_stopping) {

@@ -23,6 +23,7 @@ public:
         CloseWithoutAnswer,
         Silent,           // read the query, answer nothing, keep the connection open
         Stream,           // send filler text until the client goes away (or streamLimit bytes)
+        ResetMidAnswer,   // send the first half of the answer, then reset the connection
     };
 
     struct Connection
@@ -47,6 +48,8 @@ public:
     void setAnswer(const QByteArray &answer);
     // The answer for a query whose line, without its line end, equals query.
     void setAnswerFor(const QByteArray &query, const QByteArray &answer);
+    // Answers for the next connections, one each in order, before the ones above apply.
+    void setAnswerSequence(const QList<QByteArray> &answers);
     void setPieces(int pieceSize, int pieceDelayMs);
     void setStreamLimit(qint64 bytes) { m_streamLimit = bytes; }
     // Delay before answering, to hold connections open for limit tests.
@@ -61,7 +64,7 @@ public:
 private:
     void acceptLoop();
     void serve(int fd, int index);
-    QByteArray answerFor(const QByteArray &query) const;
+    QByteArray answerFor(const QByteArray &query);
 
     int m_listenFd = -1;
     quint16 m_port = 0;
@@ -71,6 +74,7 @@ private:
     mutable QMutex m_mutex;
     QByteArray m_answer;
     QHash<QByteArray, QByteArray> m_answers;
+    QList<QByteArray> m_sequence;
     QList<Connection> m_connections;
     std::atomic<Behaviour> m_behaviour{Behaviour::Answer};
     std::atomic<int> m_pieceSize{16};

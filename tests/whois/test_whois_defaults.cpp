@@ -2,6 +2,7 @@
 #include "temp_roots.h"
 #include "test_main.h"
 
+#include "whois/whois_parser.h"
 #include "whois/whois_record.h"
 #include "whois/whois_settings.h"
 
@@ -57,141 +58,141 @@ void WhoisDefaultsTest::availabilityOfRegistryStyles_data()
 {
     QTest::addColumn<QString>("tld");
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("free");
+    QTest::addColumn<QString>("status");
 
     const QString notFound = QString::fromLatin1(kNotFoundFirstLine);
     QTest::newRow("com free") << "com"
                               << "No match for \"LANTERNFISH.COM\".\r\n>>> Last update of whois database: "
                                  "2025-04-10T08:00:00Z <<<\r\n"
-                              << true;
+                              << kStatusAvailable;
     QTest::newRow("com registered, terms say no match")
         << "com"
         << icannRegistryAnswer("LANTERNFISH.COM", "A query that returns no match for a name does not mean the name is "
                                                   "available; No match for some names is withheld.")
-        << false;
+        << kStatusTaken;
     QTest::newRow("edu free") << "edu"
                               << "NO MATCH: lanternfish.edu\n"
-                              << true;
-    QTest::newRow("org free today") << "org" << QString(QStringLiteral("Domain not found.") + notFound) << true;
-    QTest::newRow("org free before") << "org" << QString(QStringLiteral("NOT FOUND") + notFound) << true;
+                              << kStatusAvailable;
+    QTest::newRow("org free today") << "org" << QString(QStringLiteral("Domain not found.") + notFound) << kStatusAvailable;
+    QTest::newRow("org free before") << "org" << QString(QStringLiteral("NOT FOUND") + notFound) << kStatusAvailable;
     QTest::newRow("org registered, terms say available")
         << "org"
         << icannRegistryAnswer("lanternfish.org", "Whether a name is available or not found here is no "
                                                   "promise; Domain not found is shown for free names.")
-        << false;
-    QTest::newRow("pro free today") << "pro" << QString(QStringLiteral("Domain not found.") + notFound) << true;
-    QTest::newRow("au free") << "au" << QString(QStringLiteral("NOT FOUND") + notFound) << true;
+        << kStatusTaken;
+    QTest::newRow("pro free today") << "pro" << QString(QStringLiteral("Domain not found.") + notFound) << kStatusAvailable;
+    QTest::newRow("au free") << "au" << QString(QStringLiteral("NOT FOUND") + notFound) << kStatusAvailable;
     for (const char *tld : {"biz", "us", "tel", "co", "in"}) {
         QTest::addRow("%s free today", tld)
             << tld
             << QString(QStringLiteral("No Data Found\nURL of the ICANN Whois Inaccuracy Complaint Form: "
                                       "https://www.icann.org/wicf/") +
                        notFound)
-            << true;
-        QTest::addRow("%s registered", tld) << tld << icannRegistryAnswer("lanternfish.example", "") << false;
+            << kStatusAvailable;
+        QTest::addRow("%s registered", tld) << tld << icannRegistryAnswer("lanternfish.example", "") << kStatusTaken;
     }
     QTest::newRow("us free before") << "us"
                                     << "Not found: lanternfish.us\n"
-                                    << true;
+                                    << kStatusAvailable;
     QTest::newRow("coop free") << "coop"
                                << "The queried object does not exist: DOMAIN NOT FOUND\n"
-                               << true;
+                               << kStatusAvailable;
     QTest::newRow("ws free today") << "ws"
                                    << "The queried object does not exist: lanternfish.ws.\n"
-                                   << true;
+                                   << kStatusAvailable;
     QTest::newRow("ws free before") << "ws"
                                     << "No match for \"lanternfish.ws\".\n"
-                                    << true;
+                                    << kStatusAvailable;
     QTest::newRow("name free") << "name"
                                << "Disclaimer: no warranty.\n ****\nNo match for \"LANTERNFISH.NAME\".\n>>> Last "
                                   "update of whois database: 2025-04-10T08:00:00Z <<<\n"
-                               << true;
+                               << kStatusAvailable;
     QTest::newRow("name reserved") << "name"
                                    << "Disclaimer: no warranty.\n ****\nNot available for registration.\n"
                                       "Second level domain name is reserved.\n"
-                                   << true;
+                                   << kStatusReserved;
     QTest::newRow("nl free") << "nl"
                              << "lanternfish.nl is free\n"
-                             << true;
+                             << kStatusAvailable;
     QTest::newRow("nl registered, terms say is free")
         << "nl"
         << "Domain name: lanternfish.nl\nStatus: active\n\nUse of this service is free of charge; the data is "
            "free to read.\n"
-        << false;
+        << kStatusTaken;
     QTest::newRow("nu free") << "nu"
                              << "# Copyright (c) 1997- The Registry.\n#\ndomain \"lanternfish.nu\" not found.\n"
-                             << true;
+                             << kStatusAvailable;
     QTest::newRow("se free") << "se"
                              << "domain \"lanternfish.se\" not found.\n"
-                             << true;
+                             << kStatusAvailable;
     QTest::newRow("de free") << "de"
                              << "Domain: lanternfish.de\nStatus: free\n"
-                             << true;
+                             << kStatusAvailable;
     QTest::newRow("de registered on a freenet name server")
         << "de"
         << "Domain: lanternfish.de\nNserver: ns1.freenet.example\nStatus: connect\nChanged: 2025-04-10T08:00:00+02:00\n"
-        << false;
+        << kStatusTaken;
     QTest::newRow("ca free") << "ca"
                              << "Not found: lanternfish.ca\n%\n% Use of this service is governed by terms.\n"
-                             << true;
+                             << kStatusAvailable;
     QTest::newRow("nz free") << "nz"
                              << "domain_name: lanternfish.nz\nquery_status: 220 Available\n"
-                             << true;
+                             << kStatusAvailable;
     QTest::newRow("nz outside the register")
         << "nz"
         << "domain_name: lanternfish.co.nz.nz\nquery_status: 510 Domain is not managed by this register\n"
-        << true;
+        << kStatusAvailable;
     QTest::newRow("nz request denied says nothing about the name")
         << "nz"
         << "domain_name: lanternfish.nz\nquery_status: 440 Request Denied\n"
-        << false;
+        << kStatusThrottled;
     QTest::newRow("ch free today") << "ch"
                                    << "The domain name is not registered.\n"
-                                   << true;
+                                   << kStatusAvailable;
     QTest::newRow("eu free") << "eu"
                              << "% It allows persons to check whether a specific domain name\n% is still available or "
                                 "not.\n\nDomain: lanternfish.eu\nScript: LATIN\n\nStatus: AVAILABLE\n"
-                             << true;
+                             << kStatusAvailable;
     QTest::newRow("eu registered, terms say available and FREE")
         << "eu"
         << "% It allows persons to check whether a specific domain name\n% is still available or not. FREE "
            "OF CHARGE.\n\nDomain: lanternfish.eu\nScript: LATIN\n\nRegistrar:\n        Name: Free Names SAS\n"
-        << false;
+        << kStatusTaken;
     QTest::newRow("it free") << "it"
                              << "Domain:             lanternfish.it\nStatus:             AVAILABLE\n"
-                             << true;
+                             << kStatusAvailable;
     QTest::newRow("it registered")
         << "it"
         << "Domain:             lanternfish.it\nStatus:             ok\nSigned:             no\n"
-        << false;
+        << kStatusTaken;
     QTest::newRow("be free") << "be"
                              << "% availability is shown below\n\nDomain:\tlanternfish.be\nStatus:\tAVAILABLE\n"
-                             << true;
+                             << kStatusAvailable;
     QTest::newRow("be registered") << "be"
                                    << "Domain:\tlanternfish.be\nStatus:\tNOT AVAILABLE\nRegistered:\tMon Jan "
                                       "1 2001\n"
-                                   << false;
+                                   << kStatusTaken;
     QTest::newRow("kr free today")
         << "kr"
         << "query : lanternfish.kr\n\n# ENGLISH\n\nThe requested domain was not found in the Registry or "
            "Registrar's WHOIS Server.\n"
-        << true;
+        << kStatusAvailable;
     QTest::newRow("cn free today") << "cn"
                                    << "No matching record.\n"
-                                   << true;
+                                   << kStatusAvailable;
 }
 
 void WhoisDefaultsTest::availabilityOfRegistryStyles()
 {
     QFETCH(QString, tld);
     QFETCH(QString, answer);
-    QFETCH(bool, free);
+    QFETCH(QString, status);
     test::TempRoots roots;
     const QString server = DefaultServerForTld(tld);
     QVERIFY(!server.isEmpty());
     for (const QString &text : {answer, QString(answer).replace(QLatin1String("\n"), QLatin1String("\r\n"))}) {
         const WhoisRecord record = ReadWhoisRecord(text, server, server);
-        QCOMPARE(record.availability, free ? QStringLiteral("Available") : QStringLiteral("NA"));
+        QCOMPARE(record.availability, status);
     }
 }
 
