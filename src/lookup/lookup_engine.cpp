@@ -388,8 +388,7 @@ bool CLookupEngine::retryLater(const CWhoisLookup *lookup, const QString &server
     // A registry lookup goes through "auto" again so that it takes the TLD's port and query
     // line; a registrar's server is named as it was.
     const QString param = lookup->isRegistryServer ? QStringLiteral("auto") : server;
-    AddToLookupQueue(lookup->isAvailabilityCheck ? LookupKind::Avail : LookupKind::Whois, lookup->domain, param,
-                     false);
+    AddToLookupQueue(lookup->isAvailabilityCheck ? LookupKind::Avail : LookupKind::Whois, lookup->domain, param, false);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using quintor::test::WhoisTestServer;
@@ -43,6 +44,151 @@ class TestCliWhois : public QObject
     Q_OBJECT
 
 private slots:
+    // The self-test asks each TLD's server about its registered name and a random free one and
+    // passes only when the stored settings read both right.
+    void selftestTellsWhetherTheSettingsReadBothAnswersRight_data()
+    {
+        QTest::addColumn<QByteArray>("registeredAnswer");
+        QTest::addColumn<QByteArray>("otherAnswer"); // for every other name
+        QTest::addColumn<QString>("selftestName");   // empty: nic.<tld>
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("registeredRead");
+        QTest::addColumn<QString>("freeRead");
+        QTest::addColumn<QStringList>("fields");
+        const QByteArray registered = "Domain Name: NIC.STEST\r\nRegistrar: Example Registrar\r\n"
+                                      "Creation Date: 2001-03-05T04:00:00Z\r\n"
+                                      "Registry Expiry Date: 2027-03-05T04:00:00Z\r\n"
+                                      "Name Server: NS1.HOST.TEST\r\n";
+        const QByteArray free = "No match for the name.\r\n";
+        QTest::newRow("both right") << registered << free << QString() << 0 << QStringLiteral("NA")
+                                    << QStringLiteral("Available")
+                                    << QStringList{QStringLiteral("expiry"), QStringLiteral("created"),
+                                                   QStringLiteral("registrar"), QStringLiteral("name servers")};
+        QTest::newRow("own selftest name") << registered << free << QStringLiteral("registry.stest") << 0
+                                           << QStringLiteral("NA") << QStringLiteral("Available")
+                                           << QStringList{QStringLiteral("expiry"), QStringLiteral("created"),
+                                                          QStringLiteral("registrar"), QStringLiteral("name servers")};
+        QTest::newRow("free name read as taken")
+            << registered << QByteArray("NOT FOUND\r\n") << QString() << 2 << QStringLiteral("NA")
+            << QStringLiteral("NA")
+            << QStringList{QStringLiteral("expiry"), QStringLiteral("created"), QStringLiteral("registrar"),
+                           QStringLiteral("name servers")};
+        QTest::newRow("registered name read as free")
+            << free << free << QString() << 2 << QStringLiteral("Available") << QStringLiteral("Available")
+            << QStringList{};
+        QTest::newRow("throttled") << QByteArray("440 Request Denied\r\n") << QByteArray("440 Request Denied\r\n")
+                                   << QString() << 2 << QStringLiteral("Lookup Failed [Throttled]")
+                                   << QStringLiteral("Lookup Failed [Throttled]") << QStringList{};
+        QTest::newRow("closes without a word") << QByteArray() << QByteArray() << QString() << 2
+                                << QStringLiteral("Lookup Failed [No Answer]")
+                                << QStringLiteral("Lookup Failed [No Answer]") << QStringList{};
+    }
+    void selftestTellsWhetherTheSettingsReadBothAnswersRight()
+    {
+        QFETCH(QByteArray, registeredAnswer);
+        QFETCH(QByteArray, otherAnswer);
+        QFETCH(QString, selftestName);
+        QFETCH(int, exitCode);
+        QFETCH(QString, registeredRead);
+        QFETCH(QString, freeRead);
+        QFETCH(QStringList, fields);
+        QTemporaryDir config;
+        WhoisTestServer server;
+        QVERIFY(server.start());
+        const QString name = selftestName.isEmpty() ? QStringLiteral("nic.stest") : selftestName;
+        server.setAnswerFor(name.toUtf8(), registeredAnswer);
+        server.setAnswer(otherAnswer);
+        const QString host = QStringLiteral("127.0.0.1");
+        const QList<QStringList> setup{
+            {QStringLiteral("set-tld"), QStringLiteral("stest"), host},
+            {QStringLiteral("set"), host, QStringLiteral("Port"), QString::number(server.port())},
+            {QStringLiteral("set"), host, QStringLiteral("Search Token"), QStringLiteral("No match for")},
+            {QStringLiteral("set"), host, QStringLiteral("Interval (secs)"), QStringLiteral("1")},
+        };
+        for (const QStringList &words : setup)
+            QCOMPARE(cli(config.path(), QStringList{QStringLiteral("whois-config")} + words).exitCode, 0);
+        if (!selftestName.isEmpty()) {
+            QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set-selftest-name"),
+                                         QStringLiteral("stest"), selftestName})
+                         .exitCode,
+                     0);
+        }
+        const Run r = cli(config.path(),
+                          {QStringLiteral("whois-config"), QStringLiteral("selftest"), QStringLiteral("stest"),
+                           QStringLiteral("--json")});
+        QCOMPARE(r.exitCode, exitCode);
+        const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(rows.size(), 1);
+        const QJsonObject row = rows.at(0).toObject();
+        QCOMPARE(row.value(QStringLiteral("tld")).toString(), QStringLiteral("stest"));
+        QCOMPARE(row.value(QStringLiteral("server")).toString(), host);
+        QCOMPARE(row.value(QStringLiteral("passed")).toBool(), exitCode == 0);
+        const QJsonObject reg = row.value(QStringLiteral("registered")).toObject();
+        const QJsonObject fre = row.value(QStringLiteral("free")).toObject();
+        QCOMPARE(reg.value(QStringLiteral("name")).toString(), name);
+        QCOMPARE(reg.value(QStringLiteral("read")).toString(), registeredRead);
+        QCOMPARE(fre.value(QStringLiteral("read")).toString(), freeRead);
+        QVERIFY(reg.value(QStringLiteral("ms")).isDouble());
+        QStringList found;
+        for (const QJsonValue &f : row.value(QStringLiteral("fields")).toArray())
+            found << f.toString();
+        QCOMPARE(found, fields);
+        // The free name is 20 random letters under the TLD, asked after the registered one,
+        // a full interval later by the server's own clock.
+        const QString freeName = fre.value(QStringLiteral("name")).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^[a-z]{20}\\.stest$")).match(freeName).hasMatch(),
+                 qPrintable(freeName));
+        const auto log = server.connections();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log.at(0).received, name.toUtf8() + "\r\n");
+        QCOMPARE(log.at(1).received, freeName.toUtf8() + "\r\n");
+        QVERIFY2(log.at(1).acceptedMs - log.at(0).closedMs >= 1000,
+                 qPrintable(QStringLiteral("gap %1 ms").arg(log.at(1).acceptedMs - log.at(0).closedMs)));
+    }
+
+    // Several TLDs: a text report line per TLD; one failing TLD fails the run; an unknown TLD
+    // is bad input.
+    void selftestOfSeveralTldsAndBadInput()
+    {
+        QTemporaryDir config;
+        WhoisTestServer good, bad;
+        QVERIFY(good.start());
+        QVERIFY(bad.start());
+        good.setAnswerFor("nic.good", "Domain Name: NIC.GOOD\r\nRegistrar: Example Registrar\r\n");
+        good.setAnswer("No match for the name.\r\n");
+        bad.setAnswer("No match for the name.\r\n");
+        const QList<QStringList> setup{
+            {QStringLiteral("set-tld"), QStringLiteral("good"), QStringLiteral("127.0.0.1")},
+            {QStringLiteral("set-tld"), QStringLiteral("bad"), QStringLiteral("localhost")},
+            {QStringLiteral("set"), QStringLiteral("127.0.0.1"), QStringLiteral("Port"), QString::number(good.port())},
+            {QStringLiteral("set"), QStringLiteral("localhost"), QStringLiteral("Port"), QString::number(bad.port())},
+            {QStringLiteral("set"), QStringLiteral("127.0.0.1"), QStringLiteral("Search Token"),
+             QStringLiteral("No match for")},
+            {QStringLiteral("set"), QStringLiteral("localhost"), QStringLiteral("Search Token"),
+             QStringLiteral("No match for")},
+        };
+        for (const QStringList &words : setup)
+            QCOMPARE(cli(config.path(), QStringList{QStringLiteral("whois-config")} + words).exitCode, 0);
+
+        Run r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("selftest"), QStringLiteral("good")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("good\t127.0.0.1\tPASS\n")), qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("nic.good: NA")));
+        QVERIFY(r.out.contains(QStringLiteral("fields found: registrar\n")));
+
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("selftest"), QStringLiteral("good"),
+                                QStringLiteral(".bad")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.out.contains(QStringLiteral("good\t127.0.0.1\tPASS\n")));
+        QVERIFY2(r.out.contains(QStringLiteral("bad\tlocalhost\tFAIL\n")), qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("WRONG nic.bad: Available")));
+
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("selftest"), QStringLiteral("nosuch")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(good.connectionCount(), 4);
+    }
+
     void whoisPrintsServerQueryAndAnswer()
     {
         QTemporaryDir config;

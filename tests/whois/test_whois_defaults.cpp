@@ -73,14 +73,16 @@ void WhoisDefaultsTest::availabilityOfRegistryStyles_data()
     QTest::newRow("edu free") << "edu"
                               << "NO MATCH: lanternfish.edu\n"
                               << kStatusAvailable;
-    QTest::newRow("org free today") << "org" << QString(QStringLiteral("Domain not found.") + notFound) << kStatusAvailable;
+    QTest::newRow("org free today") << "org" << QString(QStringLiteral("Domain not found.") + notFound)
+                                    << kStatusAvailable;
     QTest::newRow("org free before") << "org" << QString(QStringLiteral("NOT FOUND") + notFound) << kStatusAvailable;
     QTest::newRow("org registered, terms say available")
         << "org"
         << icannRegistryAnswer("lanternfish.org", "Whether a name is available or not found here is no "
                                                   "promise; Domain not found is shown for free names.")
         << kStatusTaken;
-    QTest::newRow("pro free today") << "pro" << QString(QStringLiteral("Domain not found.") + notFound) << kStatusAvailable;
+    QTest::newRow("pro free today") << "pro" << QString(QStringLiteral("Domain not found.") + notFound)
+                                    << kStatusAvailable;
     QTest::newRow("au free") << "au" << QString(QStringLiteral("NOT FOUND") + notFound) << kStatusAvailable;
     for (const char *tld : {"biz", "us", "tel", "co", "in"}) {
         QTest::addRow("%s free today", tld)

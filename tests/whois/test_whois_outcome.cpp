@@ -42,16 +42,16 @@ WhoisParseSettings settings()
 }
 
 // A registered answer whose terms of use talk about limits, as long answers do.
-const QString kRegisteredWithTerms = QStringLiteral(
-    "Domain Name: BUSY.TEST\n"
-    "Registrar: Example Registrar\n"
-    "Domain Status: clientTransferProhibited https://icann.org/epp#clientTransferProhibited\n"
-    "Updated Date: 2026-01-02T00:00:00Z\n"
-    "Name Server: NS1.HOST.TEST\n"
-    "\n"
-    "Terms of use: queries are subject to a rate limit; when it is exceeded access is\n"
-    "suspended. If your query is refused, try again later. All rights reserved.\n"
-    "Reserved names and premium names are listed at the registry's site.\n");
+const QString kRegisteredWithTerms =
+    QStringLiteral("Domain Name: BUSY.TEST\n"
+                   "Registrar: Example Registrar\n"
+                   "Domain Status: clientTransferProhibited https://icann.org/epp#clientTransferProhibited\n"
+                   "Updated Date: 2026-01-02T00:00:00Z\n"
+                   "Name Server: NS1.HOST.TEST\n"
+                   "\n"
+                   "Terms of use: queries are subject to a rate limit; when it is exceeded access is\n"
+                   "suspended. If your query is refused, try again later. All rights reserved.\n"
+                   "Reserved names and premium names are listed at the registry's site.\n");
 
 } // namespace
 
@@ -70,15 +70,17 @@ private slots:
         auto row = [](const char *name, const QString &answer, const QString &status, bool failed,
                       const QString &evidence) { QTest::newRow(name) << answer << status << failed << evidence; };
         // Refusals of the registries' rate limits and quotas.
-        row("nz", QStringLiteral("440 Request Denied\r\n"), kStatusThrottled, true, QStringLiteral("440 Request Denied"));
+        row("nz", QStringLiteral("440 Request Denied\r\n"), kStatusThrottled, true,
+            QStringLiteral("440 Request Denied"));
         row("denic",
             QStringLiteral("% Error: 55000000002 Connection refused; access control limit reached. Max. connection "
                            "rate reached.\r\n"),
             kStatusThrottled, true, QStringLiteral("access control limit reached"));
         row("limit exceeded", QStringLiteral("WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\n"),
             kStatusThrottled, true, QStringLiteral("WHOIS LIMIT EXCEEDED"));
-        row("connection limit", QStringLiteral("Your connection limit exceeded. Please slow down and try again later.\n"),
-            kStatusThrottled, true, QStringLiteral("connection limit exceeded"));
+        row("connection limit",
+            QStringLiteral("Your connection limit exceeded. Please slow down and try again later.\n"), kStatusThrottled,
+            true, QStringLiteral("connection limit exceeded"));
         row("interval", QStringLiteral("% Queried interval is too short.\n"), kStatusThrottled, true,
             QStringLiteral("Queried interval is too short"));
         row("too many requests", QStringLiteral("Error: Too many requests, please wait.\n"), kStatusThrottled, true,
@@ -136,12 +138,13 @@ private slots:
         QTest::addColumn<QString>("availability");
         QTest::addColumn<QString>("evidence");
         QTest::addColumn<QString>("release");
-        QTest::newRow("redemption")
-            << QStringLiteral("Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\n"
-                              "Domain Status: pendingDelete https://icann.org/epp#pendingDelete\n")
-            << QStringLiteral("2026-03-01T10:00:00Z") << kStatusRedemption
-            << QStringLiteral("Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod")
-            << QStringLiteral("2026-04-05");
+        QTest::newRow("redemption") << QStringLiteral(
+                                           "Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\n"
+                                           "Domain Status: pendingDelete https://icann.org/epp#pendingDelete\n")
+                                    << QStringLiteral("2026-03-01T10:00:00Z") << kStatusRedemption
+                                    << QStringLiteral(
+                                           "Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod")
+                                    << QStringLiteral("2026-04-05");
         QTest::newRow("pending delete")
             << QStringLiteral("Domain Status: pendingDelete https://icann.org/epp#pendingDelete\n")
             << QStringLiteral("2026-03-01T10:00:00Z") << kStatusPendingDelete

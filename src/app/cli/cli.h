@@ -36,6 +36,8 @@ int runWhois(Args args);
 int runServer(Args args);
 int runParse(Args args);
 int runWhoisConfig(Args args);
+// Exit 0 when every TLD's settings read both probe answers right, QueryFailed otherwise.
+int runSelftest(QStringList tlds, bool json);
 int runProject(Args args);
 int runCheck(Args args);
 int runLookup(Args args);

@@ -1,6 +1,7 @@
 // The whois commands of quintor-cli: query, server, parse and the settings store.
 
 #include "app/cli/cli.h"
+#include "lookup/tld_selftest.h"
 #include "platform/code_page.h"
 #include "platform/settings_tree.h"
 #include "whois/whois_client.h"
@@ -373,7 +374,15 @@ int runWhoisConfig(Args args)
         printOut(readValueAsEngine(server, name) + QLatin1Char('\n'));
         return Success;
     }
-    return fail(BadInput, QStringLiteral("usage: whois-config tlds | set-tld TLD SERVER | set SERVER NAME VALUE | get SERVER NAME"));
+    if (sub == QStringLiteral("set-selftest-name") && p.size() == 3) {
+        if (!WriteWhoisString(kSelftestNameKey, p.at(1).trimmed().toLower(), p.at(2).trimmed()))
+            return fail(FileFailed, QStringLiteral("the whois settings were not saved"));
+        return Success;
+    }
+    if (sub == QStringLiteral("selftest"))
+        return runSelftest(p.mid(1), json);
+    return fail(BadInput, QStringLiteral("usage: whois-config tlds | set-tld TLD SERVER | set SERVER NAME VALUE | get "
+                                         "SERVER NAME | set-selftest-name TLD NAME | selftest [TLD...]"));
 }
 
 } // namespace quintor::cli
