@@ -1,7 +1,9 @@
 #include "lookup/raw_whois.h"
 
 #include "data/domain_table.h"
+#include "whois/whois_outcome.h"
 #include "whois/whois_parser.h"
+#include "whois/whois_record.h"
 #include "whois/whois_settings.h"
 
 namespace quintor {
@@ -35,6 +37,31 @@ QString GetRawWhois(const CDomainManagerData &table, int row, int form, bool cle
     default:
         return {};
     }
+}
+
+QString ReadAsLineFor(const QString &status, const QString &text, const QString &server, const QString &domain)
+{
+    if (status.isEmpty() || text.startsWith(QStringLiteral("Read as: ")))
+        return {};
+    if (text == kLookupFailedText)
+        return ReadAsLine(status, kLookupFailedText, {});
+    // The pre-check's answer is no server's: its settings are not read (nor created).
+    if (server.isEmpty() || server == QStringLiteral("-") || server.compare(kDnsPseudoServer, Qt::CaseInsensitive) == 0)
+        return ReadAsLine(status, LineOfSearchToken(text, kResolvesPhrase), {});
+    const WhoisRecord record = ReadWhoisRecord(text, server, GetWhoisServerForDomain(domain));
+    // A status stored under other settings than today's has no line to show.
+    if (record.availability != status)
+        return ReadAsLine(status, {}, {});
+    return record.readAsLine();
+}
+
+QString ReadAsLineOfRow(const CDomainManagerData &table, int row)
+{
+    if (row < 0 || row >= table.GetSize())
+        return {};
+    const QString domain = table.GetText(row, Col::Domain);
+    return ReadAsLineFor(table.GetText(row, Col::Availability), table.GetText(row, Col::RegistryWhois),
+                         GetWhoisServerForDomain(domain), domain);
 }
 
 } // namespace quintor

@@ -32,4 +32,13 @@ inline constexpr int RegistryFirst = 4;  // registry text, or the registrar text
 // row that does not exist or a form not listed above.
 QString GetRawWhois(const CDomainManagerData &table, int row, int form, bool cleanup);
 
+// "Read as: STATUS — 'line'": the stored status of a name with the line of its stored answer
+// it was read from, to head the raw whois pane. server is the whois server that answered
+// ("-" or "dns" for the DNS pre-check), domain the name. Empty when there is no status, or
+// when the text already begins with such a line (it was stored with it).
+QString ReadAsLineFor(const QString &status, const QString &text, const QString &server, const QString &domain);
+
+// ReadAsLineFor of a portfolio row: its availability and its registry answer.
+QString ReadAsLineOfRow(const CDomainManagerData &table, int row);
+
 } // namespace quintor

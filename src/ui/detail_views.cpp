@@ -129,7 +129,10 @@ void CRawWhoisDataView::ShowDomain(const CVelmarDoc &doc, const QString &domain)
         setPlainText(kRawWhoisEmptyTableText);
         return;
     }
-    QString text = GetRawWhois(doc.domains(), doc.domains().FindDomainRow(domain), RawWhoisForm::Joined, true);
+    const int row = doc.domains().FindDomainRow(domain);
+    QString text = GetRawWhois(doc.domains(), row, RawWhoisForm::Joined, true);
+    if (const QString readAs = ReadAsLineOfRow(doc.domains(), row); !readAs.isEmpty())
+        text.prepend(readAs + QStringLiteral("\n\n"));
     if (Setting::AppendDomainName.isOn())
         text.prepend(kRawWhoisDomainPrefix.arg(domain));
     setPlainText(plainLines(text));
@@ -144,7 +147,17 @@ void CRawWhoisDataView::ShowFinderName(const CVelmarDoc &doc, const QString &nam
     m_source = Source::Finder;
     m_domain = name;
     const int index = doc.finder().FindRecord(name);
-    setPlainText(plainLines(index < 0 ? QString() : doc.finder().GetFinderCell(index, FinderCol::RawWhois)));
+    if (index < 0) {
+        setPlainText(QString());
+        return;
+    }
+    const CDomainFinderData &finder = doc.finder();
+    QString text = finder.GetFinderCell(index, FinderCol::RawWhois);
+    const QString readAs = ReadAsLineFor(finder.GetFinderCell(index, FinderCol::Status), plainLines(text),
+                                         finder.GetFinderCell(index, FinderCol::WhoisServer), name);
+    if (!readAs.isEmpty())
+        text.prepend(readAs + QStringLiteral("\n\n"));
+    setPlainText(plainLines(text));
 }
 
 void CRawWhoisDataView::ShowMessage(const QString &text)

@@ -150,20 +150,59 @@ private slots:
             {finderRecord(kAlpha, QStringLiteral("NA"), QStringLiteral("Domain: alpha\nTaken")), kBeta});
         CRawWhoisDataView view;
         view.ShowFinderName(doc, kAlpha);
-        QCOMPARE(view.toPlainText(), QStringLiteral("Domain: alpha\nTaken"));
+        // The server has no not-found phrase today: the status shows without a line of evidence.
+        QCOMPARE(view.toPlainText(), QStringLiteral("Read as: NA\n\nDomain: alpha\nTaken"));
         QCOMPARE(view.shownDomain(), kAlpha);
 
         // Finder names match whatever the case of their letters.
         doc.edit().finder().setRecords(
             {finderRecord(kAlpha, QStringLiteral("NA"), QStringLiteral("Looked up again")), kBeta});
         view.OnDomainUpdated(doc, QStringLiteral("ALPHA.test"));
-        QCOMPARE(view.toPlainText(), QStringLiteral("Looked up again"));
+        QCOMPARE(view.toPlainText(), QStringLiteral("Read as: NA\n\nLooked up again"));
 
         view.ShowFinderName(doc, kBeta); // never looked up
         QCOMPARE(view.toPlainText(), QString());
         view.ShowFinderName(doc, kNoDomainSelected);
         QCOMPARE(view.toPlainText(), kNoDomainSelected);
         QCOMPARE(view.shownDomain(), QString());
+    }
+
+    // The pane's first line names the status and the line of the answer it was read from; a
+    // text stored with that line already is not given a second one.
+    void rawWhoisPaneHeadsTheTextWithItsEvidence()
+    {
+        test::TempRoots roots;
+        useTestServer();
+        const QString server = QStringLiteral("whois.registry.test");
+        WriteWhoisString(server, WhoisValue::SearchToken, QStringLiteral("No match for"));
+        CVelmarDoc doc;
+        doc.edit().finder().setRecords(
+            {finderRecord(kAlpha, QStringLiteral("Available"), QStringLiteral("% Registry\nNo match for ALPHA.TEST\n")),
+             finderRecord(kBeta, QStringLiteral("Lookup Failed [Throttled]"),
+                          QStringLiteral("Read as: Lookup Failed [Throttled] — '440 Request Denied'\n\n"
+                                         "440 Request Denied"))});
+        CRawWhoisDataView view;
+        view.ShowFinderName(doc, kAlpha);
+        QCOMPARE(view.toPlainText(), QStringLiteral("Read as: Available — 'No match for ALPHA.TEST'\n\n"
+                                                    "% Registry\nNo match for ALPHA.TEST\n"));
+        view.ShowFinderName(doc, kBeta);
+        QCOMPARE(view.toPlainText(), QStringLiteral("Read as: Lookup Failed [Throttled] — '440 Request Denied'\n\n"
+                                                    "440 Request Denied"));
+
+        // A portfolio row: its availability and its registry answer, with the expected release.
+        addDomains(doc.edit().domains(), {kAlpha});
+        setWhois(doc, kAlpha,
+                 QStringLiteral("Domain Name: ALPHA.TEST\r\nDomain Status: pendingDelete\r\n"
+                                "Updated Date: 2026-03-01T10:00:00Z\r\n"),
+                 QString());
+        doc.edit().domains().SetString(0, Col::Availability, QStringLiteral("NA [Pending Delete]"));
+        view.ShowDomain(doc, kAlpha);
+        QVERIFY2(view.toPlainText().startsWith(
+                     QStringLiteral("Read as: NA [Pending Delete] — 'Domain Status: pendingDelete'; expected release "
+                                    "about 2026-03-06")),
+                 qPrintable(view.toPlainText()));
+        QVERIFY(view.toPlainText().endsWith(QStringLiteral("\n\nDomain Name: ALPHA.TEST\nDomain Status: pendingDelete\n"
+                                                           "Updated Date: 2026-03-01T10:00:00Z")));
     }
 
     void offersButtonsNeedASiteAddress()
