@@ -360,7 +360,9 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
         if (!refused)
             m_whoisRetries.remove(retryKey(server, domain));
         else if (retryLater(lookup, server))
-            record.failure += QStringLiteral(" (to be tried again)");
+            qCDebug(lcWhois).noquote() << "whois" << domain << "at" << server << ":" << record.availability
+                                       << "- backing off" << m_whoisLookups.BackOffSecs(server)
+                                       << "s, to be tried again";
     }
     QString referral;
     if (m_doc) {
