@@ -262,6 +262,41 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("query_line")).toString(), QStringLiteral("domain example.com\r\n"));
     }
 
+    // parse names the status with the line it was read from, and a release date for a name
+    // in the deletion cycle.
+    void parseNamesTheLineOfItsStatus_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("evidence");
+        QTest::addColumn<QString>("release");
+        QTest::newRow("refused") << QByteArray("% Queried interval is too short.\r\n")
+                                 << QStringLiteral("Lookup Failed [Throttled]")
+                                 << QStringLiteral("% Queried interval is too short.") << QString();
+        QTest::newRow("redemption") << QByteArray("Domain Name: OLD.COM\r\nDomain Status: redemptionPeriod\r\n"
+                                                  "Updated Date: 2026-01-10T00:00:00Z\r\n")
+                                    << QStringLiteral("NA [Redemption]")
+                                    << QStringLiteral("Domain Status: redemptionPeriod")
+                                    << QStringLiteral("2026-02-14");
+    }
+    void parseNamesTheLineOfItsStatus()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, status);
+        QFETCH(QString, evidence);
+        QFETCH(QString, release);
+        QTemporaryDir config;
+        const Run r = cli(config.path(),
+                          {QStringLiteral("parse"), QStringLiteral("--server"), QStringLiteral("whois.internic.net"),
+                           QStringLiteral("-"), QStringLiteral("--json")},
+                          answer);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("status")).toString(), status);
+        QCOMPARE(o.value(QStringLiteral("evidence")).toString(), evidence);
+        QCOMPARE(o.value(QStringLiteral("release")).toString(), release);
+    }
+
     void parseReadsAnAnswer()
     {
         QTemporaryDir config;

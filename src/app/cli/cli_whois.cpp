@@ -225,7 +225,9 @@ QJsonObject recordJson(const WhoisRecord &record)
                   {QStringLiteral("date_format"), shownDateFormat(record.dateFormatUsed)},
                   {QStringLiteral("nameservers"), QJsonArray::fromStringList(record.nameServers)},
                   {QStringLiteral("referral"), record.referral},
-                  {QStringLiteral("cleaned"), record.cleaned}};
+                  {QStringLiteral("cleaned"), record.cleaned},
+                  {QStringLiteral("evidence"), record.evidence},
+                  {QStringLiteral("release"), jsonDate(record.releaseDate)}};
     if (record.address != QStringLiteral("-") && !record.address.isEmpty())
         o.insert(QStringLiteral("address"), record.address);
     return o;
