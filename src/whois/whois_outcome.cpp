@@ -60,9 +60,15 @@ QList<QStringView> nonEmptyLines(const QString &answer)
     return lines;
 }
 
+// A refusal or a reservation is a sentence of its own; a paragraph of terms of use can name
+// the same words.
+constexpr qsizetype kLongestStatementLine = 200;
+
 QString lineWithAny(const QList<QStringView> &lines, const QStringList &phrases)
 {
     for (const QStringView line : lines) {
+        if (line.size() > kLongestStatementLine)
+            continue;
         for (const QString &p : phrases) {
             if (line.contains(p, Qt::CaseInsensitive))
                 return line.toString();
@@ -85,7 +91,7 @@ QString statusLineWith(const QList<QStringView> &lines, QStringView code)
 
 } // namespace
 
-WhoisAnswerClass ClassifyWhoisAnswer(const QString &answer, bool notFound)
+WhoisAnswerClass ClassifyWhoisAnswer(const QString &answer, bool notFound, bool hasRecordData)
 {
     WhoisAnswerClass c;
     const QList<QStringView> lines = nonEmptyLines(answer);
@@ -93,12 +99,14 @@ WhoisAnswerClass ClassifyWhoisAnswer(const QString &answer, bool notFound)
         c.kind = WhoisAnswerKind::NoAnswer;
         return c;
     }
-    c.evidence = lineWithAny(lines, strongThrottlePhrases());
-    if (c.evidence.isEmpty() && !notFound && lines.size() <= kShortAnswerLines)
-        c.evidence = lineWithAny(lines, weakThrottlePhrases());
-    if (!c.evidence.isEmpty()) {
-        c.kind = WhoisAnswerKind::Throttled;
-        return c;
+    if (!notFound && !hasRecordData) {
+        c.evidence = lineWithAny(lines, strongThrottlePhrases());
+        if (c.evidence.isEmpty() && lines.size() <= kShortAnswerLines)
+            c.evidence = lineWithAny(lines, weakThrottlePhrases());
+        if (!c.evidence.isEmpty()) {
+            c.kind = WhoisAnswerKind::Throttled;
+            return c;
+        }
     }
     c.evidence = lineWithAny(lines, reservedPhrases());
     if (!c.evidence.isEmpty()) {

@@ -30,10 +30,12 @@ struct WhoisAnswerClass
 };
 
 // Sorts an answer by the phrases registries use for refusals, reservations and the deletion
-// cycle. Only specific phrases count, so that the text of an ordinary registered or free
-// answer never matches. notFound: the answer matched the server's not-found phrase; the
-// vaguer refusal words ("try again later") do not count then.
-WhoisAnswerClass ClassifyWhoisAnswer(const QString &answer, bool notFound = false);
+// cycle. Only specific phrases on short lines count, so that the terms of use of an ordinary
+// registered or free answer ("if too many queries are received ...") never match.
+// notFound: the answer matched the server's not-found phrase; hasRecordData: registration
+// data (dates, registrar, name servers) was read from it. Either says the server answered,
+// so neither is a refusal.
+WhoisAnswerClass ClassifyWhoisAnswer(const QString &answer, bool notFound = false, bool hasRecordData = false);
 
 // The line of answer that holds the first alternative of searchToken present in it (the line
 // a "not found" decision was read from), or "".

@@ -30,7 +30,9 @@ namespace {
 // every decision keeps the line it was read from.
 void applyAnswerKind(WhoisRecord &r, const QString &searchToken)
 {
-    const WhoisAnswerClass c = ClassifyWhoisAnswer(r.answer, r.availability == kStatusAvailable);
+    const bool hasRecordData =
+        r.expiry.isValid() || r.created.isValid() || !r.registrar.isEmpty() || !r.nameServers.isEmpty();
+    const WhoisAnswerClass c = ClassifyWhoisAnswer(r.answer, r.availability == kStatusAvailable, hasRecordData);
     r.kind = c.kind;
     r.evidence = c.evidence;
     switch (c.kind) {

@@ -105,6 +105,20 @@ private slots:
                            "try again later.\nReserved names are listed elsewhere.\nLine\nLine\nLine\n"),
             kStatusAvailable, false, QStringLiteral("No match for \"FREE.TEST\"."));
         row("short free", QStringLiteral("NOT FOUND\n"), kStatusAvailable, false, QStringLiteral("NOT FOUND"));
+        // A registry's terms name its throttling in one paragraph line, after a not-found
+        // line or beside registration data: the answer is still what it says.
+        const QString throttleTerms =
+            QStringLiteral("Terms of Use: The Whois service is provided for information purposes. ") +
+            QStringLiteral("Queries to the Whois services are throttled. If too many queries are received from a "
+                           "single IP address within a specified time, the service will begin to reject further "
+                           "queries for a period of time to prevent disruption of Whois service access.\n");
+        row("free with a throttling paragraph",
+            QStringLiteral("NOT FOUND\n>>> Last update: 2026-01-01 <<<\n\n") + throttleTerms, kStatusAvailable, false,
+            QStringLiteral("NOT FOUND"));
+        row("registered with a wrapped throttling notice",
+            QStringLiteral("Domain Name: TAKEN.TEST\nRegistrar: Some Registrar, Inc.\nName Server: NS1.HOST.EXAMPLE\n"
+                           "Domain Status: ok\n\nNOTICE: too many queries from one address are refused.\n"),
+            kStatusTaken, false, QString());
         row("com registry", fixture(QStringLiteral("com_registry.txt")), kStatusTaken, false,
             QStringLiteral("clientDeleteProhibited"));
         row("uk registry", fixture(QStringLiteral("uk_registry.txt")), kStatusTaken, false, QString());
