@@ -1,4 +1,5 @@
 #include "dnsmasq_server.h"
+#include "temp_roots.h"
 #include "test_main.h"
 #include "whois_test_server.h"
 
@@ -20,7 +21,7 @@ namespace {
 class Cli
 {
 public:
-    explicit Cli(const QString &dnsServer) : m_dns(dnsServer) {}
+    explicit Cli(const QString &dnsServer) : m_dns(dnsServer) { quintor::test::WriteNoRdapBootstrap(m_config.path()); }
 
     QProcess *start(const QStringList &args)
     {

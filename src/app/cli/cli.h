@@ -36,6 +36,7 @@ int runWhois(Args args);
 int runServer(Args args);
 int runParse(Args args);
 int runWhoisConfig(Args args);
+int runRdapBootstrap(Args args);
 int runProject(Args args);
 int runCheck(Args args);
 int runLookup(Args args);
