@@ -246,6 +246,8 @@ void TestRdap::lookupReadsRdapAnswers()
     QFETCH(QString, failure);
 
     Fixture f;
+    // A whois token that reads "Lookup Failed" as free: an RDAP failure must not go by it.
+    WriteWhoisString(kWhoisHost, WhoisValue::SearchToken, QStringLiteral("~Domain Name"));
     RdapTestServer rdap;
     QVERIFY(rdap.start());
     QVERIFY(f.useRdapAt(rdap.baseUrl()));
