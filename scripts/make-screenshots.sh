@@ -52,7 +52,11 @@ server_pid=$!
 for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
 port=$(cat "$port_file")
 
-for tld in com net; do "$cli" whois-config set-tld "$tld" 127.0.0.1 >/dev/null; done
+# whois only: the bundled RDAP bootstrap would send com and net to their registries.
+for tld in com net; do
+    "$cli" whois-config set-tld "$tld" 127.0.0.1 >/dev/null
+    "$cli" whois-config set-protocol "$tld" whois >/dev/null
+done
 "$cli" whois-config set 127.0.0.1 Port "$port" >/dev/null
 "$cli" whois-config set 127.0.0.1 "Search Token" "No match for" >/dev/null
 "$cli" whois-config set 127.0.0.1 "Interval (secs)" 0 >/dev/null

@@ -37,6 +37,11 @@ const char *const kUsage =
     "  whois-config set-selftest-name TLD NAME   the registered name the self-test asks about (default nic.TLD)\n"
     "  whois-config selftest [TLD...] [--json]   ask each TLD's server about a registered and a free name\n"
     "                                            and tell whether its settings read both right (exit 2: not)\n"
+    "  whois-config set-protocol TLD auto|rdap|whois  how lookups of TLD ask (auto: RDAP where the bootstrap\n"
+    "                                            lists the TLD, whois otherwise and when RDAP cannot be reached)\n"
+    "  whois-config get-protocol TLD             the protocol of TLD\n"
+    "  rdap-bootstrap update [--from FILE|URL]   replace the RDAP bootstrap (default: IANA's dns.json)\n"
+    "  rdap-bootstrap url DOMAIN                 the RDAP address a lookup of DOMAIN asks, or \"whois\"\n"
     "  project new NAME                          create an empty project in the data store path\n"
     "  project list [--json]                     the projects of the data store path\n"
     "  project info NAME [--json]                rows, headings, categories, finder records, next SID\n"
@@ -95,6 +100,8 @@ int main(int argc, char **argv)
         return runParse(std::move(args));
     if (command == QStringLiteral("whois-config"))
         return runWhoisConfig(std::move(args));
+    if (command == QStringLiteral("rdap-bootstrap"))
+        return runRdapBootstrap(std::move(args));
     if (command == QStringLiteral("project"))
         return runProject(std::move(args));
     if (command == QStringLiteral("check"))

@@ -24,7 +24,11 @@ OleDateTime CHttpThrottleArray::GetHostLastAccess(const QString &host) const
 
 void CHttpThrottleArray::RecordHostAccess(const QString &host)
 {
-    const OleDateTime now = OleDateTime::now();
+    RecordHostAccessAt(host, OleDateTime::now());
+}
+
+void CHttpThrottleArray::RecordHostAccessAt(const QString &host, const OleDateTime &now)
+{
     for (CHttpThrottle &r : m_records) {
         if (r.host.compare(host, Qt::CaseInsensitive) == 0) {
             r.lastAccess = now;

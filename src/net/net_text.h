@@ -25,6 +25,9 @@ class CHttpThrottleArray
 public:
     OleDateTime GetHostLastAccess(const QString &host) const; // null status when unknown
     void RecordHostAccess(const QString &host);              // now, by the program's clock
+    // A time ahead of now holds the host back longer: a server that asked to be left alone
+    // (Retry-After) gets its wait before the interval starts.
+    void RecordHostAccessAt(const QString &host, const OleDateTime &when);
     int size() const { return static_cast<int>(m_records.size()); }
     const CHttpThrottle &at(int i) const { return m_records.at(i); }
     void clear() { m_records.clear(); }

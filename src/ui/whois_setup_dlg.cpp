@@ -2,6 +2,7 @@
 
 #include "platform/prompt.h"
 #include "ui/dialog_placement.h"
+#include "whois/rdap_record.h"
 #include "whois/whois_settings.h"
 
 #include <QComboBox>
@@ -99,7 +100,7 @@ public:
         }
         case CWhoisSetupDlg::ChoiceItem: {
             auto *combo = new QComboBox(parent);
-            combo->addItems(WhoisDateFormatChoices());
+            combo->addItems(captionOf(index) == kProtocolGridItem ? LookupProtocolChoices() : WhoisDateFormatChoices());
             return combo;
         }
         case CWhoisSetupDlg::MultiLineItem: {
@@ -300,6 +301,10 @@ void CWhoisSetupDlg::BuildGrid()
         AddItem(server, kTldGridItem, TextItem, QStringLiteral("The TLD"), true);
     AddItem(server, kWhoisServerGridItem, TextItem, QStringLiteral("The whois server to use for this TLD."),
             m_mode == OneServer);
+    if (m_mode != OneServer)
+        AddItem(server, kProtocolGridItem, ChoiceItem,
+                QStringLiteral("auto: RDAP when the RDAP bootstrap lists this TLD, else whois (and whois when the "
+                               "RDAP service cannot be reached); rdap: RDAP only; whois: whois only."));
 
     QTreeWidgetItem *essential = AddCategory(QStringLiteral("Essential Settings"));
     AddItem(essential, WhoisValue::CommandLine, TextItem,
@@ -396,12 +401,14 @@ void CWhoisSetupDlg::FillGrid()
     const QString server = currentServer();
     SetShownValue(kTldGridItem, currentTld());
     SetShownValue(kWhoisServerGridItem, server);
+    SetShownValue(kProtocolGridItem,
+                  currentTld().isEmpty() ? QString() : LookupProtocolName(GetTldProtocol(currentTld())));
 
     // A TLD without a server has no record to show. Reading one under an empty name would
     // even be harmful: the lazy defaults restore every server's defaults when given no server.
     const bool hasRecord = !server.isEmpty();
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        if (it.key() != kTldGridItem && it.key() != kWhoisServerGridItem)
+        if (it.key() != kTldGridItem && it.key() != kWhoisServerGridItem && it.key() != kProtocolGridItem)
             it.value()->setDisabled(!hasRecord);
     }
     if (!hasRecord) {
@@ -441,6 +448,15 @@ bool CWhoisSetupDlg::SetGridValue(const QString &caption, const QString &value)
         const QString tld = currentTld();
         if (tld.isEmpty() || !SetTldWhoisServer(tld, value))
             return false;
+        FillGrid();
+        return true;
+    }
+
+    if (caption == kProtocolGridItem) {
+        if (const WhoisValueResult result = SetTldProtocolText(currentTld(), value); !result.ok) {
+            showMessage(result.message);
+            return false;
+        }
         FillGrid();
         return true;
     }

@@ -19,9 +19,11 @@ namespace quintor {
 // Profile section of the editor's size and position.
 inline const QString kWhoisSetupPlacement = QStringLiteral("Whois Setup Dialog");
 
-// Captions of the two grid items that are not values of a server record.
+// Captions of the grid items that are not values of a server record.
 inline const QString kTldGridItem = QStringLiteral("TLD");
 inline const QString kWhoisServerGridItem = QStringLiteral("Whois Server");
+// The TLD's lookup protocol (auto, rdap, whois): a value of the TLD, not of its server.
+inline const QString kProtocolGridItem = QStringLiteral("Protocol");
 
 // The whois configuration editor: a property grid over the settings record of one whois
 // server, reached through a TLD of the list (all TLDs or one) or named directly. Every change

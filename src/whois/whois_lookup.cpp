@@ -1,9 +1,13 @@
 #include "whois/whois_lookup.h"
 
+#include "net/rdap_http.h"
+#include "platform/log.h"
 #include "platform/settings_keys.h"
+#include "whois/rdap_record.h"
 #include "whois/site_ips.h"
 #include "whois/whois_client.h"
 #include "whois/whois_date.h"
+#include "whois/whois_parser.h"
 #include "whois/whois_settings.h"
 
 #include <QDateTime>
@@ -172,8 +176,15 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
         return false;
     QString chosen = server;
     const bool fromTldList = server.isEmpty() || server.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0;
-    if (fromTldList)
+    RdapPlan rdap;
+    if (fromTldList) {
         chosen = GetWhoisServerForDomain(domain);
+        rdap = PlanRdapLookup(domain);
+    }
+    // An RDAP lookup counts against the RDAP host's limit and interval, not the whois server's.
+    const QString whoisServer = chosen;
+    if (!rdap.url.isEmpty())
+        chosen = rdap.host;
     if (!CanStartWhoisLookup(chosen)) {
         const QDateTime end = IntervalEnd(chosen);
         if (end.isValid() && (!m_earliestIntervalEnd.isValid() || end < m_earliestIntervalEnd))
@@ -193,7 +204,15 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     if (!isDns(lookup->server))
         lookup->request = PrepareWhoisRequest(domain, lookup->server, lookup->commandLine, lookup->port);
     // The TLD's server was read above when it was chosen; only an explicit one needs it now.
-    prepareReading(lookup.get(), fromTldList ? chosen : GetWhoisServerForDomain(domain));
+    prepareReading(lookup.get(), fromTldList ? whoisServer : GetWhoisServerForDomain(domain));
+    lookup->planFailure = rdap.failure;
+    if (!rdap.url.isEmpty()) {
+        lookup->whoisServer = lookup->server;
+        lookup->server = rdap.host;
+        lookup->rdapHost = rdap.host;
+        lookup->rdapUrl = rdap.url;
+        lookup->whoisFallback = rdap.protocol == LookupProtocol::Auto;
+    }
     CWhoisLookup *raw = lookup.get();
     {
         QMutexLocker lock(&m_fields);
@@ -249,6 +268,15 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
     }
     if (lookup->m_cancel.isCancelled())
         return;
+    if (!lookup->planFailure.isEmpty()) {
+        fail(lookup, lookup->planFailure);
+        report(WhoisQueryFailed);
+        return;
+    }
+    if (!lookup->rdapUrl.isEmpty() && runRdap(lookup, report))
+        return;
+    if (lookup->m_cancel.isCancelled())
+        return;
     QString answer;
     WhoisQueryStats stats;
     const bool ok = RunWhoisRequest(lookup->request, answer, lookup->receiveTimeoutMs, &stats, &lookup->m_cancel,
@@ -273,6 +301,62 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
     if (!answered)
         lookup->record.outcome = WhoisRecord::Outcome::Failed;
     report(answered ? WhoisAnswerReady : WhoisQueryFailed);
+}
+
+void CWhoisLookupArray::fail(CWhoisLookup *lookup, const QString &why)
+{
+    lookup->failure = why;
+    lookup->record = ReadWhoisRecord(kLookupFailedText, lookup->parseSettings, lookup->isRegistryServer);
+    lookup->record.failure = why;
+    lookup->record.outcome = WhoisRecord::Outcome::Failed;
+    // A whois server's not-found token says nothing about an RDAP failure: an answer that was
+    // throttled, cut or garbled must never make the name look free.
+    lookup->record.availability = kStatusTaken;
+}
+
+bool CWhoisLookupArray::runRdap(CWhoisLookup *lookup, const std::function<void(int)> &report)
+{
+    HttpGetRequest request;
+    request.url = lookup->rdapUrl;
+    request.receiveTimeoutMs = lookup->receiveTimeoutMs;
+    request.deadlineMs = lookup->deadlineMs;
+    const HttpGetResult got = HttpGet(request, &lookup->m_cancel);
+    if (got.cancelled || lookup->m_cancel.isCancelled())
+        return true; // nobody waits for the report
+    RdapAnswer a = ReadRdapAnswer(got, request.url);
+    lookup->retryAfterSecs = a.retryAfterSecs;
+    switch (a.kind) {
+    case RdapAnswer::Kind::Registered:
+    case RdapAnswer::Kind::NotFound:
+        lookup->answer = a.record.answer;
+        lookup->record = std::move(a.record);
+        report(WhoisAnswerReady);
+        return true;
+    case RdapAnswer::Kind::Failed:
+        fail(lookup, a.failure);
+        if (a.throttled) {
+            // Read like a whois refusal: the server backs off and the name is asked again later.
+            lookup->record.kind = WhoisAnswerKind::Throttled;
+            lookup->record.availability = kStatusThrottled;
+            lookup->record.evidence = a.failure;
+            report(WhoisAnswerReady);
+            return true;
+        }
+        report(WhoisQueryFailed);
+        return true;
+    case RdapAnswer::Kind::Unreachable:
+        break;
+    }
+    if (!lookup->whoisFallback) {
+        fail(lookup, a.failure);
+        report(WhoisQueryFailed);
+        return true;
+    }
+    qCDebug(lcWhois).noquote() << a.failure << "- asking whois at" << lookup->whoisServer;
+    // From here the lookup is a whois lookup: its answer is stored under the whois server.
+    QMutexLocker lock(&m_fields);
+    lookup->server = lookup->whoisServer;
+    return false;
 }
 
 bool CWhoisLookupArray::isListed(const CWhoisLookup *lookup) const
@@ -302,6 +386,15 @@ bool CWhoisLookupArray::RemoveWhoisLookup(CWhoisLookup *lookup)
         return false;
     if (!owned->server.isEmpty())
         throttle.RecordHostAccess(owned->server);
+    if (!owned->rdapHost.isEmpty()) {
+        // Capped: a server asking for days would hold its TLD's lookups that long.
+        const int wait = std::min(owned->retryAfterSecs, 3600);
+        if (wait > 0)
+            throttle.RecordHostAccessAt(owned->rdapHost,
+                                        OleDateTime::fromDateTime(OleDateTime::now().toDateTime().addSecs(wait)));
+        else if (owned->rdapHost.compare(owned->server, Qt::CaseInsensitive) != 0)
+            throttle.RecordHostAccess(owned->rdapHost);
+    }
     // The worker posted its report as its last act: joining waits only for it to return.
     if (owned->m_thread.joinable())
         owned->m_thread.join();

@@ -53,6 +53,15 @@ public:
     // (only a registry answer names the registrar's server).
     WhoisParseSettings parseSettings;
     bool isRegistryServer = false;
+    // RDAP, asked before whois when rdapUrl is set; server is then the RDAP host, and the
+    // whois request above is sent only when whoisFallback allows it and the RDAP service
+    // cannot be reached.
+    QString rdapUrl;
+    QString rdapHost;
+    QString whoisServer;
+    bool whoisFallback = false;
+    // Set when the lookup cannot be made at all (RDAP chosen, no service known).
+    QString planFailure;
 
     // Written by the worker before it reports; read by the handler.
     QString answer;
@@ -63,6 +72,8 @@ public:
     // The answer read, or kLookupFailedText read for a failed query; empty for a pre-check
     // that fell through.
     WhoisRecord record;
+    // The wait an RDAP server asked for (Retry-After), in seconds; -1 when none.
+    int retryAfterSecs = -1;
 
 private:
     friend class CWhoisLookupArray;
@@ -119,6 +130,9 @@ private:
     bool isListed(const CWhoisLookup *lookup) const;
     void applyTldSettings(CWhoisLookup *lookup);
     void prepareReading(CWhoisLookup *lookup, const QString &tldServer);
+    // Asks RDAP; true when that settled the lookup (and it reported), false to ask whois.
+    bool runRdap(CWhoisLookup *lookup, const std::function<void(int)> &report);
+    void fail(CWhoisLookup *lookup, const QString &why);
 
     QPointer<QObject> m_owner;
     Completion m_completion;

@@ -57,6 +57,7 @@ struct WhoisRecord
     QString status;       // the registry status field
     QString registrar;
     QString registrarAlias; // the registrar under its alias; empty when nobody looked it up
+    QString registrarIanaId; // the registrar's IANA number, where an RDAP answer gives it
     OleDateTime expiry;     // null when not found or not a date
     OleDateTime created;
     OleDateTime updated;

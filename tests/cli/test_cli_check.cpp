@@ -1,4 +1,6 @@
 #include "dnsmasq_server.h"
+#include "rdap_test_server.h"
+#include "temp_roots.h"
 #include "test_main.h"
 #include "whois_test_server.h"
 
@@ -20,7 +22,7 @@ namespace {
 class Cli
 {
 public:
-    explicit Cli(const QString &dnsServer) : m_dns(dnsServer) {}
+    explicit Cli(const QString &dnsServer) : m_dns(dnsServer) { quintor::test::WriteNoRdapBootstrap(m_config.path()); }
 
     QProcess *start(const QStringList &args)
     {
@@ -135,6 +137,53 @@ private slots:
     // The quick check of names that do not resolve ends at the TLD's whois server: the
     // server's own count of open connections never passes its limit, on the DNS pre-check
     // path as on the full-whois path.
+    void checkAsksRdapAndShowsItsHost()
+    {
+        quintor::test::DnsmasqServer dns;
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        quintor::test::RdapTestServer rdap;
+        QVERIFY(rdap.start());
+        rdap.setAnswer("/rdap/domain/taken.rtest",
+                       {200, quintor::test::RdapDomainJson(QStringLiteral("taken.rtest")), {}});
+        QTemporaryDir files;
+        const QString bootstrap = files.filePath(QStringLiteral("dns.json"));
+        QFile out(bootstrap);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(quintor::test::RdapBootstrapFor({QStringLiteral("rtest")}, rdap.baseUrl()));
+        out.close();
+
+        Cli cli(dns.hostPort());
+        QString text, err;
+        QCOMPARE(
+            cli.run({QStringLiteral("rdap-bootstrap"), QStringLiteral("update"), QStringLiteral("--from"), bootstrap},
+                    &text, &err),
+            0);
+        QVERIFY2(text.endsWith(QStringLiteral(": 1 TLDs\n")), qPrintable(text + err));
+        for (const QStringList &s : {QStringList{QStringLiteral("Interval (secs)"), QStringLiteral("0")},
+                                     QStringList{QStringLiteral("Max Connections"), QStringLiteral("4")}})
+            QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("127.0.0.1"),
+                              s.at(0), s.at(1)}),
+                     0);
+        QCOMPARE(cli.run({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}), 0);
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("taken.rtest"), QStringLiteral("free.rtest"),
+                          QStringLiteral("--project"), QStringLiteral("P"), QStringLiteral("--json")},
+                         &text, &err),
+                 0);
+        QMap<QString, QJsonObject> byName;
+        for (const QJsonObject &o : jsonLines(text))
+            byName.insert(o.value(QStringLiteral("Domain")).toString(), o);
+        QCOMPARE(byName.size(), 2);
+        const QJsonObject taken = byName[QStringLiteral("taken.rtest")];
+        QCOMPARE(taken.value(QStringLiteral("Status")).toString(), QStringLiteral("NA"));
+        QCOMPARE(taken.value(QStringLiteral("Whois Server")).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(taken.value(QStringLiteral("Registrar")).toString(), QStringLiteral("Lantern Registrar, LLC"));
+        QCOMPARE(taken.value(QStringLiteral("NS1")).toString(), QStringLiteral("ns1.example.test"));
+        QVERIFY(taken.value(QStringLiteral("Expiry Date")).toString().startsWith(QStringLiteral("2031-03-14")));
+        QCOMPARE(byName[QStringLiteral("free.rtest")].value(QStringLiteral("Status")).toString(),
+                 QStringLiteral("Available"));
+        QCOMPARE(rdap.requests().size(), 2);
+    }
+
     void checkKeepsTheServersConnectionLimit_data()
     {
         QTest::addColumn<bool>("fullWhois");

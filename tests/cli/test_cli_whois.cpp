@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -496,6 +497,78 @@ private slots:
                                 QStringLiteral("/no/such/file")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.contains(QStringLiteral("cannot read")));
+    }
+
+    void protocolIsSetPerTld()
+    {
+        QTemporaryDir config;
+        Run r =
+            cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("get-protocol"), QStringLiteral("com")});
+        QCOMPARE(r.out, QStringLiteral("auto\n"));
+        // Without a copy of its own the bundled bootstrap answers; nothing is asked here.
+        r = cli(config.path(),
+                {QStringLiteral("rdap-bootstrap"), QStringLiteral("url"), QStringLiteral("Example.com")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("https://rdap.verisign.com/com/v1/domain/example.com\n"));
+
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set-protocol"), QStringLiteral("com"),
+                                QStringLiteral("WHOIS")});
+        QCOMPARE(r.exitCode, 0);
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("get-protocol"), QStringLiteral("COM")});
+        QCOMPARE(r.out, QStringLiteral("whois\n"));
+        r = cli(config.path(),
+                {QStringLiteral("rdap-bootstrap"), QStringLiteral("url"), QStringLiteral("example.com")});
+        QCOMPARE(r.out, QStringLiteral("whois\n"));
+
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set-protocol"), QStringLiteral("com"),
+                                QStringLiteral("ftp")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Protocol must be one of auto, rdap, whois.")), qPrintable(r.err));
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("get-protocol"), QStringLiteral("com")});
+        QCOMPARE(r.out, QStringLiteral("whois\n"));
+
+        // RDAP only, for a TLD no service is listed for: the lookup cannot be made.
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set-protocol"), QStringLiteral("xyz"),
+                                QStringLiteral("rdap")});
+        QCOMPARE(r.exitCode, 0);
+        r = cli(config.path(), {QStringLiteral("rdap-bootstrap"), QStringLiteral("url"), QStringLiteral("a.xyz")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.contains(QStringLiteral("no RDAP service is known for .xyz")));
+    }
+
+    void bootstrapUpdateKeepsTheOldCopyOnABadFile()
+    {
+        QTemporaryDir config;
+        QTemporaryDir files;
+        auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(files.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            return f.fileName();
+        };
+        const QByteArray good = R"({"services": [[["rtest"], ["http://127.0.0.1:9/rdap"]]]})";
+        const QString copy = config.path() + QStringLiteral("/Tolvane Technologies/RDAP Bootstrap.json");
+        Run r = cli(config.path(), {QStringLiteral("rdap-bootstrap"), QStringLiteral("update"),
+                                    QStringLiteral("--from"), write(QStringLiteral("good.json"), good)});
+        QCOMPARE(r.exitCode, 0);
+        QFile stored(copy);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), good);
+        stored.close();
+        r = cli(config.path(), {QStringLiteral("rdap-bootstrap"), QStringLiteral("url"), QStringLiteral("a.rtest")});
+        QCOMPARE(r.out, QStringLiteral("http://127.0.0.1:9/rdap/domain/a.rtest\n"));
+
+        r = cli(config.path(), {QStringLiteral("rdap-bootstrap"), QStringLiteral("update"), QStringLiteral("--from"),
+                                write(QStringLiteral("bad.json"), "{\"services\": [[[\"rtest\"]")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("not an RDAP bootstrap file")), qPrintable(r.err));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), good);
+        QCOMPARE(QDir(QFileInfo(copy).absolutePath()).entryList(QDir::Files).filter(QStringLiteral("RDAP")),
+                 QStringList{QStringLiteral("RDAP Bootstrap.json")});
+
+        r = cli(config.path(), {QStringLiteral("rdap-bootstrap"), QStringLiteral("fetch")});
+        QCOMPARE(r.exitCode, 1);
     }
 };
 

@@ -185,8 +185,9 @@ private slots:
         QCOMPARE(t.readString(server, QStringLiteral("Search Token"), QStringLiteral("none")), QStringLiteral("none"));
         QCOMPARE(t.readNumber(QStringLiteral("TLD List"), QStringLiteral("Count"), 0), 40);
         // No temporary file is left on the disk.
-        QCOMPARE(QDir(roots.settingsDir()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("Whois Setup v2.json")});
+        QStringList left = QDir(roots.settingsDir()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("RDAP Bootstrap.json")); // the fixture's, written before the disk filled
+        QCOMPARE(left, QStringList{QStringLiteral("Whois Setup v2.json")});
 
         // The next run reads everything back.
         SettingsTree fresh(t.filePath());

@@ -7,6 +7,11 @@ namespace quintor::test {
 
 // A fresh settings root and data store path for one test; the process's settings trees are
 // pointed at it for the object's lifetime, so no test touches the user's own profile.
+// Writes a bootstrap without any RDAP service under the settings root configRoot: lookups
+// then ask whois only, so that no test reaches a registry's RDAP server. A test that wants
+// RDAP writes its own bootstrap pointing at a loopback server.
+void WriteNoRdapBootstrap(const QString &configRoot);
+
 class TempRoots
 {
 public:

@@ -253,9 +253,11 @@ void WhoisTestServer::serve(int fd, int index)
         break;
     }
     }
+    // Counted out before the client can see the close: a client that starts its next query
+    // on the end of this one must not find it still counted.
+    --m_concurrent;
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
-    --m_concurrent;
     QMutexLocker lock(&m_mutex);
     m_connections[index].closedMs = nowMs();
 }

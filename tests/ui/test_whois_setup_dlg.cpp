@@ -6,6 +6,7 @@
 
 #include "platform/settings_tree.h"
 #include "ui/whois_setup_dlg.h"
+#include "whois/rdap_record.h"
 #include "whois/whois_settings.h"
 
 #include <QAbstractItemDelegate>
@@ -138,9 +139,9 @@ private slots:
         QTest::addColumn<QStringList>("firstItems");
 
         QTest::newRow("all TLDs") << int(CWhoisSetupDlg::AllTlds) << QString() << u"TLD & Whois Server"_s
-                                  << QStringList{u"TLD"_s, u"Whois Server"_s};
+                                  << QStringList{u"TLD"_s, u"Whois Server"_s, u"Protocol"_s};
         QTest::newRow("one TLD") << int(CWhoisSetupDlg::OneTld) << u"de"_s << u"TLD & Whois Server"_s
-                                 << QStringList{u"TLD"_s, u"Whois Server"_s};
+                                 << QStringList{u"TLD"_s, u"Whois Server"_s, u"Protocol"_s};
         QTest::newRow("one server") << int(CWhoisSetupDlg::OneServer) << kRegistrarServer << u"The Whois Server"_s
                                     << QStringList{u"Whois Server"_s};
     }
@@ -301,6 +302,39 @@ private slots:
         QCOMPARE(dlg.gridValue(u"Date Format"_s), u"Auto"_s);
         QCOMPARE(GetWhoisServerForDomain(u"example.de"_s), DefaultServerForTld(u"de"_s));
         QCOMPARE(listTexts(dlg.tldList()), DefaultTlds());
+    }
+
+    void protocolOfATldIsSetThroughTheGrid()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        selectTld(dlg, u"nl"_s);
+        QCOMPARE(dlg.gridValue(u"Protocol"_s), u"auto"_s);
+        QVERIFY(dlg.SetGridValue(u"Protocol"_s, u"whois"_s));
+        QCOMPARE(GetTldProtocol(u"nl"_s), LookupProtocol::Whois);
+        QCOMPARE(dlg.gridValue(u"Protocol"_s), u"whois"_s);
+        // The protocol belongs to the TLD, not to the server de shares nothing with.
+        QCOMPARE(GetTldProtocol(u"de"_s), LookupProtocol::Auto);
+        selectTld(dlg, u"de"_s);
+        QCOMPARE(dlg.gridValue(u"Protocol"_s), u"auto"_s);
+
+        QVERIFY(!dlg.SetGridValue(u"Protocol"_s, u"gopher"_s));
+        QCOMPARE(m_prompt->messages.size(), 1);
+        QVERIFY(m_prompt->messages.first().startsWith(u"Protocol must be one of auto, rdap, whois."_s));
+        QCOMPARE(GetTldProtocol(u"de"_s), LookupProtocol::Auto);
+
+        CWhoisSetupDlg serverOnly(CWhoisSetupDlg::OneServer, kRegistrarServer);
+        QCOMPARE(serverOnly.gridItem(u"Protocol"_s), nullptr);
+
+        // The editor offers the three protocols, starting at the stored one.
+        CWhoisSetupDlg shown(CWhoisSetupDlg::OneTld, u"nl"_s);
+        shown.show();
+        auto *combo = qobject_cast<QComboBox *>(openEditor(shown, u"Protocol"_s));
+        QVERIFY(combo);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        QCOMPARE(items, (QStringList{u"auto"_s, u"rdap"_s, u"whois"_s}));
+        QCOMPARE(combo->currentText(), u"whois"_s);
     }
 
     void addingATld_data()

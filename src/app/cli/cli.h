@@ -38,6 +38,7 @@ int runParse(Args args);
 int runWhoisConfig(Args args);
 // Exit 0 when every TLD's settings read both probe answers right, QueryFailed otherwise.
 int runSelftest(QStringList tlds, bool json);
+int runRdapBootstrap(Args args);
 int runProject(Args args);
 int runCheck(Args args);
 int runLookup(Args args);

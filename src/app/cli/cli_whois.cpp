@@ -2,8 +2,10 @@
 
 #include "app/cli/cli.h"
 #include "lookup/tld_selftest.h"
+#include "net/rdap_bootstrap.h"
 #include "platform/code_page.h"
 #include "platform/settings_tree.h"
+#include "whois/rdap_record.h"
 #include "whois/whois_client.h"
 #include "whois/whois_date.h"
 #include "whois/whois_parser.h"
@@ -383,8 +385,46 @@ int runWhoisConfig(Args args)
     }
     if (sub == QStringLiteral("selftest"))
         return runSelftest(p.mid(1), json);
+    if (sub == QStringLiteral("set-protocol") && p.size() == 3) {
+        const WhoisValueResult result = SetTldProtocolText(p.at(1), p.at(2));
+        if (!result.ok)
+            return fail(result.message.startsWith(QStringLiteral("The whois settings")) ? FileFailed : BadInput,
+                        result.message);
+        return Success;
+    }
+    if (sub == QStringLiteral("get-protocol") && p.size() == 2) {
+        printOut(LookupProtocolName(GetTldProtocol(p.at(1))) + QLatin1Char('\n'));
+        return Success;
+    }
     return fail(BadInput, QStringLiteral("usage: whois-config tlds | set-tld TLD SERVER | set SERVER NAME VALUE | get "
-                                         "SERVER NAME | set-selftest-name TLD NAME | selftest [TLD...]"));
+                                         "SERVER NAME | set-protocol TLD auto|rdap|whois | get-protocol TLD | "
+                                         "set-selftest-name TLD NAME | selftest [TLD...]"));
+}
+
+int runRdapBootstrap(Args args)
+{
+    QString from, error;
+    if (!args.takeOption(QStringLiteral("--from"), from, error))
+        return fail(BadInput, error);
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    const QStringList &p = args.positional();
+    if (p.size() == 2 && p.at(0) == QStringLiteral("url") && from.isEmpty()) {
+        const RdapPlan plan = PlanRdapLookup(p.at(1).trimmed());
+        if (!plan.failure.isEmpty())
+            return fail(QueryFailed, plan.failure);
+        printOut((plan.url.isEmpty() ? QStringLiteral("whois") : plan.url) + QLatin1Char('\n'));
+        return Success;
+    }
+    if (p.size() != 1 || p.at(0) != QStringLiteral("update"))
+        return fail(BadInput, QStringLiteral("usage: rdap-bootstrap update [--from FILE|URL] | url DOMAIN"));
+    if (from.isEmpty())
+        from = QStringLiteral("https://data.iana.org/rdap/dns.json");
+    const RdapBootstrapUpdate result = UpdateUserRdapBootstrapFrom(from);
+    if (!result.ok)
+        return fail(FileFailed, result.message);
+    printOut(QStringLiteral("%1: %2 TLDs\n").arg(UserRdapBootstrapPath()).arg(result.tlds));
+    return Success;
 }
 
 } // namespace quintor::cli

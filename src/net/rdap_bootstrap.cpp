@@ -1,0 +1,218 @@
+#include "net/rdap_bootstrap.h"
+
+#include "net/rdap_http.h"
+#include "platform/settings_tree.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QSaveFile>
+
+namespace quintor {
+
+namespace {
+
+// A bootstrap file is a few tens of kilobytes; anything far larger is something else.
+constexpr qint64 kMaxBootstrapBytes = 4 * 1024 * 1024;
+
+// The services of the default TLDs, as their registries publish them.
+const char kBundled[] = R"({
+  "description": "RDAP services of the default TLDs",
+  "version": "1.0",
+  "services": [
+    [["com"], ["https://rdap.verisign.com/com/v1/"]],
+    [["net"], ["https://rdap.verisign.com/net/v1/"]],
+    [["org"], ["https://rdap.publicinterestregistry.org/rdap/"]],
+    [["info", "mobi", "pro", "asia", "aero"], ["https://rdap.identitydigital.services/rdap/"]],
+    [["biz"], ["https://rdap.nic.biz/"]],
+    [["name"], ["https://tld-rdap.verisign.com/name/v1/"]],
+    [["cc"], ["https://tld-rdap.verisign.com/cc/v1/"]],
+    [["tv"], ["https://rdap.nic.tv/"]],
+    [["tel"], ["https://rdap.nic.tel/"]],
+    [["coop"], ["https://rdap.registry.coop/rdap/"]],
+    [["uk"], ["https://rdap.nominet.uk/uk/"]],
+    [["au"], ["https://rdap.cctld.au/rdap/"]],
+    [["in"], ["https://rdap.nixiregistry.in/rdap/"]],
+    [["ca"], ["https://rdap.ca.fury.ca/rdap/"]],
+    [["nl"], ["https://rdap.sidn.nl/"]],
+    [["fr"], ["https://rdap.nic.fr/"]],
+    [["tw"], ["https://ccrdap.twnic.tw/tw/"]],
+    [["kr"], ["https://rdap.nic.or.kr/"]]
+  ]
+}
+)";
+
+// Of a service's URLs, the https one when there is one (the file lists both for some).
+QString pickBaseUrl(const QJsonArray &urls)
+{
+    QString chosen;
+    for (const QJsonValue &v : urls) {
+        const QString url = v.toString();
+        if (HostOfHttpUrl(url).isEmpty())
+            continue;
+        if (chosen.isEmpty() ||
+            (url.startsWith(QStringLiteral("https:")) && !chosen.startsWith(QStringLiteral("https:"))))
+            chosen = url;
+    }
+    if (!chosen.isEmpty() && !chosen.endsWith(QLatin1Char('/')))
+        chosen += QLatin1Char('/');
+    return chosen;
+}
+
+} // namespace
+
+bool RdapBootstrap::parse(const QByteArray &bytes, QString &error)
+{
+    if (bytes.size() > kMaxBootstrapBytes) {
+        error = QStringLiteral("the file is larger than a bootstrap file can be (%1 bytes)").arg(kMaxBootstrapBytes);
+        return false;
+    }
+    QJsonParseError jsonError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &jsonError);
+    if (doc.isNull()) {
+        error = QStringLiteral("not JSON: %1 at offset %2").arg(jsonError.errorString()).arg(jsonError.offset);
+        return false;
+    }
+    const QJsonValue services = doc.object().value(QStringLiteral("services"));
+    if (!doc.isObject() || !services.isArray()) {
+        error = QStringLiteral("no \"services\" list");
+        return false;
+    }
+    QHash<QString, QString> map;
+    const QJsonArray list = services.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonArray service = list.at(i).toArray();
+        if (service.size() < 2 || !service.at(0).isArray() || !service.at(1).isArray()) {
+            error = QStringLiteral("service %1 is not a pair of a TLD list and a URL list").arg(i + 1);
+            return false;
+        }
+        const QString base = pickBaseUrl(service.at(1).toArray());
+        if (base.isEmpty()) {
+            error = QStringLiteral("service %1 has no http or https address").arg(i + 1);
+            return false;
+        }
+        for (const QJsonValue &tld : service.at(0).toArray()) {
+            const QString name = tld.toString().trimmed().toLower();
+            if (!name.isEmpty())
+                map.insert(name, base);
+        }
+    }
+    m_baseByTld = std::move(map);
+    return true;
+}
+
+QString RdapBootstrap::baseUrlFor(const QString &domain) const
+{
+    const QString name = domain.trimmed().toLower();
+    // Longest suffix first: "co.uk" before "uk".
+    for (qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0; dot = name.indexOf(QLatin1Char('.'), dot + 1)) {
+        const auto it = m_baseByTld.constFind(name.mid(dot + 1));
+        if (it != m_baseByTld.constEnd())
+            return it.value();
+    }
+    return {};
+}
+
+const QByteArray &BundledRdapBootstrap()
+{
+    static const QByteArray bytes(kBundled, sizeof(kBundled) - 1);
+    return bytes;
+}
+
+QString UserRdapBootstrapPath()
+{
+    return QDir(configRoot()).filePath(QLatin1String(kCompanyKey) + QStringLiteral("/RDAP Bootstrap.json"));
+}
+
+RdapBootstrap CurrentRdapBootstrap()
+{
+    // Read on every lookup start: keep the parsed copy while the file stays the same.
+    static QMutex mutex;
+    static QString cachedPath;
+    static QDateTime cachedTime;
+    static qint64 cachedSize = -1;
+    static RdapBootstrap cached;
+    static bool cachedValid = false;
+
+    const QString path = UserRdapBootstrapPath();
+    const QFileInfo info(path);
+    QMutexLocker lock(&mutex);
+    if (cachedValid && path == cachedPath && info.exists() && info.lastModified() == cachedTime &&
+        info.size() == cachedSize)
+        return cached;
+    RdapBootstrap user;
+    QString error;
+    QFile file(path);
+    if (info.exists() && file.open(QIODevice::ReadOnly) && user.parse(file.read(kMaxBootstrapBytes + 1), error)) {
+        cachedPath = path;
+        cachedTime = info.lastModified();
+        cachedSize = info.size();
+        cached = user;
+        cachedValid = true;
+        return user;
+    }
+    cachedValid = false;
+    static const RdapBootstrap bundled = [] {
+        RdapBootstrap b;
+        QString e;
+        b.parse(BundledRdapBootstrap(), e);
+        return b;
+    }();
+    return bundled;
+}
+
+RdapBootstrapUpdate ReplaceUserRdapBootstrap(const QByteArray &bytes)
+{
+    RdapBootstrapUpdate result;
+    RdapBootstrap check;
+    QString error;
+    if (!check.parse(bytes, error)) {
+        result.message = QStringLiteral("not an RDAP bootstrap file: %1").arg(error);
+        return result;
+    }
+    const QString path = UserRdapBootstrapPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Written beside the old copy and renamed over it only when whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        result.message = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    result.ok = true;
+    result.tlds = check.size();
+    return result;
+}
+
+RdapBootstrapUpdate UpdateUserRdapBootstrapFrom(const QString &source)
+{
+    if (!HostOfHttpUrl(source).isEmpty()) {
+        HttpGetRequest request;
+        request.url = source;
+        request.accept = "application/json";
+        request.maxBytes = kMaxBootstrapBytes;
+        request.deadlineMs = 60000;
+        const HttpGetResult got = HttpGet(request);
+        if (!got.transferred || got.httpStatus != 200) {
+            RdapBootstrapUpdate failed;
+            failed.message = got.transferred
+                                 ? QStringLiteral("%1 answered with HTTP status %2").arg(source).arg(got.httpStatus)
+                                 : QStringLiteral("cannot fetch %1: %2").arg(source, got.error);
+            return failed;
+        }
+        return ReplaceUserRdapBootstrap(got.body);
+    }
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        RdapBootstrapUpdate failed;
+        failed.message = QStringLiteral("cannot read %1: %2").arg(source, file.errorString());
+        return failed;
+    }
+    return ReplaceUserRdapBootstrap(file.read(kMaxBootstrapBytes + 1));
+}
+
+} // namespace quintor

@@ -1,0 +1,207 @@
+#include "rdap_test_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quintor::test {
+
+namespace {
+
+bool sendAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+RdapTestServer::~RdapTestServer()
+{
+    stop();
+}
+
+bool RdapTestServer::start()
+{
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listenFd < 0)
+        return false;
+    const int one = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = 0;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 || ::listen(m_listenFd, 64) != 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        return false;
+    }
+    socklen_t len = sizeof sa;
+    ::getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&sa), &len);
+    m_port = ntohs(sa.sin_port);
+    m_stopping = false;
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void RdapTestServer::stop()
+{
+    if (m_listenFd < 0)
+        return;
+    m_stopping = true;
+    ::shutdown(m_listenFd, SHUT_RDWR);
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    for (std::thread &t : m_workers) {
+        if (t.joinable())
+            t.join();
+    }
+    m_workers.clear();
+}
+
+QString RdapTestServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/rdap/").arg(m_port);
+}
+
+void RdapTestServer::setAnswer(const QByteArray &path, const Answer &answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answers.insert(path, answer);
+}
+
+QList<QByteArray> RdapTestServer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+void RdapTestServer::acceptLoop()
+{
+    while (!m_stopping) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        m_workers.emplace_back([this, fd] { serve(fd); });
+    }
+}
+
+void RdapTestServer::serve(int fd)
+{
+    QByteArray head;
+    char buf[4096];
+    while (!m_stopping && !head.contains("\r\n\r\n") && head.size() < 64 * 1024) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0)
+            break;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        head.append(buf, n);
+    }
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    const QByteArray path = requestLine.value(1);
+    Answer answer{404, QByteArray(R"({"errorCode":404,"title":"Not Found"})"), {}};
+    {
+        QMutexLocker lock(&m_mutex);
+        m_requests << head;
+        const auto it = m_answers.constFind(path);
+        if (it != m_answers.constEnd())
+            answer = *it;
+    }
+    const QByteArray response =
+        "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) +
+        "\r\nContent-Type: application/rdap+json\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+        "\r\nConnection: close\r\n" + answer.extraHeaders + "\r\n";
+    if (sendAll(fd, response.constData(), response.size()))
+        sendAll(fd, answer.body.constData(), answer.body.size());
+    ::shutdown(fd, SHUT_WR);
+    // Let the client read to the end before the socket goes.
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 1000);
+    ::close(fd);
+}
+
+QByteArray RdapBootstrapFor(const QStringList &tlds, const QString &base)
+{
+    const QJsonArray service{QJsonArray::fromStringList(tlds), QJsonArray{base}};
+    const QJsonObject root{{QStringLiteral("version"), QStringLiteral("1.0")},
+                           {QStringLiteral("services"), QJsonArray{service}}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+QByteArray RdapDomainJson(const QString &name)
+{
+    const QJsonArray vcard{
+        QStringLiteral("vcard"),
+        QJsonArray{QJsonArray{QStringLiteral("version"), QJsonObject{}, QStringLiteral("text"), QStringLiteral("4.0")},
+                   QJsonArray{QStringLiteral("fn"), QJsonObject{}, QStringLiteral("text"),
+                              QStringLiteral("Lantern Registrar, LLC")}}};
+    const QJsonObject registrar{{QStringLiteral("objectClassName"), QStringLiteral("entity")},
+                                {QStringLiteral("roles"), QJsonArray{QStringLiteral("registrar")}},
+                                {QStringLiteral("publicIds"),
+                                 QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("IANA Registrar ID")},
+                                                        {QStringLiteral("identifier"), QStringLiteral("1234")}}}},
+                                {QStringLiteral("vcardArray"), vcard}};
+    const QJsonObject abuse{{QStringLiteral("objectClassName"), QStringLiteral("entity")},
+                            {QStringLiteral("roles"), QJsonArray{QStringLiteral("abuse")}}};
+    auto event = [](const char *action, const char *date) {
+        return QJsonObject{{QStringLiteral("eventAction"), QLatin1String(action)},
+                           {QStringLiteral("eventDate"), QLatin1String(date)}};
+    };
+    const QJsonObject domain{
+        {QStringLiteral("objectClassName"), QStringLiteral("domain")},
+        {QStringLiteral("ldhName"), name.toUpper()},
+        {QStringLiteral("status"), QJsonArray{QStringLiteral("client transfer prohibited"), QStringLiteral("active")}},
+        {QStringLiteral("entities"), QJsonArray{abuse, registrar}},
+        {QStringLiteral("events"),
+         QJsonArray{event("registration", "2009-03-14T10:00:00Z"), event("expiration", "2031-03-14T10:00:00Z"),
+                    event("last changed", "2025-02-01T08:30:12.5Z"),
+                    event("last update of RDAP database", "2026-12-01T00:00:00Z")}},
+        {QStringLiteral("nameservers"),
+         QJsonArray{QJsonObject{{QStringLiteral("objectClassName"), QStringLiteral("nameserver")},
+                                {QStringLiteral("ldhName"), QStringLiteral("NS1.EXAMPLE.TEST")}},
+                    QJsonObject{{QStringLiteral("objectClassName"), QStringLiteral("nameserver")},
+                                {QStringLiteral("ldhName"), QStringLiteral("ns2.example.test")}}}}};
+    return QJsonDocument(domain).toJson(QJsonDocument::Compact);
+}
+
+} // namespace quintor::test
