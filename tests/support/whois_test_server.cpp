@@ -1,5 +1,7 @@
 #include "whois_test_server.h"
 
+#include "loopback_listener.h"
+
 #include <QDateTime>
 
 #include <arpa/inet.h>
@@ -58,23 +60,9 @@ WhoisTestServer::~WhoisTestServer()
 
 bool WhoisTestServer::start(quint16 port)
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listenFd = OpenLoopbackListener(port, 128, m_port);
     if (m_listenFd < 0)
         return false;
-    const int one = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 || ::listen(m_listenFd, 128) != 0) {
-        ::close(m_listenFd);
-        m_listenFd = -1;
-        return false;
-    }
-    socklen_t len = sizeof sa;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&sa), &len);
-    m_port = ntohs(sa.sin_port);
     m_stopping = false;
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return true;
