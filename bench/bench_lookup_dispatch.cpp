@@ -179,6 +179,27 @@ void reportRate(benchmark::State &state, int names, qint64 ms)
     state.counters["names_per_s"] = names * 1000.0 / double(std::max<qint64>(1, ms));
 }
 
+// Times quintor-cli check of names once per iteration; false when a run did not report
+// every name (the benchmark is then marked as failed).
+bool timeChecks(benchmark::State &state, CliWorld &w, const QStringList &names, const QStringList &options)
+{
+    const int n = static_cast<int>(names.size());
+    for (auto _ : state) {
+        QString error;
+        QElapsedTimer t;
+        t.start();
+        const int lines = w.check(names, options, error);
+        const qint64 ms = t.elapsed();
+        if (lines != n) {
+            state.SkipWithError(
+                qPrintable(error.isEmpty() ? QStringLiteral("%1 of %2 names reported").arg(lines).arg(n) : error));
+            return false;
+        }
+        reportRate(state, n, ms);
+    }
+    return true;
+}
+
 // Runs work(i) for i in 0..count-1 on the given number of threads, each taking the next index.
 qint64 onThreads(int threads, int count, const std::function<void(int)> &work)
 {
@@ -206,19 +227,7 @@ void BM_PreCheckThroughCli(benchmark::State &state)
     QStringList names;
     for (int i = 0; i < n; ++i)
         names << resolvingName(i);
-    for (auto _ : state) {
-        QString error;
-        QElapsedTimer t;
-        t.start();
-        const int lines = w->check(names, {}, error);
-        const qint64 ms = t.elapsed();
-        if (lines != n) {
-            state.SkipWithError(
-                qPrintable(error.isEmpty() ? QStringLiteral("%1 of %2 names reported").arg(lines).arg(n) : error));
-            return;
-        }
-        reportRate(state, n, ms);
-    }
+    timeChecks(state, *w, names, {});
 }
 
 // The same resolves as the pre-check (the name, then a name that surely does not exist) on
@@ -261,19 +270,8 @@ void BM_WhoisThroughCli(benchmark::State &state)
         return;
     const int n = whoisNames();
     const QStringList names = whoisNamesAcrossSites(*w, n);
-    for (auto _ : state) {
-        QString error;
-        QElapsedTimer t;
-        t.start();
-        const int lines = w->check(names, {QStringLiteral("--full-whois")}, error);
-        const qint64 ms = t.elapsed();
-        if (lines != n) {
-            state.SkipWithError(
-                qPrintable(error.isEmpty() ? QStringLiteral("%1 of %2 names reported").arg(lines).arg(n) : error));
-            return;
-        }
-        reportRate(state, n, ms);
-    }
+    if (!timeChecks(state, *w, names, {QStringLiteral("--full-whois")}))
+        return;
     // What the servers' limits allow when every slot is always busy.
     state.counters["limit_sum"] = w->limitSum();
     state.counters["ideal_per_s"] = w->limitSum() * 1000.0 / kWhoisAnswerDelayMs;
