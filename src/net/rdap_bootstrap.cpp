@@ -131,39 +131,38 @@ QString UserRdapBootstrapPath()
 
 RdapBootstrap CurrentRdapBootstrap()
 {
-    // Read on every lookup start: keep the parsed copy while the file stays the same.
-    static QMutex mutex;
-    static QString cachedPath;
-    static QDateTime cachedTime;
-    static qint64 cachedSize = -1;
-    static RdapBootstrap cached;
-    static bool cachedValid = false;
-
-    const QString path = UserRdapBootstrapPath();
-    const QFileInfo info(path);
-    QMutexLocker lock(&mutex);
-    if (cachedValid && path == cachedPath && info.exists() && info.lastModified() == cachedTime &&
-        info.size() == cachedSize)
-        return cached;
-    RdapBootstrap user;
-    QString error;
-    QFile file(path);
-    if (info.exists() && file.open(QIODevice::ReadOnly) && user.parse(file.read(kMaxBootstrapBytes + 1), error)) {
-        cachedPath = path;
-        cachedTime = info.lastModified();
-        cachedSize = info.size();
-        cached = user;
-        cachedValid = true;
-        return user;
-    }
-    cachedValid = false;
     static const RdapBootstrap bundled = [] {
         RdapBootstrap b;
         QString e;
         b.parse(BundledRdapBootstrap(), e);
         return b;
     }();
-    return bundled;
+    // Read on every lookup start: keep what the user's file gave (its parsed copy, or that it
+    // does not parse) while the file stays the same, so a damaged file is not read again for
+    // every lookup.
+    static QMutex mutex;
+    static QString cachedPath;
+    static QDateTime cachedTime;
+    static qint64 cachedSize = -1;
+    static RdapBootstrap cached;
+    static bool cachedParsed = false;
+
+    const QString path = UserRdapBootstrapPath();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return bundled;
+    QMutexLocker lock(&mutex);
+    if (path != cachedPath || info.lastModified() != cachedTime || info.size() != cachedSize) {
+        RdapBootstrap user;
+        QString error;
+        QFile file(path);
+        cachedParsed = file.open(QIODevice::ReadOnly) && user.parse(file.read(kMaxBootstrapBytes + 1), error);
+        cached = cachedParsed ? user : RdapBootstrap();
+        cachedPath = path;
+        cachedTime = info.lastModified();
+        cachedSize = info.size();
+    }
+    return cachedParsed ? cached : bundled;
 }
 
 RdapBootstrapUpdate ReplaceUserRdapBootstrap(const QByteArray &bytes)
