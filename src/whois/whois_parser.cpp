@@ -657,9 +657,21 @@ int ExtractNameServersByList(const QString &answer, const QString &tokenList, QS
         while (end > start && inSet(text[end - 1], kServerCopyTrim))
             --end;
     };
+    // A host listed once per address (an IPv4 and an IPv6 line) is one name server.
+    QSet<QString> seen;
+    auto append = [&](QStringView host) {
+        const QString folded = host.toString().toLower();
+        if (seen.contains(folded))
+            return;
+        seen.insert(folded);
+        list.append(host.toString());
+    };
 
-    // Each pass finds the next labelled server: the copy moves past the value just read.
+    // Each pass finds the next labelled server: the copy moves past the value just read. The
+    // blanks that open the next line stay in the copy, for a label that starts with them
+    // (.kr's "   Host Name" under "Secondary Name Server" labels every server but the first).
     ListReader reader(*tokens, text);
+    int labelled = 0;
     for (;;) {
         bool found = false;
         qsizetype textStart = 0;
@@ -671,36 +683,54 @@ int ExtractNameServersByList(const QString &answer, const QString &tokenList, QS
             break; // cannot happen: the value is a piece of the copy
         start = at + value.size();
         trimCopy();
+        qsizetype lineStart = start;
+        while (lineStart > 0 && (text[lineStart - 1] == u' ' || text[lineStart - 1] == u'\t'))
+            --lineStart;
+        if (lineStart > 0 && (text[lineStart - 1] == u'\n' || text[lineStart - 1] == u'\r'))
+            start = lineStart;
         const QStringView host = normalizeNameServer(value);
-        if (!host.isEmpty())
-            list.append(host.toString());
+        if (!host.isEmpty()) {
+            ++labelled;
+            append(host);
+        }
     }
 
-    // One header line followed by one host per line.
-    if (list.size() == 1) {
-        while (list.size() < 4) {
+    // One header line followed by one host per line. Once a host was read, two lines in a row
+    // without one (a blank line counts) end the block: what follows is another section or the
+    // terms of use, whose words can pass for host names ("limits." at the end of a sentence).
+    // A single line between hosts (a handle under each host) does not.
+    if (labelled == 1) {
+        trimCopy();
+        bool readHost = false;
+        int linesWithout = 0;
+        while (list.size() < kMaxListedNameServers) {
             const QStringView copy = text.sliced(start, end - start);
             const qsizetype lineEnd = indexOfLineEnd(copy);
             const QStringView line = lineEnd < 0 ? copy : copy.first(lineEnd);
             if (line.isEmpty())
                 break;
             start += line.size();
+            // The blank lines the trim below steps over.
+            int breaks = 0;
+            for (qsizetype i = start; i < end && inSet(text[i], kServerCopyTrim); ++i) {
+                if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= end || text[i + 1] != u'\n')))
+                    ++breaks;
+            }
             trimCopy();
             const QStringView host = normalizeNameServer(line);
-            if (!host.isEmpty())
-                list.append(host.toString());
+            if (!host.isEmpty()) {
+                append(host);
+                readHost = true;
+                linesWithout = 0;
+            } else {
+                ++linesWithout;
+            }
+            if (readHost)
+                linesWithout += std::max(0, breaks - 1);
+            if (readHost && linesWithout >= 2)
+                break;
         }
     }
-    // A host listed once per address (an IPv4 and an IPv6 line) is one name server: the
-    // repeat would push a real one out of the four the record keeps.
-    QSet<QString> seen;
-    list.removeIf([&seen](const QString &host) {
-        const QString folded = host.toLower();
-        if (seen.contains(folded))
-            return true;
-        seen.insert(folded);
-        return false;
-    });
     return static_cast<int>(list.size());
 }
 

@@ -48,7 +48,10 @@ QString ExtractByTokens(QString &text, const QString &tokenList, bool restoreTex
 // built-in list when the server has none. The answer itself is not changed.
 QString ExtractField(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList);
 
-// The name servers of the answer in order of appearance; list is replaced. Returns the count.
+// The name servers of the answer in order of appearance, each once; list is replaced. Returns
+// the count. Where a header line is followed by one host per line, at most this many are read
+// (a delegation rarely has more than 13).
+inline constexpr int kMaxListedNameServers = 13;
 int ExtractNameServers(const QString &answer, const QString &server, QStringList &list);
 
 // The host name held by a name-server line ("ns1.example.net", "ns1.example.net 192.0.2.1",

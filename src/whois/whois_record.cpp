@@ -70,6 +70,28 @@ void applyAnswerKind(WhoisRecord &r, const QString &searchToken)
         r.evidence = QStringLiteral("no not-found phrase in the answer");
 }
 
+// The .com/.net registry once answered a bare name with every record that starts with it: name
+// server hosts ("Server Name: GOOGLE.COM.EXAMPLE.NET", each with a registrar and a referral of
+// its own) before the domain's own record. The domain's fields are read from its record on.
+QStringView OwnRecordOf(const QString &answer)
+{
+    const QStringView text(answer);
+    qsizetype lineStart = 0;
+    bool hostRecords = false;
+    while (lineStart < text.size()) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const QStringView line = text.sliced(lineStart, lineEnd - lineStart).trimmed();
+        if (line.startsWith(u"Server Name:"))
+            hostRecords = true;
+        else if (line.startsWith(u"Domain Name:"))
+            return hostRecords ? text.sliced(lineStart) : text;
+        lineStart = lineEnd + 1;
+    }
+    return text;
+}
+
 } // namespace
 
 WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &settings, bool fromRegistry)
@@ -80,21 +102,23 @@ WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &set
     if (answer.contains(kResolvesPhrase))
         r.outcome = WhoisRecord::Outcome::Resolved;
     r.availability = DecideAvailabilityByToken(answer, settings.searchToken, r.address);
-    r.status = ExtractFieldByList(answer, settings.statusTokens);
-    r.registrar = ExtractFieldByList(answer, settings.registrarTokens);
+    const QStringView own = OwnRecordOf(answer);
+    const QString record = own.size() == answer.size() ? answer : own.toString();
+    r.status = ExtractFieldByList(record, settings.statusTokens);
+    r.registrar = ExtractFieldByList(record, settings.registrarTokens);
     // The order one date shows settles the ambiguous dates read after it.
     QString format = settings.dateFormat;
     auto date = [&](const QString &tokens) {
         OleDateTime d;
-        return ExtractWhoisDateByList(answer, tokens, d, format) ? d : OleDateTime();
+        return ExtractWhoisDateByList(record, tokens, d, format) ? d : OleDateTime();
     };
     r.expiry = date(settings.expiryTokens);
     r.created = date(settings.createdTokens);
     r.updated = date(settings.updatedTokens);
     r.dateFormatUsed = format;
-    ExtractNameServersByList(answer, settings.nameServerTokens, r.nameServers);
+    ExtractNameServersByList(record, settings.nameServerTokens, r.nameServers);
     if (fromRegistry)
-        r.referral = ExtractReferralByToken(answer, settings.referralToken);
+        r.referral = ExtractReferralByToken(record, settings.referralToken);
     r.cleaned = CleanupWhoisTextByTokens(answer, settings.cleanupLeading, settings.cleanupTrailing);
     if (r.outcome == WhoisRecord::Outcome::Resolved)
         r.evidence = LineOfSearchToken(answer, kResolvesPhrase);

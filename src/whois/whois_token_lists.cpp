@@ -85,6 +85,7 @@ const char16_t *const kCreated[] = {
     u"Registration Time:",
     u"First registration date",
     u"[Registered Date]",
+    u"{lf}registration:",
 };
 
 const char16_t *const kUpdated[] = {
@@ -109,6 +110,10 @@ const char16_t *const kUpdated[] = {
     u"Entry updated:{lf}",
     u"{lf}Updated On:",
     u"{lf}changed",
+    u"{lf}Changed:",
+    u"Domain record last updated",
+    u"[Last Update]",
+    u"{lf}modified:",
 };
 
 const char16_t *const kNameServers[] = {

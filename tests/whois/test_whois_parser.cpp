@@ -306,11 +306,50 @@ void WhoisParserTest::nameServers_data()
                           "   NS3.HOST.EXAMPLE\n   NS4.HOST.EXAMPLE\n\nRecord expires on 12-May-2026.\n")
         << QStringList{QStringLiteral("NS1.HOST.EXAMPLE"), QStringLiteral("NS2.HOST.EXAMPLE"),
                        QStringLiteral("NS3.HOST.EXAMPLE"), QStringLiteral("NS4.HOST.EXAMPLE")};
-    QTest::newRow("header layout stops at four")
-        << QStringLiteral("Name servers:\n  a.host.example\n  b.host.example\n  c.host.example\n  d.host.example\n"
-                          "  e.host.example\n")
-        << QStringList{QStringLiteral("a.host.example"), QStringLiteral("b.host.example"),
-                       QStringLiteral("c.host.example"), QStringLiteral("d.host.example")};
+    // A header block is read to its end, each host once, up to thirteen.
+    QString fifteen = QStringLiteral("Name servers:\n");
+    QStringList thirteen;
+    for (int i = 1; i <= 15; ++i) {
+        fifteen += QStringLiteral("  ns%1.host.example\n").arg(i);
+        if (i <= kMaxListedNameServers)
+            thirteen << QStringLiteral("ns%1.host.example").arg(i);
+    }
+    QTest::newRow("header layout stops at thirteen") << fifteen << thirteen;
+    QTest::newRow("header layout, a line per address of each host")
+        << QStringLiteral("Name servers\nns2.host.example\t192.0.2.29\nns2.host.example\t2001:db8::2f\n"
+                          "ns3.host.example\t192.0.2.32\nns3.host.example\t2001:db8::53\n"
+                          "ns4.host.example\t192.0.2.26\nns4.host.example\t2001:db8::a7\n\n"
+                          "First registration date\tbefore 1 January 1996\n")
+        << QStringList{QStringLiteral("ns2.host.example"), QStringLiteral("ns3.host.example"),
+                       QStringLiteral("ns4.host.example")};
+    // What follows the block is not read as hosts: the words of the terms of use that end a
+    // sentence ("limits.") or a section's header pass the host test on their own.
+    QTest::newRow("header block ends before the terms of use")
+        << QStringLiteral("    Name servers:\n        ns1.host.example          192.0.2.2\n"
+                          "        ns2.host.example         192.0.2.21\n\n"
+                          "    WHOIS lookup made at 09:41:55 12-Oct-2019\n\n-- \n"
+                          "You may not exceed query rate or volume\nlimits. The data may lag behind the\n"
+                          "register.\n")
+        << QStringList{QStringLiteral("ns1.host.example"), QStringLiteral("ns2.host.example")};
+    QTest::newRow("header block ends at the next section")
+        << QStringLiteral("Name Servers Information:\n\nNS1.HOST.EXAMPLE\nNS2.HOST.EXAMPLE\n  \n\n\n"
+                          "Status Information:\n\nDomain Prohibit Status:\n\na.\nb.\n")
+        << QStringList{QStringLiteral("NS1.HOST.EXAMPLE"), QStringLiteral("NS2.HOST.EXAMPLE")};
+    QTest::newRow("header block with a handle under each host")
+        << QStringLiteral("Domain: lanternfish.test\n\nNameservers\nHostname:             ns1.host.example\nHandle:    "
+                          "           H1-TEST\n"
+                          "Hostname:             ns2.host.example\nHandle:               H1-TEST\n"
+                          "Hostname:             ns3.host.example\nHandle:               H1-TEST\n")
+        << QStringList{QStringLiteral("ns1.host.example"), QStringLiteral("ns2.host.example"),
+                       QStringLiteral("ns3.host.example")};
+    // Each host has its own indented label, the first under a header of its own.
+    QTest::newRow("indented labels under headers")
+        << QStringLiteral("Primary Name Server\n   Host Name                : ns1.host.example\n\n"
+                          "Secondary Name Server\n   Host Name                : ns2.host.example\n"
+                          "   Host Name                : ns3.host.example\n"
+                          "   Host Name                : ns4.host.example\n\n")
+        << QStringList{QStringLiteral("ns1.host.example"), QStringLiteral("ns2.host.example"),
+                       QStringLiteral("ns3.host.example"), QStringLiteral("ns4.host.example")};
     QTest::newRow("header layout, hosts with addresses, blank line skipped")
         << QStringLiteral("    Name servers:\r\n        ns1.host.example     192.0.2.10\r\n\r\n"
                           "        ns2.host.example     2001:db8::10\r\n")
@@ -523,8 +562,8 @@ void WhoisParserTest::builtInListsKeepTheirTokens()
     // inside tokens, and the lists a token name selects.
     auto tokens = [](BuiltInList list) { return BuiltInListText(list).split(QStringLiteral("\r\n")); };
     QCOMPARE(tokens(BuiltInList::Expiry).size(), 34);
-    QCOMPARE(tokens(BuiltInList::Created).size(), 37);
-    QCOMPARE(tokens(BuiltInList::Updated).size(), 21);
+    QCOMPARE(tokens(BuiltInList::Created).size(), 38);
+    QCOMPARE(tokens(BuiltInList::Updated).size(), 25);
     QCOMPARE(tokens(BuiltInList::NameServers).size(), 39);
     QCOMPARE(tokens(BuiltInList::Registrar).size(), 28);
     QCOMPARE(tokens(BuiltInList::Status).size(), 14);

@@ -84,6 +84,9 @@ private slots:
     void readsAnswersAsTheSingleOperations();
     void dateOrderOfOneDateHoldsForTheNext();
     void failureAndPreCheckAnswers();
+    void registryDateLabels_data();
+    void registryDateLabels();
+    void domainRecordAfterHostRecords();
     void workerHandsOverTheRecordReadWithItsStartSettings();
     void workerReadsAFailedQueryAsLookupFailed();
 };
@@ -211,6 +214,79 @@ void TestWhoisRecord::failureAndPreCheckAnswers()
     QCOMPARE(resolved.address, QStringLiteral("192.0.2.7"));
     QVERIFY(resolved.nameServers.isEmpty());
     QVERIFY(!resolved.expiry.isValid());
+}
+
+void TestWhoisRecord::registryDateLabels_data()
+{
+    QTest::addColumn<QString>("tld");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QString>("updated");
+
+    QTest::newRow("de") << "de"
+                        << "Domain: lanternfish.de\nNserver: ns1.host.example\nStatus: connect\n"
+                           "Changed: 2011-03-30T19:36:27+02:00\n\n[Tech-C]\nChanged: 2017-06-05T17:55:26+02:00\n"
+                        << QString() << "2011-03-30";
+    QTest::newRow("se") << "se"
+                        << "domain:           lanternfish.se\ncreated:          2008-10-20\n"
+                           "modified:         2017-09-18\nexpires:          2026-10-20\n"
+                        << "2008-10-20"
+                        << "2017-09-18";
+    QTest::newRow("jp") << "jp"
+                        << "[Domain Name]                   LANTERNFISH.JP\n"
+                           "[Registered Date]               2005/05/30\n"
+                           "[Last Update]                   2023/07/31 12:30:39 (JST)\n"
+                        << "2005-05-30"
+                        << "2023-07-31";
+    QTest::newRow("edu") << "edu"
+                         << "Domain record activated:    15-Jul-1985\n"
+                            "Domain record last updated: 30-Jun-2020\nDomain expires:             31-Jul-2027\n"
+                         << "1985-07-15"
+                         << "2020-06-30";
+    QTest::newRow("ie") << "ie"
+                        << "domain:       lanternfish.ie\nregistration: 21-March-2002\n"
+                           "renewal:      21-March-2027\n"
+                        << "2002-03-21" << QString();
+}
+
+void TestWhoisRecord::registryDateLabels()
+{
+    QFETCH(QString, tld);
+    QFETCH(QString, answer);
+    QFETCH(QString, created);
+    QFETCH(QString, updated);
+    test::TempRoots roots;
+    const QString server = DefaultServerForTld(tld);
+    const WhoisRecord r = ReadWhoisRecord(answer, server, server);
+    QCOMPARE(isoDate(r.created), created);
+    QCOMPARE(isoDate(r.updated), updated);
+}
+
+void TestWhoisRecord::domainRecordAfterHostRecords()
+{
+    // Asked without the "domain" keyword, the .com registry lists every host record whose name
+    // starts with the domain's before the domain's own record; the registrar, the referral and
+    // the dates are the domain's own.
+    test::TempRoots roots;
+    const QString com = DefaultServerForTld(QStringLiteral("com"));
+    const QString answer =
+        QStringLiteral("Whois Server Version 2.0\n\n"
+                       "   Server Name: LANTERNFISH.COM.SPOOF.EXAMPLE\n   IP Address: 192.0.2.9\n"
+                       "   Registrar: SPOOF REGISTRAR, INC.\n   Whois Server: whois.spoof.example\n\n"
+                       "   Domain Name: LANTERNFISH.COM\n   Registrar: LANTERNFISH NAMES, LLC\n"
+                       "   Whois Server: whois.lanternfish-names.example\n   Name Server: NS1.HOST.EXAMPLE\n"
+                       "   Name Server: NS2.HOST.EXAMPLE\n   Updated Date: 10-apr-2006\n   Creation Date: 15-sep-1997\n"
+                       "   Expiration Date: 14-sep-2027\n");
+    const WhoisRecord r = ReadWhoisRecord(answer, com, com);
+    QCOMPARE(r.availability, kStatusTaken);
+    QCOMPARE(r.registrar, QStringLiteral("LANTERNFISH NAMES, LLC"));
+    QCOMPARE(r.referral, QStringLiteral("whois.lanternfish-names.example"));
+    QCOMPARE(r.nameServers, (QStringList{QStringLiteral("NS1.HOST.EXAMPLE"), QStringLiteral("NS2.HOST.EXAMPLE")}));
+    QCOMPARE(isoDate(r.updated), QStringLiteral("2006-04-10"));
+
+    // Host records alone (no record of the domain itself) are read as they stand.
+    const WhoisRecord hostsOnly = ReadWhoisRecord(answer.left(answer.indexOf(u"   Domain Name:")), com, com);
+    QCOMPARE(hostsOnly.registrar, QStringLiteral("SPOOF REGISTRAR, INC"));
 }
 
 void TestWhoisRecord::workerHandsOverTheRecordReadWithItsStartSettings()
