@@ -343,8 +343,8 @@ bool CLookupEngine::AreLookupsRunning() const
 
 void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
 {
-    if (status == WhoisPreCheckFellThrough) {
-        continuePreCheck(lookup);
+    if (status == WhoisPreCheckFellThrough || status == WhoisRdapFellThrough) {
+        continuePreCheck(lookup, status == WhoisRdapFellThrough);
         return;
     }
     if (!lookup->failure.isEmpty())
@@ -394,17 +394,22 @@ bool CLookupEngine::retryLater(const CWhoisLookup *lookup, const QString &server
     return true;
 }
 
-void CLookupEngine::continuePreCheck(CWhoisLookup *lookup)
+void CLookupEngine::continuePreCheck(CWhoisLookup *lookup, bool rdapUnreachable)
 {
     const QString domain = lookup->domain;
     const bool availability = lookup->isAvailabilityCheck;
     m_whoisLookups.RemoveWhoisLookup(lookup);
     // The whois lookup is admitted like any other: under the TLD server's connection limit
-    // and interval. When they refuse it now, it waits at the front of the queue.
-    qCDebug(lcLookup).noquote() << "pre-check of" << domain << "found no address; asking whois";
+    // and interval. When they refuse it now, it waits at the front of the queue. After an RDAP
+    // service that could not be reached, whois alone is asked.
+    if (rdapUnreachable)
+        qCDebug(lcLookup).noquote() << "RDAP for" << domain << "unreachable; asking whois";
+    else
+        qCDebug(lcLookup).noquote() << "pre-check of" << domain << "found no address; asking whois";
     const QString &kind = availability ? LookupKind::Avail : LookupKind::Whois;
-    if (!m_whoisLookups.StartWhoisLookup(domain, QStringLiteral("auto"), availability))
-        AddToLookupQueue(kind, domain, QStringLiteral("auto"), true);
+    const QString server = rdapUnreachable ? kWhoisOnlyServer : QStringLiteral("auto");
+    if (!m_whoisLookups.StartWhoisLookup(domain, server, availability))
+        AddToLookupQueue(kind, domain, server, true);
     slotFreed();
 }
 

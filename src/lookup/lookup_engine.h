@@ -156,7 +156,7 @@ private:
     void wakeAt(const QDateTime &moment);
     // A lookup ended: its slot (and its server) may take the next item.
     void slotFreed();
-    void continuePreCheck(CWhoisLookup *lookup);
+    void continuePreCheck(CWhoisLookup *lookup, bool rdapUnreachable);
     void updateSupportedMask();
     // A refused or unanswered lookup waits at the back of the queue for its server's
     // back-off; false when its retries are used up.

@@ -175,12 +175,14 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     if (FindWhoisLookup(domain) >= 0)
         return false;
     QString chosen = server;
-    const bool fromTldList = server.isEmpty() || server.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0;
+    const bool whoisOnly = server.compare(kWhoisOnlyServer, Qt::CaseInsensitive) == 0;
+    const bool fromTldList =
+        whoisOnly || server.isEmpty() || server.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0;
     RdapPlan rdap;
-    if (fromTldList) {
+    if (fromTldList)
         chosen = GetWhoisServerForDomain(domain);
+    if (fromTldList && !whoisOnly)
         rdap = PlanRdapLookup(domain);
-    }
     // An RDAP lookup counts against the RDAP host's limit and interval, not the whois server's.
     const QString whoisServer = chosen;
     if (!rdap.url.isEmpty())
@@ -353,10 +355,10 @@ bool CWhoisLookupArray::runRdap(CWhoisLookup *lookup, const std::function<void(i
         return true;
     }
     qCDebug(lcWhois).noquote() << a.failure << "- asking whois at" << lookup->whoisServer;
-    // From here the lookup is a whois lookup: its answer is stored under the whois server.
-    QMutexLocker lock(&m_fields);
-    lookup->server = lookup->whoisServer;
-    return false;
+    // The whois server has limits of its own: the owner starts that lookup as any other.
+    lookup->failure = a.failure;
+    report(WhoisRdapFellThrough);
+    return true;
 }
 
 bool CWhoisLookupArray::isListed(const CWhoisLookup *lookup) const

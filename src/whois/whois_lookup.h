@@ -22,8 +22,18 @@ namespace quintor {
 // Completion status of a lookup. A DNS pre-check that found no address (or one of the
 // invalid site IPs) reports WhoisPreCheckFellThrough without asking any whois server: the
 // owner then starts the whois lookup on the TLD's server under that server's own limit and
-// interval, as any other lookup.
-enum WhoisLookupStatus { WhoisAnswerReady = 10, WhoisQueryFailed = 11, WhoisPreCheckFellThrough = 12 };
+// interval, as any other lookup. An RDAP lookup of an "auto" TLD whose RDAP service cannot be
+// reached reports WhoisRdapFellThrough the same way: the owner starts the whois lookup under the
+// whois server's limits (the server parameter kWhoisOnlyServer), never inside the RDAP host's slot.
+enum WhoisLookupStatus {
+    WhoisAnswerReady = 10,
+    WhoisQueryFailed = 11,
+    WhoisPreCheckFellThrough = 12,
+    WhoisRdapFellThrough = 13,
+};
+
+// As a lookup's server: the TLD's whois server with its settings, RDAP left out.
+inline const QString kWhoisOnlyServer = QStringLiteral("whois");
 
 // The overall time a whois query may take, connect to last byte, in seconds.
 int WhoisQueryDeadlineSecs();

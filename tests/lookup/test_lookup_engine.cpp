@@ -6,9 +6,12 @@
 #include "dnsmasq_server.h"
 #include "lookup/finder_commands.h"
 #include "lookup/lookup_engine.h"
+#include "loopback_listener.h"
+#include "net/rdap_bootstrap.h"
 #include "platform/clock.h"
 #include "platform/dns_resolver.h"
 #include "platform/settings_tree.h"
+#include "rdap_test_server.h"
 #include "scripted_prompt.h"
 #include "temp_roots.h"
 #include "test_main.h"
@@ -311,6 +314,38 @@ private slots:
         for (const QString &n : names) {
             QCOMPARE(w.field(n, QStringLiteral("Status")), QStringLiteral("Available"));
             // The record names the server that answered, not the pre-check.
+            QCOMPARE(w.field(n, QStringLiteral("Whois Server")), kAlpha);
+        }
+    }
+
+    // An RDAP service that cannot be reached hands each lookup back to the engine, which asks
+    // the whois server under the whois server's own limit, not inside the RDAP host's slots.
+    void rdapFallbackKeepsTheWhoisServersLimit()
+    {
+        SET_UP_WORLD(w);
+        const quint16 port = test::ClosedLoopbackPort();
+        const QString rdapHost = QStringLiteral("127.0.0.1");
+        QVERIFY(ReplaceUserRdapBootstrap(
+                    test::RdapBootstrapFor({QStringLiteral("alpha")},
+                                           QStringLiteral("http://%1:%2/rdap/").arg(rdapHost).arg(port)))
+                    .ok);
+        WriteWhoisNumber(rdapHost, WhoisValue::MaxConnections, 6);
+        WriteWhoisNumber(rdapHost, WhoisValue::IntervalSecs, 0);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        w.alpha.setAnswerDelay(200);
+        QStringList names;
+        for (int i = 1; i <= 6; ++i)
+            names << QStringLiteral("r%1.alpha").arg(i);
+        w.addFinderNames(names);
+        for (const QString &n : names)
+            QVERIFY(w.engine->AddToLookupQueue(LookupKind::Whois, n, QStringLiteral("auto"), false));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 60000);
+
+        QCOMPARE(w.alpha.connectionCount(), int(names.size()));
+        QCOMPARE(w.alpha.maxConcurrent(), 1);
+        for (const QString &n : names) {
+            QCOMPARE(w.field(n, QStringLiteral("Status")), QStringLiteral("Available"));
             QCOMPARE(w.field(n, QStringLiteral("Whois Server")), kAlpha);
         }
     }

@@ -8,4 +8,8 @@ namespace quintor::test {
 // socket, or -1 when it cannot be had. boundPort gets the port it listens on.
 int OpenLoopbackListener(quint16 port, int backlog, quint16 &boundPort);
 
+// A loopback port that nobody listens on (picked by the system, then let go): a connection to
+// it is refused at once.
+quint16 ClosedLoopbackPort();
+
 } // namespace quintor::test

@@ -2,6 +2,7 @@
 // reader gives, the lookup worker against a loopback RDAP server, the fall-back to whois and
 // the per-TLD protocol.
 
+#include "loopback_listener.h"
 #include "net/rdap_bootstrap.h"
 #include "net/rdap_http.h"
 #include "platform/settings_tree.h"
@@ -20,11 +21,6 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace quintor;
 using test::RdapTestServer;
 using test::WhoisTestServer;
@@ -39,20 +35,6 @@ const QByteArray kWhoisAnswer = "Domain Name: TAKEN.RTEST\r\nRegistrar: Whois Re
 QString isoDate(const OleDateTime &date)
 {
     return date.isValid() ? date.date().toString(Qt::ISODate) : QString();
-}
-
-// A loopback port nobody listens on.
-quint16 closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
 }
 
 QByteArray readFile(const QString &path)
@@ -317,8 +299,9 @@ void TestRdap::protocolDecidesWhoIsAsked_data()
     const QString rdapRegistrar = QStringLiteral("Lantern Registrar, LLC");
     QTest::newRow("auto, RDAP up") << "auto" << true << true << int(WhoisAnswerReady) << kRdapHost << rdapRegistrar
                                    << 0;
-    QTest::newRow("auto, RDAP unreachable: whois")
-        << "auto" << false << true << int(WhoisAnswerReady) << kWhoisHost << whoisRegistrar << 1;
+    // Handed back: the owner asks whois under the whois server's own limits.
+    QTest::newRow("auto, RDAP unreachable: back to the owner for whois")
+        << "auto" << false << true << int(WhoisRdapFellThrough) << kRdapHost << QString() << 0;
     QTest::newRow("auto, not listed: whois")
         << "auto" << true << false << int(WhoisAnswerReady) << kWhoisHost << whoisRegistrar << 1;
     QTest::newRow("rdap, RDAP up") << "rdap" << true << true << int(WhoisAnswerReady) << kRdapHost << rdapRegistrar
@@ -346,7 +329,8 @@ void TestRdap::protocolDecidesWhoIsAsked()
     RdapTestServer rdap;
     QVERIFY(rdap.start());
     rdap.setAnswer("/rdap/domain/taken.rtest", {200, test::RdapDomainJson(QStringLiteral("taken.rtest")), {}});
-    const QString base = rdapUp ? rdap.baseUrl() : QStringLiteral("http://127.0.0.1:%1/rdap/").arg(closedPort());
+    const QString base =
+        rdapUp ? rdap.baseUrl() : QStringLiteral("http://127.0.0.1:%1/rdap/").arg(test::ClosedLoopbackPort());
     if (listed)
         QVERIFY(f.useRdapAt(base));
     QVERIFY(SetTldProtocolText(QStringLiteral("rtest"), protocol).ok);
