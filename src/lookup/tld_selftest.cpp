@@ -1,6 +1,8 @@
 #include "lookup/tld_selftest.h"
 
+#include "net/rdap_http.h"
 #include "platform/clock.h"
+#include "whois/rdap_record.h"
 #include "whois/whois_client.h"
 #include "whois/whois_lookup.h"
 #include "whois/whois_parser.h"
@@ -28,6 +30,32 @@ QString RandomFreeLabel()
     return label;
 }
 
+namespace {
+
+// Waits until the host's interval since its last query (by the program's clock) has passed.
+void waitOutInterval(const QHash<QString, qint64> &last, const QString &key, int intervalSecs)
+{
+    const auto it = last.constFind(key);
+    if (it == last.cend())
+        return;
+    const qint64 wait = *it + 1000LL * intervalSecs - Clock::currentMSecsSinceEpoch();
+    if (wait > 0)
+        QThread::msleep(static_cast<unsigned long>(wait));
+}
+
+// A lookup that said nothing about the name: never read as free.
+WhoisRecord failedRecord(const QString &why)
+{
+    WhoisRecord r = ReadWhoisRecord(kLookupFailedText, WhoisParseSettings{}, true);
+    r.outcome = WhoisRecord::Outcome::Failed;
+    r.availability = kStatusTaken;
+    r.failure = why;
+    r.evidence = why;
+    return r;
+}
+
+} // namespace
+
 QString WhoisSelftestSource::serverFor(const QString &tld)
 {
     return GetWhoisServerForDomain(QStringLiteral("x.") + tld);
@@ -38,12 +66,7 @@ SelftestAnswer WhoisSelftestSource::ask(const QString &domain)
     const QString server = GetWhoisServerForDomain(domain);
     const QString key = server.toLower();
     const int global = GlobalWhoisIntervalSecs();
-    const qint64 intervalMs = 1000LL * (global > 0 ? global : GetIntervalSecs(server));
-    if (const auto last = m_lastQueryMs.constFind(key); last != m_lastQueryMs.cend()) {
-        const qint64 wait = *last + intervalMs - Clock::currentMSecsSinceEpoch();
-        if (wait > 0)
-            QThread::msleep(static_cast<unsigned long>(wait));
-    }
+    waitOutInterval(m_lastQueryMs, key, global > 0 ? global : GetIntervalSecs(server));
     const WhoisRequest request = PrepareWhoisRequest(domain, server, GetWhoisCommandLine(server), GetWhoisPort(server));
     QString text;
     WhoisQueryStats stats;
@@ -60,6 +83,62 @@ SelftestAnswer WhoisSelftestSource::ask(const QString &domain)
     a.record.failure = DescribeQueryProblem(ok, stats);
     if (!ok && !silent)
         a.record.outcome = WhoisRecord::Outcome::Failed;
+    return a;
+}
+
+QString LookupSelftestSource::serverFor(const QString &tld)
+{
+    const RdapPlan plan = PlanRdapLookup(QStringLiteral("x.") + tld);
+    return plan.url.isEmpty() ? WhoisSelftestSource::serverFor(tld) : plan.host;
+}
+
+SelftestAnswer LookupSelftestSource::ask(const QString &domain)
+{
+    const RdapPlan plan = PlanRdapLookup(domain);
+    SelftestAnswer a;
+    if (!plan.failure.isEmpty()) {
+        a.record = failedRecord(plan.failure);
+        return a;
+    }
+    if (plan.url.isEmpty())
+        return WhoisSelftestSource::ask(domain);
+
+    const QString key = plan.host.toLower();
+    const int global = GlobalWhoisIntervalSecs();
+    waitOutInterval(m_lastRdapMs, key, global > 0 ? global : GetIntervalSecs(plan.host));
+    HttpGetRequest request;
+    request.url = plan.url;
+    request.receiveTimeoutMs = kWhoisLookupTimeoutMs;
+    request.deadlineMs = WhoisQueryDeadlineSecs() * 1000;
+    QElapsedTimer timer;
+    timer.start();
+    const HttpGetResult got = HttpGet(request);
+    a.elapsedMs = timer.elapsed();
+    m_lastRdapMs.insert(key, Clock::currentMSecsSinceEpoch());
+    RdapAnswer answer = ReadRdapAnswer(got, request.url);
+    switch (answer.kind) {
+    case RdapAnswer::Kind::Registered:
+    case RdapAnswer::Kind::NotFound:
+        a.record = std::move(answer.record);
+        return a;
+    case RdapAnswer::Kind::Failed:
+        break;
+    case RdapAnswer::Kind::Unreachable:
+        if (plan.protocol == LookupProtocol::Auto) {
+            SelftestAnswer whois = WhoisSelftestSource::ask(domain);
+            const QString note = answer.failure + QStringLiteral("; whois asked instead");
+            whois.record.failure =
+                whois.record.failure.isEmpty() ? note : note + QStringLiteral("; ") + whois.record.failure;
+            whois.elapsedMs += a.elapsedMs;
+            return whois;
+        }
+        break;
+    }
+    a.record = failedRecord(answer.failure);
+    if (answer.throttled) {
+        a.record.kind = WhoisAnswerKind::Throttled;
+        a.record.availability = kStatusThrottled;
+    }
     return a;
 }
 

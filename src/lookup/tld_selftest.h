@@ -18,8 +18,7 @@ struct SelftestAnswer
     qint64 elapsedMs = 0;
 };
 
-// Where the self-test asks about a name. Whois today; another protocol stands in by
-// implementing this.
+// Where the self-test asks about a name.
 class SelftestSource
 {
 public:
@@ -40,6 +39,19 @@ public:
 
 private:
     QHash<QString, qint64> m_lastQueryMs; // by folded server: when its last query ended
+};
+
+// Asks the way a lookup would: RDAP where the TLD's protocol and the bootstrap say so (and
+// whois when an "auto" TLD's RDAP service cannot be reached at all), whois otherwise. The RDAP
+// host's interval is waited out between two queries to it, as the whois server's is.
+class LookupSelftestSource : public WhoisSelftestSource
+{
+public:
+    QString serverFor(const QString &tld) override;
+    SelftestAnswer ask(const QString &domain) override;
+
+private:
+    QHash<QString, qint64> m_lastRdapMs; // by folded RDAP host: when its last query ended
 };
 
 struct TldSelftestResult

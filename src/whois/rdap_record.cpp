@@ -3,6 +3,7 @@
 #include "net/rdap_bootstrap.h"
 #include "net/rdap_http.h"
 #include "platform/settings_tree.h"
+#include "whois/whois_outcome.h"
 #include "whois/whois_parser.h"
 #include "whois/whois_settings.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace quintor {
 
@@ -60,6 +63,37 @@ QString prettyJson(const QByteArray &body)
     if (doc.isNull())
         return QString::fromUtf8(body);
     return QString::fromUtf8(doc.toJson(QJsonDocument::Indented));
+}
+
+// A domain object read: taken, or in the deletion cycle when its status says so (RDAP names
+// the EPP states "redemption period" and "pending delete"). The evidence names what decided.
+void settleRegistered(WhoisRecord &r)
+{
+    r.availability = kStatusTaken;
+    r.kind = WhoisAnswerKind::Ordinary;
+    const QStringList states = r.status.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    auto has = [&states](const QString &state) {
+        return std::any_of(states.cbegin(), states.cend(),
+                           [&state](const QString &s) { return s.trimmed().compare(state, Qt::CaseInsensitive) == 0; });
+    };
+    // During redemption registries list pending delete beside it: redemption decides.
+    if (has(QStringLiteral("redemption period")))
+        r.kind = WhoisAnswerKind::Redemption;
+    else if (has(QStringLiteral("pending delete")))
+        r.kind = WhoisAnswerKind::PendingDelete;
+    if (r.kind != WhoisAnswerKind::Ordinary) {
+        r.availability = r.kind == WhoisAnswerKind::Redemption ? kStatusRedemption : kStatusPendingDelete;
+        r.releaseDate = ExpectedReleaseDate(r.kind, r.updated.isValid() ? r.updated : OleDateTime::now());
+    }
+    r.evidence = r.status.isEmpty() ? QStringLiteral("RDAP domain object")
+                                    : QStringLiteral("RDAP domain object, status: %1").arg(r.status);
+}
+
+void settleNotFound(WhoisRecord &r, const QString &url)
+{
+    r.availability = kStatusAvailable;
+    r.evidence =
+        url.isEmpty() ? QStringLiteral("RDAP error object 404") : QStringLiteral("RDAP %1: 404 Not Found").arg(url);
 }
 
 } // namespace
@@ -204,7 +238,7 @@ RdapAnswer ReadRdapAnswer(const HttpGetResult &got, const QString &url)
     r.cleaned = r.answer;
     if (got.httpStatus == 404) {
         a.kind = RdapAnswer::Kind::NotFound;
-        r.availability = kStatusAvailable;
+        settleNotFound(r, url);
         if (r.answer.trimmed().isEmpty())
             r.answer = r.cleaned = QStringLiteral("RDAP %1: 404 Not Found\n").arg(url);
         return a;
@@ -224,8 +258,34 @@ RdapAnswer ReadRdapAnswer(const HttpGetResult &got, const QString &url)
         return a;
     }
     a.kind = RdapAnswer::Kind::Registered;
-    r.availability = kStatusTaken;
+    settleRegistered(r);
     return a;
+}
+
+bool ReadSavedRdapAnswer(const QByteArray &bytes, WhoisRecord &record)
+{
+    const QByteArray body = bytes.trimmed();
+    if (!body.startsWith('{'))
+        return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject())
+        return false;
+    const QJsonObject o = doc.object();
+    WhoisRecord r;
+    r.fromRegistry = true;
+    r.address = QStringLiteral("-");
+    r.answer = prettyJson(body);
+    r.cleaned = r.answer;
+    if (o.value(QStringLiteral("errorCode")).toInt() == 404) {
+        settleNotFound(r, QString());
+    } else {
+        QString error;
+        if (!ReadRdapDomainObject(body, r, error))
+            return false;
+        settleRegistered(r);
+    }
+    record = std::move(r);
+    return true;
 }
 
 } // namespace quintor

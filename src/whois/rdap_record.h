@@ -62,6 +62,10 @@ struct RdapAnswer
 // Touches no settings.
 RdapAnswer ReadRdapAnswer(const HttpGetResult &got, const QString &url);
 
+// A saved RDAP answer (a domain object, or the error object of a 404) read as the lookup reads
+// it; false when bytes are neither, so that the caller reads them as whois text.
+bool ReadSavedRdapAnswer(const QByteArray &bytes, WhoisRecord &record);
+
 // The fields of a domain object (RFC 9083) as a record; false with the reason when json is not one.
 bool ReadRdapDomainObject(const QByteArray &json, WhoisRecord &record, QString &error);
 

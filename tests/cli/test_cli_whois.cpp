@@ -1,3 +1,5 @@
+#include "loopback_listener.h"
+#include "rdap_test_server.h"
 #include "test_main.h"
 #include "whois_test_server.h"
 
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+using quintor::test::RdapTestServer;
 using quintor::test::WhoisTestServer;
 
 namespace {
@@ -190,6 +193,86 @@ private slots:
         QCOMPARE(good.connectionCount(), 4);
     }
 
+    // Where the TLD is asked over RDAP, so is the self-test: the registered name's domain object
+    // and the free name's 404; with the RDAP service gone, an "auto" TLD is tested over whois and
+    // an "rdap" one fails.
+    void selftestAsksOverRdapWhereLookupsDo()
+    {
+        QTemporaryDir config;
+        QTemporaryDir files;
+        RdapTestServer rdap;
+        QVERIFY(rdap.start());
+        rdap.setAnswer("/rdap/domain/nic.rtest", {200, quintor::test::RdapDomainJson(QStringLiteral("nic.rtest")), {}});
+        WhoisTestServer whois;
+        QVERIFY(whois.start());
+        whois.setAnswerFor("nic.rtest", "Domain Name: NIC.RTEST\r\nRegistrar: Whois Registrar\r\n");
+        whois.setAnswer("No match for the name.\r\n");
+        auto useBootstrap = [&](const QString &base) {
+            const QString file = files.filePath(QStringLiteral("dns.json"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(quintor::test::RdapBootstrapFor({QStringLiteral("rtest")}, base));
+            f.close();
+            QCOMPARE(cli(config.path(),
+                         {QStringLiteral("rdap-bootstrap"), QStringLiteral("update"), QStringLiteral("--from"), file})
+                         .exitCode,
+                     0);
+        };
+        const QList<QStringList> setup{
+            {QStringLiteral("set-tld"), QStringLiteral("rtest"), QStringLiteral("localhost")},
+            {QStringLiteral("set"), QStringLiteral("localhost"), QStringLiteral("Port"), QString::number(whois.port())},
+            {QStringLiteral("set"), QStringLiteral("localhost"), QStringLiteral("Search Token"),
+             QStringLiteral("No match for")},
+            {QStringLiteral("set"), QStringLiteral("localhost"), QStringLiteral("Interval (secs)"),
+             QStringLiteral("0")},
+            {QStringLiteral("set"), QStringLiteral("127.0.0.1"), QStringLiteral("Interval (secs)"),
+             QStringLiteral("0")},
+        };
+        for (const QStringList &words : setup)
+            QCOMPARE(cli(config.path(), QStringList{QStringLiteral("whois-config")} + words).exitCode, 0);
+        useBootstrap(rdap.baseUrl());
+
+        auto selftest = [&] {
+            const Run r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("selftest"),
+                                              QStringLiteral("rtest"), QStringLiteral("--json")});
+            const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).array();
+            return std::pair{r.exitCode, rows.isEmpty() ? QJsonObject() : rows.at(0).toObject()};
+        };
+        auto [code, row] = selftest();
+        QCOMPARE(code, 0);
+        QCOMPARE(row.value(QStringLiteral("server")).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(row.value(QStringLiteral("registered")).toObject().value(QStringLiteral("read")).toString(),
+                 QStringLiteral("NA"));
+        QCOMPARE(row.value(QStringLiteral("free")).toObject().value(QStringLiteral("read")).toString(),
+                 QStringLiteral("Available"));
+        QCOMPARE(row.value(QStringLiteral("fields")).toArray().size(), 4);
+        QCOMPARE(rdap.requests().size(), 2);
+        QVERIFY(rdap.requests().at(0).startsWith("GET /rdap/domain/nic.rtest "));
+        QCOMPARE(whois.connectionCount(), 0);
+
+        // The service gone: "auto" falls back to whois and says so; "rdap" fails.
+        useBootstrap(QStringLiteral("http://127.0.0.1:%1/rdap/").arg(quintor::test::ClosedLoopbackPort()));
+        std::tie(code, row) = selftest();
+        QCOMPARE(code, 0);
+        QVERIFY2(row.value(QStringLiteral("registered"))
+                     .toObject()
+                     .value(QStringLiteral("failure"))
+                     .toString()
+                     .contains(QStringLiteral("whois asked instead")),
+                 QJsonDocument(row).toJson().constData());
+        QCOMPARE(whois.connectionCount(), 2);
+        QCOMPARE(cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set-protocol"),
+                                     QStringLiteral("rtest"), QStringLiteral("rdap")})
+                     .exitCode,
+                 0);
+        std::tie(code, row) = selftest();
+        QCOMPARE(code, 2);
+        QCOMPARE(row.value(QStringLiteral("registered")).toObject().value(QStringLiteral("read")).toString(),
+                 QStringLiteral("NA"));
+        QCOMPARE(row.value(QStringLiteral("passed")).toBool(), false);
+        QCOMPARE(whois.connectionCount(), 2);
+    }
+
     void whoisPrintsServerQueryAndAnswer()
     {
         QTemporaryDir config;
@@ -367,6 +450,8 @@ private slots:
                                  "   Name Server: NS1.EXAMPLE.COM\r\n   Name Server: NS2.EXAMPLE.COM\r\n";
         write(QStringLiteral("b-free.txt"), "No match for \"FREE-NAME.COM\".\r\n");
         write(QStringLiteral("a-taken.txt"), taken);
+        // A saved RDAP answer is read as the RDAP lookup reads it.
+        write(QStringLiteral("b-rdap.json"), quintor::test::RdapDomainJson(QStringLiteral("taken.rtest")));
         QVERIFY(QDir(answers.path()).mkdir(QStringLiteral("c-folder"))); // not a file: skipped
         const QString server = QStringLiteral("whois.internic.net");
         const QString missing = answers.filePath(QStringLiteral("missing.txt"));
@@ -379,7 +464,7 @@ private slots:
                                           QStringLiteral("--batch"), answers.path(), missing});
         QCOMPARE(r.exitCode, 1);
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 4);
         QList<QJsonObject> objects;
         for (const QString &line : lines)
             objects << QJsonDocument::fromJson(line.toUtf8()).object();
@@ -395,9 +480,16 @@ private slots:
                  answers.filePath(QStringLiteral("b-free.txt")));
         QCOMPARE(objects.at(1).value(QStringLiteral("status")).toString(), QStringLiteral("Available"));
 
-        QCOMPARE(objects.at(2).value(QStringLiteral("file")).toString(), missing);
-        QVERIFY(objects.at(2).value(QStringLiteral("error")).toString().contains(QStringLiteral("cannot read")));
-        QVERIFY(!objects.at(2).contains(QStringLiteral("status")));
+        const QJsonObject &rdap = objects.at(2);
+        QCOMPARE(rdap.value(QStringLiteral("status")).toString(), QStringLiteral("NA"));
+        QCOMPARE(rdap.value(QStringLiteral("registrar")).toString(), QStringLiteral("Lantern Registrar, LLC"));
+        QCOMPARE(rdap.value(QStringLiteral("registrar_iana_id")).toString(), QStringLiteral("1234"));
+        QCOMPARE(rdap.value(QStringLiteral("expiry")).toString(), QStringLiteral("2031-03-14"));
+        QCOMPARE(rdap.value(QStringLiteral("nameservers")).toArray().size(), 2);
+
+        QCOMPARE(objects.at(3).value(QStringLiteral("file")).toString(), missing);
+        QVERIFY(objects.at(3).value(QStringLiteral("error")).toString().contains(QStringLiteral("cannot read")));
+        QVERIFY(!objects.at(3).contains(QStringLiteral("status")));
         QVERIFY2(r.err.contains(missing), qPrintable(r.err));
 
         // Without a file or folder the batch is a usage error.

@@ -11,6 +11,7 @@
 #include "test_main.h"
 #include "whois/rdap_record.h"
 #include "whois/whois_lookup.h"
+#include "whois/whois_outcome.h"
 #include "whois/whois_parser.h"
 #include "whois/whois_settings.h"
 #include "whois_test_server.h"
@@ -100,6 +101,8 @@ class TestRdap : public QObject
 
 private slots:
     void readsDomainObjectAsAWhoisRecord();
+    void savedAnswersReadAsTheLookupReadsThem_data();
+    void savedAnswersReadAsTheLookupReadsThem();
     void bootstrapParsing_data();
     void bootstrapParsing();
     void bootstrapPicksLongestSuffix();
@@ -136,6 +139,48 @@ void TestRdap::readsDomainObjectAsAWhoisRecord()
     QVERIFY(!ReadRdapDomainObject(R"([1, 2])", r, error));
     QVERIFY(!ReadRdapDomainObject(R"({"objectClassName": "domain", )", r, error));
     QVERIFY(error.contains(QStringLiteral("not JSON")));
+}
+
+void TestRdap::savedAnswersReadAsTheLookupReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<bool>("isRdap");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("release"); // expected release date, ISO; empty: none
+
+    auto withStatus = [](const char *states) -> QByteArray {
+        return QByteArray(R"({"objectClassName": "domain", "ldhName": "lapsed.rtest", "status": [)") + states +
+               R"(], "events": [{"eventAction": "last changed", "eventDate": "2026-11-01T00:00:00Z"}]})";
+    };
+    QTest::newRow("domain object") << test::RdapDomainJson(QStringLiteral("taken.rtest")) << true << kStatusTaken
+                                   << QString();
+    QTest::newRow("redemption period") << withStatus(R"("redemption period", "pending delete")") << true
+                                       << kStatusRedemption << QStringLiteral("2026-12-06");
+    QTest::newRow("pending delete") << withStatus(R"("pending delete")") << true << kStatusPendingDelete
+                                    << QStringLiteral("2026-11-06");
+    QTest::newRow("404 error object")
+        << QByteArray(R"({"errorCode": 404, "title": "Not Found", "description": ["no such domain"]})") << true
+        << kStatusAvailable << QString();
+    QTest::newRow("other JSON") << QByteArray(R"({"errorCode": 500})") << false << QString() << QString();
+    QTest::newRow("whois text") << QByteArray("Domain Name: TAKEN.RTEST\r\n") << false << QString() << QString();
+    QTest::newRow("cut JSON") << QByteArray(R"({"objectClassName": "domain", "ldhName": )") << false << QString()
+                              << QString();
+}
+
+void TestRdap::savedAnswersReadAsTheLookupReadsThem()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, isRdap);
+    QFETCH(QString, status);
+    QFETCH(QString, release);
+    WhoisRecord r;
+    QCOMPARE(ReadSavedRdapAnswer(saved, r), isRdap);
+    if (!isRdap)
+        return;
+    QCOMPARE(r.availability, status);
+    QCOMPARE(isoDate(r.releaseDate), release);
+    QVERIFY(!r.evidence.isEmpty());
+    QVERIFY(r.answer.contains(QStringLiteral("\n    "))); // shown indented
 }
 
 void TestRdap::bootstrapParsing_data()

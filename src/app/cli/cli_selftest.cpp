@@ -64,7 +64,7 @@ int runSelftest(QStringList tlds, bool json)
         if (tld.isEmpty() || FindTldIndex(tld) < 0)
             return fail(BadInput, QStringLiteral("no whois server is set for the TLD \"%1\"").arg(tld));
     }
-    WhoisSelftestSource source;
+    LookupSelftestSource source;
     QJsonArray rows;
     bool allPassed = true;
     for (const QString &tld : tlds) {

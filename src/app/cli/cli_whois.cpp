@@ -232,7 +232,20 @@ QJsonObject recordJson(const WhoisRecord &record)
                   {QStringLiteral("release"), jsonDate(record.releaseDate)}};
     if (record.address != QStringLiteral("-") && !record.address.isEmpty())
         o.insert(QStringLiteral("address"), record.address);
+    if (!record.registrarIanaId.isEmpty())
+        o.insert(QStringLiteral("registrar_iana_id"), record.registrarIanaId);
     return o;
+}
+
+// A saved answer: an RDAP answer (JSON) as the RDAP lookup reads it, anything else as the
+// server's whois answer. Any answer given here is read as the registry's: its referral is
+// shown too.
+WhoisRecord readSavedAnswer(const QString &answer, const QString &server)
+{
+    WhoisRecord record;
+    if (ReadSavedRdapAnswer(answer.toUtf8(), record))
+        return record;
+    return ReadWhoisRecord(answer, server, server);
 }
 
 // The files a batch names: each file as given, each folder as its regular files sorted by name.
@@ -266,7 +279,7 @@ int runParseBatch(const QString &server, const QStringList &paths)
             printErr(QStringLiteral("quintor-cli: %1").arg(error));
             continue;
         }
-        QJsonObject o = recordJson(ReadWhoisRecord(answer, server, server));
+        QJsonObject o = recordJson(readSavedAnswer(answer, server));
         o.insert(QStringLiteral("file"), path);
         printOut(toJsonLine(o));
     }
@@ -297,8 +310,7 @@ int runParse(Args args)
     if (!readAnswer(path, answer, error))
         return fail(BadInput, error);
 
-    // Any answer given here is read as the registry's: its referral is shown too.
-    const WhoisRecord record = ReadWhoisRecord(answer, server, server);
+    const WhoisRecord record = readSavedAnswer(answer, server);
     if (json) {
         printOut(toJsonLine(recordJson(record)));
         return Success;
@@ -311,6 +323,8 @@ int runParse(Args args)
         text += QStringLiteral("Address: %1\n").arg(address);
     text += QStringLiteral("Registrar: %1\n").arg(orDash(record.registrar));
     text += QStringLiteral("Registrar alias: %1\n").arg(orDash(record.registrarAlias));
+    if (!record.registrarIanaId.isEmpty())
+        text += QStringLiteral("Registrar IANA id: %1\n").arg(record.registrarIanaId);
     text += QStringLiteral("Expiry date: %1\n").arg(orDash(isoDate(record.expiry)));
     text += QStringLiteral("Created date: %1\n").arg(orDash(isoDate(record.created)));
     text += QStringLiteral("Updated date: %1\n").arg(orDash(isoDate(record.updated)));
