@@ -106,6 +106,7 @@ private slots:
     void bootstrapParsing_data();
     void bootstrapParsing();
     void bootstrapPicksLongestSuffix();
+    void idnNamesAreAskedInTheirAsciiForm();
     void lookupReadsRdapAnswers_data();
     void lookupReadsRdapAnswers();
     void throttledServerIsLeftAloneForItsRetryAfter();
@@ -181,6 +182,17 @@ void TestRdap::savedAnswersReadAsTheLookupReadsThem()
     QCOMPARE(isoDate(r.releaseDate), release);
     QVERIFY(!r.evidence.isEmpty());
     QVERIFY(r.answer.contains(QStringLiteral("\n    "))); // shown indented
+}
+
+void TestRdap::idnNamesAreAskedInTheirAsciiForm()
+{
+    test::TempRoots roots;
+    QVERIFY(
+        ReplaceUserRdapBootstrap(test::RdapBootstrapFor({QStringLiteral("rtest")}, QStringLiteral("https://r.test/")))
+            .ok);
+    QCOMPARE(PlanRdapLookup(QStringLiteral("Bücher.rtest")).url,
+             QStringLiteral("https://r.test/domain/xn--bcher-kva.rtest"));
+    QCOMPARE(PlanRdapLookup(QStringLiteral("plain.rtest")).host, QStringLiteral("r.test"));
 }
 
 void TestRdap::bootstrapParsing_data()
