@@ -13,7 +13,7 @@ PACKAGES=(
     # desktop tests and screenshots
     xvfb xauth x11-utils x11-apps imagemagick
     # test servers
-    nginx dnsmasq-base python3-aiosmtpd
+    nginx dnsmasq-base python3-aiosmtpd openssl
     # keyring
     dbus gnome-keyring libsecret-tools
 )
