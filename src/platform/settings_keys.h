@@ -88,6 +88,22 @@ inline constexpr TextSetting LayoutSplitters{u"NormalLayout", u"Splitters", u""}
 inline constexpr IntSetting LookupMode{Section::Settings, u"Lookup Mode", 0};
 inline constexpr TextSetting WebSiteAddress{Section::Settings, u"Web Site Address", u""};
 inline constexpr IntSetting AppendDomainName{Section::Settings, u"Append Domain Name To Raw Whois Text", 0};
+// Alert mail. The password is not among them: it lives in the desktop keyring (secrets.h).
+inline constexpr IntSetting AlertsByEmail{Section::AlertSettings, u"By Email", 0};
+inline constexpr TextSetting MailFromName{Section::AlertSettings, u"From Name", u""};
+inline constexpr TextSetting MailFromEmail{Section::AlertSettings, u"From Email", u""};
+inline constexpr TextSetting MailToName{Section::AlertSettings, u"To Name", u""};
+inline constexpr TextSetting MailToEmail{Section::AlertSettings, u"To Email", u""};
+inline constexpr TextSetting MailSubject{Section::AlertSettings, u"Subject", u""};
+inline constexpr TextSetting SmtpServer{Section::AlertSettings, u"SMTP Server", u""};
+inline constexpr TextSetting SmtpPort{Section::AlertSettings, u"SMTP Port", u"25"};
+inline constexpr TextSetting MailHeader{Section::AlertSettings, u"Header Message", u""};
+inline constexpr TextSetting MailFooter{Section::AlertSettings, u"Footer Message", u""};
+inline constexpr TextSetting SmtpLogin{Section::AlertSettings, u"SMTP Login", u""};
+// "plain", "starttls" (when the server offers it), "starttls-required" or "tls" (port 465).
+inline constexpr TextSetting SmtpSecurity{Section::AlertSettings, u"SMTP Security", u"starttls"};
+// Certificates to trust for the mail server instead of the system's (a PEM file); empty: the system's.
+inline constexpr TextSetting SmtpCaFile{Section::AlertSettings, u"SMTP CA File", u""};
 } // namespace Setting
 
 } // namespace quintor
