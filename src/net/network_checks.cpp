@@ -119,6 +119,9 @@ CNetworkTests RunPing(const QString &domain, const std::atomic<bool> *cancel)
 struct CNetworkCheckArray::Job
 {
     Kind kind = Kind::Dns;
+    // Reports name their job by this, never by address: a cancelled job's late report must
+    // not be taken for a new job that happens to live at the same address.
+    quint64 serial = 0;
     QString domain;
     QString name;
     std::thread thread;
@@ -193,6 +196,7 @@ void CNetworkCheckArray::start(std::unique_ptr<Job> job)
     Job *raw = job.get();
     {
         QMutexLocker lock(&m_mutex);
+        job->serial = ++m_lastSerial;
         m_jobs.push_back(std::move(job));
     }
     raw->thread = std::thread([this, raw] { run(raw); });
@@ -225,16 +229,16 @@ void CNetworkCheckArray::run(Job *job)
         return;
     // Queued, never blocking: a shutdown joining this thread on the owner's thread would
     // wait for a handler that cannot run.
-    QMetaObject::invokeMethod(owner.data(), [this, job] { finished(job); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(owner.data(), [this, serial = job->serial] { finished(serial); }, Qt::QueuedConnection);
 }
 
-void CNetworkCheckArray::finished(Job *job)
+void CNetworkCheckArray::finished(quint64 serial)
 {
     std::unique_ptr<Job> owned;
     {
         QMutexLocker lock(&m_mutex);
         for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
-            if (it->get() == job) {
+            if ((*it)->serial == serial) {
                 owned = std::move(*it);
                 m_jobs.erase(it);
                 break;

@@ -112,12 +112,13 @@ private:
     int count(Kind kind) const;
     void start(std::unique_ptr<Job> job);
     void run(Job *job);
-    void finished(Job *job);
+    void finished(quint64 serial);
 
     QPointer<QObject> m_owner;
     Handlers m_handlers;
     mutable QMutex m_mutex; // the list, and the results the workers hand over
     std::vector<std::unique_ptr<Job>> m_jobs;
+    quint64 m_lastSerial = 0;
 };
 
 } // namespace quintor
