@@ -54,7 +54,7 @@ DnsCheckResult RunDnsCheck(const QString &domain, const QString &name)
     return r;
 }
 
-MxCheckResult RunMxCheck(const QString &domain)
+MxCheckResult RunMxCheck(const QString &domain, const std::atomic<bool> *cancel)
 {
     MxCheckResult r;
     r.domain = domain;
@@ -63,7 +63,7 @@ MxCheckResult RunMxCheck(const QString &domain)
     if (!lookupMx(toAnsi(idn.encoded ? idn.ascii : domain), &records))
         return r;
     for (const MxRecord &mx : records) {
-        if (r.names.size() >= kMaxMxRecords)
+        if (r.names.size() >= kMaxMxRecords || (cancel && cancel->load()))
             break;
         if (mx.host.isEmpty())
             continue;
@@ -212,7 +212,7 @@ void CNetworkCheckArray::run(Job *job)
         dns = RunDnsCheck(job->domain, job->name);
         break;
     case Kind::Mx:
-        mx = RunMxCheck(job->domain);
+        mx = RunMxCheck(job->domain, &job->cancel);
         break;
     case Kind::Ping:
         ping = RunPing(job->domain, &job->cancel);

@@ -64,9 +64,10 @@ struct CNetworkTests
 // False when it does not resolve; address is then unchanged.
 bool ResolveCheckAddress(const QString &name, QString &address);
 
-// The work of each job, run on its own thread. cancel ends a ping's waits early.
+// The work of each job, run on its own thread. cancel ends a ping's waits early and stops
+// an MX check between the lookups of its exchangers' addresses.
 DnsCheckResult RunDnsCheck(const QString &domain, const QString &name);
-MxCheckResult RunMxCheck(const QString &domain);
+MxCheckResult RunMxCheck(const QString &domain, const std::atomic<bool> *cancel = nullptr);
 CNetworkTests RunPing(const QString &domain, const std::atomic<bool> *cancel = nullptr);
 
 // The running DNS, MX and ping jobs. Each job runs on a thread of its own (a ping on one
@@ -101,8 +102,8 @@ public:
     int pingRunning() const { return count(Kind::Ping); }
     bool anyRunning() const;
 
-    // Ends every job: pings stop waiting, every thread is joined, no result is reported.
-    // A DNS or MX query in flight ends at its own time-out.
+    // Ends every job: pings stop waiting, MX checks stop after the query in flight, every
+    // thread is joined, no result is reported. A query in flight ends at its own time-out.
     void CancelAll();
 
 private:

@@ -131,13 +131,17 @@ private slots:
             QVERIFY(r.ok);
     }
 
-    void cancelledEchoGivesUp()
+    // A shutdown does not wait for what a cancelled check would still ask.
+    void cancelledChecksGiveUp()
     {
         std::atomic<bool> cancel{true};
         const EchoReply reply = SendIcmpEcho(loopback(), kEchoTtl, kEchoTimeoutMs, &cancel);
         QVERIFY(!reply.ok);
         QCOMPARE(reply.roundTripMs, -1);
         QCOMPARE(reply.replyAddress, QStringLiteral("-"));
+        const MxCheckResult mx = RunMxCheck(QStringLiteral("crowded.test"), &cancel);
+        QVERIFY(mx.names.isEmpty());
+        QVERIFY(mx.addresses.isEmpty());
     }
 
     void dnsCheck_data()
