@@ -79,8 +79,10 @@ void CLookupEngine::installNetworkCheckStarters()
             domain.remove(0, 4);
         return m_netChecks.StartDnsCheck(domain, name);
     });
-    setStarter(LookupKind::Mx, [this](const QString &domain, const QString &) { return m_netChecks.StartMxCheck(domain); });
-    setStarter(LookupKind::Ping, [this](const QString &domain, const QString &) { return m_netChecks.StartPing(domain); });
+    setStarter(LookupKind::Mx,
+               [this](const QString &domain, const QString &) { return m_netChecks.StartMxCheck(domain); });
+    setStarter(LookupKind::Ping,
+               [this](const QString &domain, const QString &) { return m_netChecks.StartPing(domain); });
 }
 
 void CLookupEngine::OnDnsResult(const DnsCheckResult &result)

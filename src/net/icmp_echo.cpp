@@ -166,7 +166,8 @@ EchoReply SendIcmpEcho(quint32 addressNetworkOrder, int ttl, int timeoutMs, cons
         if (fd < 0) {
             const int rawError = errno;
             result.socketError = rawError;
-            result.permissionDenied = deniedErrno(rawError) && (deniedErrno(dgramError) || dgramError == EPROTONOSUPPORT);
+            result.permissionDenied =
+                deniedErrno(rawError) && (deniedErrno(dgramError) || dgramError == EPROTONOSUPPORT);
             return result;
         }
         raw = true;
@@ -226,8 +227,8 @@ EchoReply SendIcmpEcho(quint32 addressNetworkOrder, int ttl, int timeoutMs, cons
         if (match == Match::Error || !dataIsOurs(packet))
             break;
         result.ok = true;
-        result.roundTripMs = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - sent).count());
+        result.roundTripMs =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - sent).count());
         result.replyAddress = ipv4ToText(from.sin_addr.s_addr);
         break;
     }

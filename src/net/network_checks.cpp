@@ -229,7 +229,8 @@ void CNetworkCheckArray::run(Job *job)
         return;
     // Queued, never blocking: a shutdown joining this thread on the owner's thread would
     // wait for a handler that cannot run.
-    QMetaObject::invokeMethod(owner.data(), [this, serial = job->serial] { finished(serial); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        owner.data(), [this, serial = job->serial] { finished(serial); }, Qt::QueuedConnection);
 }
 
 void CNetworkCheckArray::finished(quint64 serial)

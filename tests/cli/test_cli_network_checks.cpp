@@ -72,8 +72,8 @@ private:
         }
         p.start();
         p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
 
     QString m_dns;
@@ -130,7 +130,7 @@ private slots:
         const QString names = cli.file(QStringLiteral("names.txt"), "a.test\nnone.test\n");
         QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"), names}).exitCode, 0);
 
-        const QStringList lookup{QStringLiteral("lookup"), QStringLiteral("--project"), QStringLiteral("P"),
+        const QStringList lookup{QStringLiteral("lookup"),  QStringLiteral("--project"),   QStringLiteral("P"),
                                  QStringLiteral("--kinds"), QStringLiteral("dns,mx,ping"), QStringLiteral("--all")};
         const Run r = cli(lookup + QStringList{QStringLiteral("--json")});
         QCOMPARE(r.exitCode, 0);
@@ -146,8 +146,10 @@ private slots:
         const QJsonObject ping = rows.value(QStringLiteral("a.test ping"));
         QVERIFY(ping.value(QStringLiteral("Ping Time")).isDouble());
         QVERIFY(ping.value(QStringLiteral("Ping Time")).toInt(-1) >= 0);
-        QCOMPARE(rows.value(QStringLiteral("none.test dns")).value(QStringLiteral("IP")).toString(), QStringLiteral("-"));
-        QCOMPARE(rows.value(QStringLiteral("none.test mx")).value(QStringLiteral("MX1")).toString(), QStringLiteral("-"));
+        QCOMPARE(rows.value(QStringLiteral("none.test dns")).value(QStringLiteral("IP")).toString(),
+                 QStringLiteral("-"));
+        QCOMPARE(rows.value(QStringLiteral("none.test mx")).value(QStringLiteral("MX1")).toString(),
+                 QStringLiteral("-"));
         QCOMPARE(rows.value(QStringLiteral("none.test mx")).value(QStringLiteral("MXIP1")).toString(),
                  QStringLiteral("-"));
         QCOMPARE(rows.value(QStringLiteral("none.test ping")).value(QStringLiteral("Ping Time")).toInt(), -1);
@@ -163,8 +165,8 @@ private slots:
                                            QStringLiteral("mx.a.test"), QStringLiteral("127.0.0.12")}));
         QCOMPARE(a.at(4), QString::number(ping.value(QStringLiteral("Ping Time")).toInt()));
         QCOMPARE(lines.at(1).split(QLatin1Char('\t')),
-                 (QStringList{QStringLiteral("none.test"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
-                              QStringLiteral("-1")}));
+                 (QStringList{QStringLiteral("none.test"), QStringLiteral("-"), QStringLiteral("-"),
+                              QStringLiteral("-"), QStringLiteral("-1")}));
 
         // Fresh results are not asked again; --force asks all the same.
         const Run again = cli(lookup);

@@ -183,14 +183,18 @@ private slots:
         QTest::addColumn<bool>("alert");
         const QDateTime before = kStart.addDays(-2);
         QTest::newRow("changed") << QStringLiteral("127.0.0.1") << before << 1 << QStringLiteral("127.0.0.2") << true;
-        QTest::newRow("alerts off") << QStringLiteral("127.0.0.1") << before << 0 << QStringLiteral("127.0.0.2") << false;
-        QTest::newRow("unchanged") << QStringLiteral("127.0.0.2") << before << 1 << QStringLiteral("127.0.0.2") << false;
-        QTest::newRow("never checked") << QStringLiteral("") << QDateTime() << 1 << QStringLiteral("127.0.0.2") << false;
-        QTest::newRow("stamp beyond 2049") << QStringLiteral("127.0.0.1") << QDateTime(QDate(2050, 1, 1), QTime(0, 0)) << 1
-                                           << QStringLiteral("127.0.0.2") << false;
+        QTest::newRow("alerts off") << QStringLiteral("127.0.0.1") << before << 0 << QStringLiteral("127.0.0.2")
+                                    << false;
+        QTest::newRow("unchanged") << QStringLiteral("127.0.0.2") << before << 1 << QStringLiteral("127.0.0.2")
+                                   << false;
+        QTest::newRow("never checked") << QStringLiteral("") << QDateTime() << 1 << QStringLiteral("127.0.0.2")
+                                       << false;
+        QTest::newRow("stamp beyond 2049") << QStringLiteral("127.0.0.1") << QDateTime(QDate(2050, 1, 1), QTime(0, 0))
+                                           << 1 << QStringLiteral("127.0.0.2") << false;
         QTest::newRow("stops resolving") << QStringLiteral("127.0.0.1") << before << 1 << QStringLiteral("-") << true;
         QTest::newRow("resolves again") << QStringLiteral("-") << before << 1 << QStringLiteral("127.0.0.2") << true;
-        QTest::newRow("letter case is no change") << QStringLiteral("a.b") << before << 1 << QStringLiteral("A.B") << false;
+        QTest::newRow("letter case is no change")
+            << QStringLiteral("a.b") << before << 1 << QStringLiteral("A.B") << false;
     }
     void dnsChangeAlertRules()
     {
@@ -249,10 +253,14 @@ private slots:
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("other");
         QTest::addColumn<QString>("ip");
-        QTest::newRow("on") << 1 << QStringLiteral("site.test") << QStringLiteral("www.site.test") << QStringLiteral("127.0.0.7");
-        QTest::newRow("off") << 0 << QStringLiteral("site.test") << QStringLiteral("www.site.test") << QStringLiteral("127.0.0.8");
-        QTest::newRow("off, row named www.") << 0 << QStringLiteral("www.site.test") << QStringLiteral("site.test") << QStringLiteral("127.0.0.7");
-        QTest::newRow("on, row named www.") << 1 << QStringLiteral("www.site.test") << QStringLiteral("site.test") << QStringLiteral("-");
+        QTest::newRow("on") << 1 << QStringLiteral("site.test") << QStringLiteral("www.site.test")
+                            << QStringLiteral("127.0.0.7");
+        QTest::newRow("off") << 0 << QStringLiteral("site.test") << QStringLiteral("www.site.test")
+                             << QStringLiteral("127.0.0.8");
+        QTest::newRow("off, row named www.")
+            << 0 << QStringLiteral("www.site.test") << QStringLiteral("site.test") << QStringLiteral("127.0.0.7");
+        QTest::newRow("on, row named www.")
+            << 1 << QStringLiteral("www.site.test") << QStringLiteral("site.test") << QStringLiteral("-");
     }
     void appendWwwWritesTheQueuedRow()
     {
@@ -282,7 +290,8 @@ private slots:
         QList<MxRecord> answer;
         QVERIFY(lookupMx("multi.test", &answer));
         QCOMPARE(answer.size(), 3);
-        for (const QString &d : {QStringLiteral("multi.test"), QStringLiteral("nomail.test"), QStringLiteral("crowded.test")})
+        for (const QString &d :
+             {QStringLiteral("multi.test"), QStringLiteral("nomail.test"), QStringLiteral("crowded.test")})
             QVERIFY(w.engine->QueueMxCheck(d, false));
         DRAIN(w);
 
@@ -329,7 +338,8 @@ private slots:
         QVERIFY(Setting::AlertOnPingFailure.set(setting));
         QVERIFY(w.engine->QueuePingCheck(domain, false));
         DRAIN(w);
-        const CGenericData time = w.doc->domains().GetValue(w.doc->domains().FindDomainRow(domain), NetColumn::PingTime);
+        const CGenericData time =
+            w.doc->domains().GetValue(w.doc->domains().FindDomainRow(domain), NetColumn::PingTime);
         QCOMPARE(time.kind(), quint16(CGenericData::VT_I4));
         if (answered)
             QVERIFY(time.toLong() >= 0);

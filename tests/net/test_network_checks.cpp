@@ -153,7 +153,8 @@ private slots:
             << QStringLiteral("named.test") << QStringLiteral("127.0.0.3") << QStringLiteral("reverse.named.test");
         QTest::newRow("address without reverse name")
             << QStringLiteral("unnamed.test") << QStringLiteral("127.0.0.4") << QStringLiteral("-");
-        QTest::newRow("does not resolve") << QStringLiteral("nosuch.test") << QStringLiteral("-") << QStringLiteral("-");
+        QTest::newRow("does not resolve")
+            << QStringLiteral("nosuch.test") << QStringLiteral("-") << QStringLiteral("-");
         QTest::newRow("dotted address") << QStringLiteral("127.0.0.3") << QStringLiteral("127.0.0.3")
                                         << QStringLiteral("reverse.named.test");
         QTest::newRow("empty name") << QString() << QStringLiteral("-") << QStringLiteral("-");
@@ -269,9 +270,9 @@ private slots:
         QVERIFY(jobs.StartPing(QStringLiteral("p5.lo.test")));
         QTRY_VERIFY(!jobs.anyRunning());
         pinged.sort();
-        QCOMPARE(pinged, (QStringList{QStringLiteral("p1.lo.test"), QStringLiteral("p2.lo.test"),
-                                      QStringLiteral("p3.lo.test"), QStringLiteral("p4.lo.test"),
-                                      QStringLiteral("p5.lo.test")}));
+        QCOMPARE(pinged,
+                 (QStringList{QStringLiteral("p1.lo.test"), QStringLiteral("p2.lo.test"), QStringLiteral("p3.lo.test"),
+                              QStringLiteral("p4.lo.test"), QStringLiteral("p5.lo.test")}));
     }
 
     void resultsReachTheOwnersThread()
@@ -304,9 +305,9 @@ private slots:
     {
         QObject owner;
         int reports = 0;
-        CNetworkCheckArray jobs(&owner, {[&](const DnsCheckResult &) { ++reports; },
-                                         [&](const MxCheckResult &) { ++reports; },
-                                         [&](const CNetworkTests &) { ++reports; }});
+        CNetworkCheckArray jobs(&owner,
+                                {[&](const DnsCheckResult &) { ++reports; }, [&](const MxCheckResult &) { ++reports; },
+                                 [&](const CNetworkTests &) { ++reports; }});
         for (int i = 0; i < 4; ++i)
             jobs.StartPing(QStringLiteral("lo.test"));
         jobs.StartDnsCheck(QStringLiteral("named.test"), QStringLiteral("named.test"));
