@@ -2,6 +2,7 @@
 // their running-job list (limits, reports on the owner's thread, cancelling).
 
 #include "dnsmasq_server.h"
+#include "fault_fixtures.h"
 #include "test_main.h"
 
 #include "net/icmp_echo.h"
@@ -12,8 +13,18 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <thread>
 
 using namespace quintor;
 
@@ -22,6 +33,59 @@ namespace {
 quint32 loopback()
 {
     return htonl(INADDR_LOOPBACK);
+}
+
+struct IsolatedEcho
+{
+    QString unavailable; // why the network of its own could not be set up
+    EchoReply reply;
+};
+
+// Namespaces and capabilities belong to a thread: the echo runs on a thread with a network
+// of its own (its own loopback and its own ping group range), with or without CAP_NET_RAW,
+// so that every kind of ICMP socket, and none, can be tried on one machine.
+IsolatedEcho echoInANetworkOfItsOwn(const QByteArray &pingGroupRange, bool withRawSockets)
+{
+    IsolatedEcho result;
+    std::thread thread([&] {
+        auto unavailable = [&](const char *what) {
+            result.unavailable =
+                QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        };
+        if (::unshare(CLONE_NEWNET) != 0)
+            return unavailable("unshare(CLONE_NEWNET)");
+        const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq lo{};
+        std::strcpy(lo.ifr_name, "lo");
+        bool up = s >= 0 && ::ioctl(s, SIOCGIFFLAGS, &lo) == 0;
+        if (up) {
+            lo.ifr_flags = static_cast<short>(lo.ifr_flags | IFF_UP);
+            up = ::ioctl(s, SIOCSIFFLAGS, &lo) == 0;
+        }
+        if (s >= 0)
+            ::close(s);
+        if (!up)
+            return unavailable("bringing the loopback up");
+        const int range = ::open("/proc/sys/net/ipv4/ping_group_range", O_WRONLY | O_CLOEXEC);
+        const bool written = range >= 0 && ::write(range, pingGroupRange.constData(), size_t(pingGroupRange.size())) ==
+                                               pingGroupRange.size();
+        if (range >= 0)
+            ::close(range);
+        if (!written)
+            return unavailable("ping_group_range");
+        if (!withRawSockets) {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct caps[2] = {};
+            if (::syscall(SYS_capget, &header, caps) != 0)
+                return unavailable("capget");
+            caps[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+            if (::syscall(SYS_capset, &header, caps) != 0)
+                return unavailable("capset");
+        }
+        result.reply = SendIcmpEcho(loopback(), kEchoTtl, 2000);
+    });
+    thread.join();
+    return result;
 }
 
 } // namespace
@@ -129,6 +193,38 @@ private slots:
             t.join();
         for (const EchoReply &r : replies)
             QVERIFY(r.ok);
+    }
+
+    // The unprivileged ICMP socket first, a raw socket when that is refused, and when the
+    // system allows neither, a failed echo that says so.
+    void echoThroughEachKindOfSocket_data()
+    {
+        QTest::addColumn<QByteArray>("pingGroupRange");
+        QTest::addColumn<bool>("withRawSockets");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("unprivileged ICMP socket only") << QByteArray("0 0") << false << true;
+        QTest::newRow("raw socket only") << QByteArray("1 0") << true << true;
+        QTest::newRow("neither") << QByteArray("1 0") << false << false;
+    }
+    void echoThroughEachKindOfSocket()
+    {
+        QFETCH(QByteArray, pingGroupRange);
+        QFETCH(bool, withRawSockets);
+        QFETCH(bool, answered);
+        QUINTOR_REQUIRE_ROOT();
+        const IsolatedEcho echo = echoInANetworkOfItsOwn(pingGroupRange, withRawSockets);
+        if (!echo.unavailable.isEmpty())
+            QSKIP(qPrintable(echo.unavailable));
+        QCOMPARE(echo.reply.ok, answered);
+        QCOMPARE(echo.reply.permissionDenied, !answered);
+        if (answered) {
+            QVERIFY(echo.reply.roundTripMs >= 0);
+            QCOMPARE(echo.reply.replyAddress, QStringLiteral("127.0.0.1"));
+        } else {
+            QCOMPARE(echo.reply.socketError, EPERM);
+            QCOMPARE(echo.reply.roundTripMs, -1);
+            QVERIFY(PingNotPermittedText(echo.reply.socketError).contains(QStringLiteral("ping_group_range")));
+        }
     }
 
     // A shutdown does not wait for what a cancelled check would still ask.
