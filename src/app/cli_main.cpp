@@ -49,8 +49,8 @@ const char *const kUsage =
     "  project rows NAME [--columns \"#,Domain,...\"]  the rows as tab-separated text, in display order\n"
     "  check NAME... [--file FILE] [--tld com,net] [--project NAME] [--full-whois] [--recheck] [--json]\n"
     "        add names to the Domain Finder and check them; one line per finished name\n"
-    "  lookup --project NAME [--kinds whois,whois-forced] (--all | DOMAIN...) [--json]\n"
-    "        look up portfolio rows that are due\n";
+    "  lookup --project NAME [--kinds whois,whois-forced,dns,mx,ping] (--all | DOMAIN...) [--force] [--json]\n"
+    "        look up portfolio rows that are due (--force: whatever their age); one line per stored result\n";
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "data/document.h"
 #include "lookup/domain_finder.h"
+#include "lookup/network_results.h"
+#include "net/icmp_echo.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/prompt.h"
@@ -32,8 +34,11 @@ QString retryKey(const QString &server, const QString &domain)
 } // namespace
 
 CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
-    : QObject(parent), m_doc(document),
-      m_whoisLookups(this, [this](CWhoisLookup *l, int status) { OnWhoisLookupDone(status, l); })
+    : QObject(parent), m_doc(nullptr),
+      m_whoisLookups(this, [this](CWhoisLookup *l, int status) { OnWhoisLookupDone(status, l); }),
+      m_netChecks(this, {[this](const DnsCheckResult &r) { OnDnsResult(r); },
+                         [this](const MxCheckResult &r) { OnMxResult(r); },
+                         [this](const CNetworkTests &job) { OnPingResult(job); }})
 {
     m_pollFrequency = std::clamp(Setting::PollFrequency.get(), 4, 100);
     m_timer.setObjectName(QStringLiteral("lookup timer %1").arg(kTimerId));
@@ -44,11 +49,80 @@ CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
     connect(&m_wakeTimer, &QTimer::timeout, this, &CLookupEngine::requestDispatch);
     setStarter(LookupKind::Whois, [this](const QString &d, const QString &p) { return startWhois(d, p, false); });
     setStarter(LookupKind::Avail, [this](const QString &d, const QString &p) { return startWhois(d, p, true); });
+    installNetworkCheckStarters();
+    setDocument(document);
 }
 
 CLookupEngine::~CLookupEngine()
 {
     Shutdown();
+}
+
+void CLookupEngine::setDocument(CVelmarDoc *document)
+{
+    if (m_doc)
+        disconnect(m_doc, &CVelmarDoc::projectChanged, this, nullptr);
+    m_doc = document;
+    // Alerts belong to the project they were raised for.
+    m_alerts.clear();
+    if (m_doc)
+        connect(m_doc, &CVelmarDoc::projectChanged, this, [this] { m_alerts.clear(); });
+}
+
+void CLookupEngine::installNetworkCheckStarters()
+{
+    // The dispatcher hands a DNS item over as "www." + domain when "Append WWW for DNS
+    // Check" is on; the result belongs to the domain's own row all the same.
+    setStarter(LookupKind::Dns, [this](const QString &name, const QString &) {
+        QString domain = name;
+        if (Setting::AppendWww.isOn() && domain.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
+            domain.remove(0, 4);
+        return m_netChecks.StartDnsCheck(domain, name);
+    });
+    setStarter(LookupKind::Mx,
+               [this](const QString &domain, const QString &) { return m_netChecks.StartMxCheck(domain); });
+    setStarter(LookupKind::Ping,
+               [this](const QString &domain, const QString &) { return m_netChecks.StartPing(domain); });
+}
+
+void CLookupEngine::OnDnsResult(const DnsCheckResult &result)
+{
+    int row = -1;
+    if (m_doc)
+        row = StoreIpResult(*m_doc, m_alerts, result.domain, result.address);
+    networkCheckDone(LookupKind::Dns, result.domain, row, {Col::IP, StampColumn::Dns});
+}
+
+void CLookupEngine::OnMxResult(const MxCheckResult &result)
+{
+    int row = -1;
+    QStringList columns;
+    if (m_doc) {
+        row = StoreMxResult(*m_doc, result.domain, result.names, result.addresses);
+        const int n = std::max<int>(1, static_cast<int>(result.names.size()));
+        for (int i = 1; i <= n; ++i)
+            columns << NetColumn::Mx(i) << NetColumn::MxIp(i);
+        columns << StampColumn::Mx;
+    }
+    networkCheckDone(LookupKind::Mx, result.domain, row, columns);
+}
+
+void CLookupEngine::OnPingResult(const CNetworkTests &job)
+{
+    if (job.notPermitted && !m_pingRefusalShown) {
+        m_pingRefusalShown = true;
+        showMessage(PingNotPermittedText(job.socketError));
+    }
+    int row = -1;
+    if (m_doc)
+        row = StorePingResult(*m_doc, m_alerts, job.target, job.average());
+    networkCheckDone(LookupKind::Ping, job.target, row, {NetColumn::PingTime, StampColumn::Ping});
+}
+
+void CLookupEngine::networkCheckDone(const QString &kind, const QString &domain, int row, const QStringList &columns)
+{
+    emit networkCheckStored(kind, domain, row >= 0 ? columns : QStringList());
+    slotFreed();
 }
 
 void CLookupEngine::setPaused(bool paused)
@@ -118,21 +192,24 @@ bool CLookupEngine::QueueWhoisLookup(const QString &domain, const QString &param
 
 bool CLookupEngine::QueueDnsCheck(const QString &domain, bool front)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Dns, DnsDueMinutes(m_automatic)))
+    const int due = m_forceNetworkChecks ? -1 : DnsDueMinutes(m_automatic);
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Dns, due))
         return false;
     return AddToLookupQueue(LookupKind::Dns, domain, QStringLiteral("-"), front);
 }
 
 bool CLookupEngine::QueuePingCheck(const QString &domain, bool front)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Ping, PingDueMinutes(m_automatic)))
+    const int due = m_forceNetworkChecks ? -1 : PingDueMinutes(m_automatic);
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Ping, due))
         return false;
     return AddToLookupQueue(LookupKind::Ping, domain, QStringLiteral("-"), front);
 }
 
 bool CLookupEngine::QueueMxCheck(const QString &domain, bool front)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Mx, LookupIntervalMinutes()))
+    const int due = m_forceNetworkChecks ? -1 : LookupIntervalMinutes();
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::Mx, due))
         return false;
     return AddToLookupQueue(LookupKind::Mx, domain, QStringLiteral("-"), front);
 }
@@ -338,7 +415,7 @@ void CLookupEngine::AfterLookupTick()
 
 bool CLookupEngine::AreLookupsRunning() const
 {
-    return m_whoisLookups.GetSize() > 0;
+    return m_whoisLookups.GetSize() > 0 || m_netChecks.anyRunning();
 }
 
 void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
@@ -504,6 +581,7 @@ void CLookupEngine::Shutdown()
     m_timer.stop();
     m_wakeTimer.stop();
     m_whoisLookups.CancelAll();
+    m_netChecks.CancelAll();
 }
 
 } // namespace quintor

@@ -8,9 +8,11 @@
 
 #include <functional>
 
+#include "lookup/alerts.h"
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_queue.h"
 #include "lookup/relookup.h"
+#include "net/network_checks.h"
 #include "whois/whois_lookup.h"
 
 namespace quintor {
@@ -55,7 +57,7 @@ public:
     ~CLookupEngine() override;
 
     CVelmarDoc *document() const { return m_doc; }
-    void setDocument(CVelmarDoc *document) { m_doc = document; }
+    void setDocument(CVelmarDoc *document);
 
     // The queue and the running whois lookups, for reading; they change through the
     // engine's own calls.
@@ -95,6 +97,9 @@ public:
     bool QueuePingCheck(const QString &domain, bool front);
     bool QueueMxCheck(const QString &domain, bool front);
     bool QueueHomePageCheck(const QString &domain, bool front);
+    // With forced, the DNS, ping and MX checks are queued whatever the age of their stamps
+    // (a command that asks again); write protection still holds.
+    void setForceNetworkChecks(bool forced) { m_forceNetworkChecks = forced; }
     // The Domain Finder's check of one name (availability-only or full whois).
     bool QueueFinderLookup(const QString &name, bool front, const FinderCheckOptions &options = {});
     // Check Selected / Check All: each name in turn, with a cancellable progress display
@@ -131,6 +136,18 @@ public:
 
     QString statusMessage() const { return m_statusMessage; }
     int whoisRunning() const { return m_whoisLookups.GetSize(); }
+    // The running network checks, for the status bar (MX jobs have no count of their own there).
+    int dnsRunning() const { return m_netChecks.dnsRunning(); }
+    int pingRunning() const { return m_netChecks.pingRunning(); }
+    int mxRunning() const { return m_netChecks.mxRunning(); }
+
+    // The open project's alerts, raised by the result stores; they go with the project.
+    const CEventAlertArray &alerts() const { return m_alerts; }
+
+    // The network check handlers: store the result in the domain's row and raise alerts.
+    void OnDnsResult(const DnsCheckResult &result);
+    void OnMxResult(const MxCheckResult &result);
+    void OnPingResult(const CNetworkTests &job);
 
     // Hooks the alert and mail Parts fill in; empty until then.
     std::function<void()> deliverAlerts;
@@ -143,6 +160,9 @@ signals:
     // A finished lookup was stored: the finder row (or -1) of the name.
     void whoisResultStored(const QString &domain, const QString &server, const QString &status, int finderIndex);
     void statusChanged();
+    // A DNS, MX or ping check was stored: its kind ("dns", "mx", "ping"), the domain and
+    // the columns written into its row (none when the domain has no row).
+    void networkCheckStored(const QString &kind, const QString &domain, const QStringList &columns);
 
 private:
     bool startWhois(const QString &domain, const QString &param, bool availability);
@@ -162,10 +182,16 @@ private:
     // back-off; false when its retries are used up.
     bool retryLater(const CWhoisLookup *lookup, const QString &server);
     void foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server);
+    void installNetworkCheckStarters();
+    void networkCheckDone(const QString &kind, const QString &domain, int row, const QStringList &columns);
 
     CVelmarDoc *m_doc;
     CLookupQueue m_queue;
     CWhoisLookupArray m_whoisLookups;
+    CNetworkCheckArray m_netChecks;
+    CEventAlertArray m_alerts;
+    bool m_forceNetworkChecks = false;
+    bool m_pingRefusalShown = false; // the system's refusal of ICMP is told once per session
     AutoLookupSettings m_automatic;
     bool m_paused = false;
     QTimer m_timer;

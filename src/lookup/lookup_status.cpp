@@ -11,6 +11,8 @@ LookupStatus CurrentLookupStatus(const CLookupEngine &engine, const CVelmarDoc *
     s.message = engine.statusMessage();
     s.queued = engine.queue().size();
     s.whois = engine.whoisRunning();
+    s.dns = engine.dnsRunning();
+    s.ping = engine.pingRunning();
     s.paused = engine.isPaused();
     s.hasDocument = doc != nullptr;
     if (doc) {

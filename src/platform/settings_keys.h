@@ -59,6 +59,9 @@ inline constexpr IntSetting WhoisIntervalMinutes{Section::AlertSettings, u"Whois
 inline constexpr IntSetting HttpIntervalMinutes{Section::AlertSettings, u"Http Interval (min)", 1440};
 inline constexpr IntSetting DnsIntervalMinutes{Section::AlertSettings, u"DNS Interval (min)", 1440};
 inline constexpr IntSetting PingIntervalMinutes{Section::AlertSettings, u"Ping Interval (min)", 1440};
+// Which results raise alerts.
+inline constexpr IntSetting AlertOnDnsChange{Section::AlertSettings, u"On DNS Change", 0};
+inline constexpr IntSetting AlertOnPingFailure{Section::AlertSettings, u"On Ping Failure", 0};
 // Whois connections.
 inline constexpr IntSetting GlobalWhoisMaxConnections{Section::WhoisSettings, u"Global Whois Max Connections", -1};
 inline constexpr IntSetting GlobalWhoisIntervalSecs{Section::WhoisSettings, u"Global Whois Interval (secs)", -1};

@@ -322,7 +322,8 @@ private slots:
         });
         QTest::mouseClick(pane, Qt::LeftButton);
         QCOMPARE(opened, QStringLiteral("LookupDlg"));
-        QCOMPARE(enabledRows, QStringList{QStringLiteral("Domain Whois")});
+        QCOMPARE(enabledRows, (QStringList{QStringLiteral("Domain Whois"), QStringLiteral("Ping"), QStringLiteral("DNS"),
+                                           QStringLiteral("MX")}));
     }
 
     void importsTextFilesIntoEitherList()

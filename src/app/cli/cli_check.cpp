@@ -292,6 +292,39 @@ QJsonValue cellDate(const CDomainManagerData &t, int row, const QString &column)
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
+// A stored DNS, MX or ping check: the kind and the domain, then each column written.
+QJsonObject networkCheckJson(const CDomainManagerData &t, const QString &kind, const QString &domain,
+                             const QStringList &columns)
+{
+    QJsonObject o{{QStringLiteral("Domain"), domain}, {QStringLiteral("Kind"), kind}};
+    const int row = t.FindDomainRow(domain);
+    for (const QString &column : columns) {
+        const CGenericData value = t.GetValue(row, column);
+        if (value.kind() == CGenericData::VT_DATE)
+            o.insert(column, cellDate(t, row, column));
+        else if (value.kind() == CGenericData::VT_I4)
+            o.insert(column, value.toLong());
+        else
+            o.insert(column, t.GetText(row, column));
+    }
+    return o;
+}
+
+QString networkCheckLine(const CDomainManagerData &t, const QString &kind, const QString &domain,
+                         const QStringList &columns)
+{
+    QStringList fields{domain, kind};
+    const int row = t.FindDomainRow(domain);
+    for (const QString &column : columns) {
+        // The stamps are the run's own time: the values are what the line is for.
+        if (!column.endsWith(QStringLiteral(" Checked At")))
+            fields << column + QLatin1Char('=') + t.GetText(row, column);
+    }
+    if (columns.isEmpty())
+        fields << QStringLiteral("(no row)");
+    return fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+}
+
 } // namespace
 
 int runLookup(Args args)
@@ -300,6 +333,7 @@ int runLookup(Args args)
     setPrompt(&prompt);
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const bool all = args.takeFlag(QStringLiteral("--all"));
+    const bool force = args.takeFlag(QStringLiteral("--force"));
     QString kindsText, projectName, error;
     if (!args.takeOption(QStringLiteral("--kinds"), kindsText, error) ||
         !args.takeOption(QStringLiteral("--project"), projectName, error))
@@ -307,19 +341,26 @@ int runLookup(Args args)
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     if (projectName.isEmpty() || (all == !args.positional().isEmpty()))
-        return fail(BadInput, QStringLiteral("usage: lookup --project NAME [--kinds whois,...] (--all | DOMAIN...)"));
+        return fail(BadInput, QStringLiteral("usage: lookup --project NAME [--kinds whois,dns,mx,ping,...] "
+                                             "(--all | DOMAIN...) [--force] [--json]"));
     quint32 mask = 0;
     for (const QString &k : SplitTextList(kindsText.isEmpty() ? QStringLiteral("whois") : kindsText)) {
         const QString kind = k.trimmed().toLower();
         if (kind == QStringLiteral("whois"))
-            mask |= LOOKUP_WHOIS;
+            mask |= force ? LOOKUP_WHOIS_FORCED : LOOKUP_WHOIS;
         else if (kind == QStringLiteral("whois-forced"))
             mask |= LOOKUP_WHOIS_FORCED;
-        else if (kind == QStringLiteral("dns") || kind == QStringLiteral("ping") || kind == QStringLiteral("mx") ||
-                 kind == QStringLiteral("homepage"))
+        else if (kind == QStringLiteral("dns"))
+            mask |= LOOKUP_DNS;
+        else if (kind == QStringLiteral("mx"))
+            mask |= LOOKUP_MX;
+        else if (kind == QStringLiteral("ping"))
+            mask |= LOOKUP_PING;
+        else if (kind == QStringLiteral("homepage"))
             printErr(QStringLiteral("quintor-cli: %1 lookups are not available in this version; skipped").arg(kind));
         else
-            return fail(BadInput, QStringLiteral("unknown lookup kind \"%1\" (whois, whois-forced)").arg(k));
+            return fail(BadInput,
+                        QStringLiteral("unknown lookup kind \"%1\" (whois, whois-forced, dns, mx, ping)").arg(k));
     }
     CVelmarDoc doc;
     doc.setRemembersProjects(false);
@@ -340,6 +381,7 @@ int runLookup(Args args)
         }
     }
     CLookupEngine engine(&doc);
+    engine.setForceNetworkChecks(force);
     engine.AddDomainsToLookupQueue(domains, mask);
     const int queued = engine.queue().size();
     if (queued == 0)
@@ -364,6 +406,13 @@ int runLookup(Args args)
                                           QLatin1Char('\t')) +
                                       QLatin1Char('\n'));
                          }
+                         std::fflush(stdout);
+                     });
+    QObject::connect(&engine, &CLookupEngine::networkCheckStored,
+                     [&](const QString &kind, const QString &domain, const QStringList &columns) {
+                         ++finished;
+                         printOut(json ? toJsonLine(networkCheckJson(doc.domains(), kind, domain, columns))
+                                       : networkCheckLine(doc.domains(), kind, domain, columns));
                          std::fflush(stdout);
                      });
     const bool completed = runEngine(engine, [&] {
