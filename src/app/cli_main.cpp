@@ -50,7 +50,14 @@ const char *const kUsage =
     "  check NAME... [--file FILE] [--tld com,net] [--project NAME] [--full-whois] [--recheck] [--json]\n"
     "        add names to the Domain Finder and check them; one line per finished name\n"
     "  lookup --project NAME [--kinds whois,whois-forced,dns,mx,ping] (--all | DOMAIN...) [--force] [--json]\n"
-    "        look up portfolio rows that are due (--force: whatever their age); one line per stored result\n";
+    "        look up portfolio rows that are due (--force: whatever their age); one line per stored result\n"
+    "  mail-test                                 send the alert test mail with the current settings; prints\n"
+    "                                            the server's last reply (exit 2: not sent)\n"
+    "  mail-password set [--store-in-profile]    keep the SMTP password (read from standard input) in the\n"
+    "                                            desktop keyring, or with the option in the profile in the clear\n"
+    "  mail-password status|clear                where the password is kept (keyring, profile, none); remove it\n"
+    "  settings get SECTION KEY                  one entry of the application profile\n"
+    "  settings set SECTION KEY VALUE            write one entry (a number is stored as a number)\n";
 
 } // namespace
 
@@ -108,6 +115,12 @@ int main(int argc, char **argv)
         return runCheck(std::move(args));
     if (command == QStringLiteral("lookup"))
         return runLookup(std::move(args));
+    if (command == QStringLiteral("mail-test"))
+        return runMailTest(std::move(args));
+    if (command == QStringLiteral("mail-password"))
+        return runMailPassword(std::move(args));
+    if (command == QStringLiteral("settings"))
+        return runSettings(std::move(args));
     if (command == QStringLiteral("help")) {
         printOut(QString::fromLatin1(kUsage));
         return Success;

@@ -4,6 +4,8 @@
 #include "platform/clock.h"
 #include "platform/dns_resolver.h"
 #include "platform/log.h"
+#include "platform/secrets.h"
+#include "platform/settings_keys.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -407,6 +409,57 @@ SmtpResult SmtpSend(const SmtpRequest &request)
     qCDebug(lcLookup).noquote() << "mail to" << request.recipients.join(QStringLiteral(", ")) << "via" << host
                                 << (result.sent ? QStringLiteral("sent") : result.error);
     return result;
+}
+
+AlertMailSettings AlertMailSettings::Read()
+{
+    AlertMailSettings s;
+    s.fromName = Setting::MailFromName.get();
+    s.fromEmail = Setting::MailFromEmail.get().trimmed();
+    s.toName = Setting::MailToName.get();
+    s.toEmail = Setting::MailToEmail.get().trimmed();
+    s.subject = Setting::MailSubject.get();
+    s.server = Setting::SmtpServer.get().trimmed();
+    bool ok = false;
+    s.port = Setting::SmtpPort.get().trimmed().toInt(&ok);
+    if (!ok)
+        s.port = 0;
+    s.header = Setting::MailHeader.get();
+    s.footer = Setting::MailFooter.get();
+    s.login = Setting::SmtpLogin.get();
+    if (!s.login.isEmpty())
+        Secrets::Get(Secrets::SmtpPassword, s.password);
+    if (!ParseSmtpSecurity(Setting::SmtpSecurity.get(), s.security))
+        s.security = SmtpSecurity::StartTlsIfOffered;
+    s.caFile = Setting::SmtpCaFile.get().trimmed();
+    return s;
+}
+
+bool TestMailRequest(const AlertMailSettings &settings, SmtpRequest &request, QString &problem)
+{
+    if (settings.server.isEmpty() || Setting::SmtpPort.get().trimmed().isEmpty()) {
+        problem = MailText::FillServerAndPort;
+        return false;
+    }
+    request = SmtpRequest();
+    request.server = settings.server;
+    request.port = settings.port;
+    request.fromAddress = settings.sender();
+    request.fromName = settings.fromName;
+    request.recipients = SplitRecipients(settings.toEmail);
+    request.toName = settings.toName;
+    request.subject = settings.subject;
+    request.body = settings.header;
+    if (!settings.header.isEmpty())
+        request.body += QStringLiteral("\r\n");
+    request.body += QStringLiteral("Hi\n\nThis is a test mail from Quintor");
+    if (!settings.footer.isEmpty())
+        request.body += QStringLiteral("\r\n") + settings.footer;
+    request.login = settings.login;
+    request.password = settings.password;
+    request.security = settings.security;
+    request.caFile = settings.caFile;
+    return true;
 }
 
 // The message list ---------------------------------------------------------------------------

@@ -73,6 +73,33 @@ QByteArray BuildMailMessage(const SmtpRequest &request, const QDateTime &now, co
 // are escaped on the way), QUIT.
 SmtpResult SmtpSend(const SmtpRequest &request);
 
+namespace MailText {
+inline const QString FillServerAndPort = QStringLiteral("Please fill in the SMTP server and port.");
+inline const QString TestSent = QStringLiteral("Email sent. Please check your inbox");
+inline const QString TestNotYet = QStringLiteral(
+    "I have not been able to complete the mailing after 5 seconds.\n\nThis doesn't mean that the test email "
+    "failed. Please wait a few\nminutes and check to see if the email has been received.\n\nIf you are unable to "
+    "receive any test mail, check your settings\nfor possible spelling errors or visit the website or help "
+    "pages\nfor more information.\n\nIf SMTP email is not working for you, use the web-script method\nto send "
+    "emails. It is more flexible and will always work.");
+} // namespace MailText
+
+// The alert mail settings of the profile ("Alert Settings"), the password from the keyring.
+struct AlertMailSettings
+{
+    QString fromName, fromEmail, toName, toEmail, subject, server, header, footer, login, password, caFile;
+    int port = 25; // 0 when "SMTP Port" is no number
+    SmtpSecurity security = SmtpSecurity::StartTlsIfOffered;
+
+    static AlertMailSettings Read();
+    // The sender: "From Email", or "To Email" when that is empty.
+    QString sender() const { return fromEmail.isEmpty() ? toEmail : fromEmail; }
+};
+
+// The test message of the Alerts Setup dialog and `mail-test`; false with the user's text
+// (MailText::FillServerAndPort) when server or port are missing.
+bool TestMailRequest(const AlertMailSettings &settings, SmtpRequest &request, QString &problem);
+
 // One message of the project's e-mail list. Texts of later alert batches with the same
 // settings are appended while no worker has taken it.
 class CEmail

@@ -1,4 +1,5 @@
 #include "fault_fixtures.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "temp_roots.h"
 #include "test_main.h"
@@ -60,6 +61,22 @@ private slots:
         QCOMPARE(again.readNumber(QStringLiteral("WHOIS.Example.TEST"), QStringLiteral("port"), 43), 4343);
         QCOMPARE(again.readString(QStringLiteral("whois.example.test"), QStringLiteral("Command Line"), QString()),
                  QStringLiteral("43"));
+    }
+
+    // The program's fixed entries read an entry of the other type for what it says: a port
+    // written as a number is no missing text, a switch written as text no missing number.
+    void fixedEntriesReadEitherType()
+    {
+        test::TempRoots roots;
+        profile().writeNumber(Setting::SmtpPort.sectionName(), Setting::SmtpPort.keyName(), 587);
+        QCOMPARE(Setting::SmtpPort.get(), QStringLiteral("587"));
+        profile().writeString(Setting::AlertsByEmail.sectionName(), Setting::AlertsByEmail.keyName(),
+                              QStringLiteral(" 1 "));
+        QCOMPARE(Setting::AlertsByEmail.get(), 1);
+        profile().writeString(Setting::AlertsByEmail.sectionName(), Setting::AlertsByEmail.keyName(),
+                              QStringLiteral("yes"));
+        QCOMPARE(Setting::AlertsByEmail.get(), Setting::AlertsByEmail.def);
+        QCOMPARE(Setting::MailSubject.get(), QString());
     }
 
     void missingValuesYieldTheDefault()

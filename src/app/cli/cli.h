@@ -42,5 +42,8 @@ int runRdapBootstrap(Args args);
 int runProject(Args args);
 int runCheck(Args args);
 int runLookup(Args args);
+int runMailTest(Args args);
+int runMailPassword(Args args);
+int runSettings(Args args);
 
 } // namespace quintor::cli
