@@ -50,7 +50,10 @@ const char *const kUsage =
     "  check NAME... [--file FILE] [--tld com,net] [--project NAME] [--full-whois] [--recheck] [--json]\n"
     "        add names to the Domain Finder and check them; one line per finished name\n"
     "  lookup --project NAME [--kinds whois,whois-forced] (--all | DOMAIN...) [--json]\n"
-    "        look up portfolio rows that are due\n";
+    "        look up portfolio rows that are due\n"
+    "  fetch URL [--head] [--no-redirect] [--post FORM] [--max-bytes N] [--size] [--progress] [--json]\n"
+    "        one web request as the program makes it: status, final URL, headers and the page as text\n"
+    "        (--size: only its size); --progress tells the connection stages on stderr; exit 2 on failure\n";
 
 } // namespace
 
@@ -108,6 +111,8 @@ int main(int argc, char **argv)
         return runCheck(std::move(args));
     if (command == QStringLiteral("lookup"))
         return runLookup(std::move(args));
+    if (command == QStringLiteral("fetch"))
+        return runFetch(std::move(args));
     if (command == QStringLiteral("help")) {
         printOut(QString::fromLatin1(kUsage));
         return Success;

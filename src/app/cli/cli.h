@@ -42,5 +42,6 @@ int runRdapBootstrap(Args args);
 int runProject(Args args);
 int runCheck(Args args);
 int runLookup(Args args);
+int runFetch(Args args);
 
 } // namespace quintor::cli
