@@ -502,6 +502,10 @@ private slots:
         QTest::newRow("redirect without location")
             << canned << QByteArray("HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n")
             << QStringLiteral("Site redirects with no new location");
+        // A relative target on a server of its own port stays on that port (and here loops).
+        QTest::newRow("relative redirect keeps the port")
+            << canned << QByteArray("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n")
+            << QStringLiteral("Site redirects too many times");
         QTest::newRow("closed without a word")
             << canned << QByteArray() << QStringLiteral("The server returned an invalid or unrecognized response");
         QTest::newRow("body shorter than announced")
@@ -521,6 +525,14 @@ private slots:
         // The first line is the failure; the HTTP client's own words follow.
         QCOMPARE(j->errorText.section(QStringLiteral("\r\n"), 0, 0), error);
         QVERIFY(j->body.isEmpty());
+    }
+
+    void tlsToAPlainServerIsAFailure()
+    {
+        ProxyEnvironment direct{QString()};
+        auto j = job(QStringLiteral("https://127.0.0.1:%1/").arg(m_nginx.port()));
+        RunHttpJob(*j);
+        QCOMPARE(j->errorText.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("A security error occurred"));
     }
 
     void refusedConnectionIsAFailure()
