@@ -504,7 +504,8 @@ private slots:
             << QStringLiteral("Site redirects with no new location");
         // A relative target on a server of its own port stays on that port (and here loops).
         QTest::newRow("relative redirect keeps the port")
-            << canned << QByteArray("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n")
+            << canned
+            << QByteArray("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
             << QStringLiteral("Site redirects too many times");
         QTest::newRow("closed without a word")
             << canned << QByteArray() << QStringLiteral("The server returned an invalid or unrecognized response");
