@@ -194,6 +194,19 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err, QStringLiteral("quintor-cli: The server name or address could not be resolved\n"));
     }
+
+    void asksTheNameServerGiven()
+    {
+        // Only this name server knows the site; without a proxy the program resolves it.
+        quintor::test::TempRoots roots;
+        DnsmasqServer dns;
+        dns.addAddress(QStringLiteral("site1.test"), QStringLiteral("127.0.0.1"));
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        const QString url = QStringLiteral("http://www.site1.test:%1/").arg(m_nginx.port());
+        const CliRun r = runCli(roots.configRoot(), {QStringLiteral("fetch"), url}, QString(), dns.hostPort());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("<title>Site One</title>")));
+    }
 };
 
 QUINTOR_TEST(TestCliFetch)
