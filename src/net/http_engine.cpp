@@ -6,6 +6,7 @@
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "platform/tcp_client.h"
+#include "platform/thread_handover.h"
 
 #include <QFile>
 #include <QLocale>
@@ -88,6 +89,19 @@ qint64 tickNow()
     return Clock::currentMSecsSinceEpoch();
 }
 
+// Runs call on the thread of context, after the worker's writes so far.
+template <typename Call> void postTo(QObject *context, Call call)
+{
+    AnnounceHandOver(context);
+    QMetaObject::invokeMethod(
+        context,
+        [context, call = std::move(call)] {
+            AcceptHandOver(context);
+            call();
+        },
+        Qt::QueuedConnection);
+}
+
 bool isRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -161,6 +175,16 @@ std::optional<QByteArray> headerValue(const QByteArray &block, QByteArrayView na
     return std::nullopt;
 }
 
+// Appends decoded text; the page's room grows by doubling, so that a large page is copied a
+// few times in all rather than once per block.
+void appendText(QString &body, const QString &piece)
+{
+    const qsizetype needed = body.size() + piece.size();
+    if (needed > body.capacity())
+        body.reserve(std::max(needed, 2 * body.capacity()));
+    body += piece;
+}
+
 void chooseDecoder(Transfer &t)
 {
     t.job.charset = PageCharset(headersText(t), t.pending);
@@ -169,7 +193,7 @@ void chooseDecoder(Transfer &t)
         t.job.charset = QByteArrayLiteral("UTF-8");
         t.decoder.emplace(QStringDecoder::Utf8);
     }
-    t.job.body += t.decoder->decode(t.pending);
+    appendText(t.job.body, t.decoder->decode(t.pending));
     t.pending.clear();
 }
 
@@ -226,7 +250,7 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     }
     if (job.outputFilePath.isEmpty()) {
         if (t.decoder) {
-            job.body += t.decoder->decode(QByteArrayView(data, take));
+            appendText(job.body, t.decoder->decode(QByteArrayView(data, take)));
         } else {
             t.pending.append(data, take);
             if (t.pending.size() >= kHttpCharsetSniffBytes)
@@ -798,30 +822,23 @@ bool CHttpGetArray::StartJob(std::unique_ptr<CHttpGet> job)
         // Reports reach the owner's thread through its event queue; one that arrives after
         // the job was cancelled, or the array destroyed, is dropped.
         events.status = [this, raw, context, domain, key](const QString &text) {
-            QMetaObject::invokeMethod(
-                context,
-                [this, raw, domain, key, text] {
-                    if (m_onStatus && isListed(raw))
-                        m_onStatus(domain, key, text);
-                },
-                Qt::QueuedConnection);
+            postTo(context, [this, raw, domain, key, text] {
+                if (m_onStatus && isListed(raw))
+                    m_onStatus(domain, key, text);
+            });
         };
         events.progress = [this, raw, context, domain, key](qint64 characters) {
             if (characters <= 0)
                 return;
-            QMetaObject::invokeMethod(
-                context,
-                [this, raw, domain, key, characters] {
-                    if (m_onStatus && isListed(raw))
-                        m_onStatus(domain, key, QStringLiteral("%1 bytes received").arg(characters));
-                },
-                Qt::QueuedConnection);
+            postTo(context, [this, raw, domain, key, characters] {
+                if (m_onStatus && isListed(raw))
+                    m_onStatus(domain, key, QStringLiteral("%1 bytes received").arg(characters));
+            });
         };
         RunHttpJob(*raw, events);
         if (raw->isCancelled())
             return;
-        QMetaObject::invokeMethod(
-            context, [this, raw] { finish(raw); }, Qt::QueuedConnection);
+        postTo(context, [this, raw] { finish(raw); });
     });
     return true;
 }

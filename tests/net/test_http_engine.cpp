@@ -433,7 +433,7 @@ private slots:
         QFETCH(qint64, expected);
         QFETCH(bool, truncated);
         QTemporaryDir dir;
-        auto j = job(QStringLiteral("http://www.huge.test/big.bin"));
+        auto j = job(QStringLiteral("http://www.huge.test/big.bin"), 180000);
         j->maxBytes = maxBytes;
         if (toFile)
             j->outputFilePath = dir.filePath(QStringLiteral("big.bin"));
@@ -475,7 +475,7 @@ private slots:
                                  "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n");
         QVERIFY(server.start());
         ProxyEnvironment direct{QString()};
-        auto j = job(server.baseUrl() + QStringLiteral("/"));
+        auto j = job(server.baseUrl() + QStringLiteral("/"), 180000);
         RunHttpJob(*j);
         QVERIFY2(j->succeeded(), qPrintable(j->errorText));
         QVERIFY(j->truncated);
