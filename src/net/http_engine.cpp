@@ -523,7 +523,8 @@ Hop runHop(CURL *curl, Transfer &t)
         const QString port = !parts.port.isEmpty()                     ? parts.port
                              : parts.scheme == QStringLiteral("https") ? QStringLiteral("443")
                                                                        : QStringLiteral("80");
-        const QByteArray entry = parts.host.toUtf8() + ':' + port.toLatin1() + ':' + ipv4ToText(address).toLatin1();
+        // The client looks an international name up in its ASCII form.
+        const QByteArray entry = host + ':' + port.toLatin1() + ':' + ipv4ToText(address).toLatin1();
         resolve = curl_slist_append(resolve, entry.constData());
     }
     curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
