@@ -9,6 +9,7 @@
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -533,6 +534,39 @@ private slots:
         auto j = job(QStringLiteral("https://127.0.0.1:%1/").arg(m_nginx.port()));
         RunHttpJob(*j);
         QCOMPARE(j->errorText.section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("A security error occurred"));
+    }
+
+    // Every connection a job opens is closed when it ends, however it ended.
+    void jobsLeaveNoOpenConnections()
+    {
+        auto openFiles = [] {
+            return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size();
+        };
+        HostileHttpServer silent(HostileHttpServer::Mode::Silent);
+        QVERIFY(silent.start());
+        {
+            // The first request sets up what the HTTP client keeps for the whole process.
+            auto warmUp = job(QStringLiteral("http://www.site1.test/"));
+            fetch(*warmUp);
+        }
+        const qsizetype before = openFiles();
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &url :
+                 {QStringLiteral("http://www.site1.test/"), QStringLiteral("http://www.site1.test/moved"),
+                  QStringLiteral("http://www.site1.test/nothing-here"),
+                  QStringLiteral("http://www.huge.test/big.bin")}) {
+                auto j = job(url);
+                j->maxBytes = 5000;
+                fetch(*j);
+                QVERIFY2(j->statusCode > 0, qPrintable(url + QStringLiteral(": ") + j->errorText));
+            }
+            ProxyEnvironment direct{QString()};
+            auto timedOut = job(silent.baseUrl() + QStringLiteral("/"), 1500);
+            RunHttpJob(*timedOut);
+            QVERIFY(!timedOut->succeeded());
+        }
+        // The silent server's own ends of the connections go when it sees the client leave.
+        QTRY_COMPARE(openFiles(), before);
     }
 
     void refusedConnectionIsAFailure()
