@@ -507,6 +507,10 @@ private slots:
             << canned
             << QByteArray("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
             << QStringLiteral("Site redirects too many times");
+        // An error page is not read: an endless one ends the request all the same.
+        QTest::newRow("endless error page")
+            << int(HostileHttpServer::Mode::Endless) << QByteArray("HTTP/1.1 500 Internal Server Error\r\n\r\n")
+            << QStringLiteral("Error: 500");
         QTest::newRow("closed without a word")
             << canned << QByteArray() << QStringLiteral("The server returned an invalid or unrecognized response");
         QTest::newRow("body shorter than announced")
