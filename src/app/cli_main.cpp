@@ -51,6 +51,9 @@ const char *const kUsage =
     "        add names to the Domain Finder and check them; one line per finished name\n"
     "  lookup --project NAME [--kinds whois,whois-forced,dns,mx,ping] (--all | DOMAIN...) [--force] [--json]\n"
     "        look up portfolio rows that are due (--force: whatever their age); one line per stored result\n"
+    "  fetch URL [--head] [--no-redirect] [--post FORM] [--max-bytes N] [--size] [--progress] [--json]\n"
+    "        one web request as the program makes it: status, final URL, headers and the page as text\n"
+    "        (--size: only its size); --progress tells the connection stages on stderr; exit 2 on failure\n"
     "  mail-test                                 send the alert test mail with the current settings; prints\n"
     "                                            the server's last reply (exit 2: not sent)\n"
     "  mail-password set [--store-in-profile]    keep the SMTP password (read from standard input) in the\n"
@@ -121,6 +124,8 @@ int main(int argc, char **argv)
         return runMailPassword(std::move(args));
     if (command == QStringLiteral("settings"))
         return runSettings(std::move(args));
+    if (command == QStringLiteral("fetch"))
+        return runFetch(std::move(args));
     if (command == QStringLiteral("help")) {
         printOut(QString::fromLatin1(kUsage));
         return Success;

@@ -1,5 +1,6 @@
 #include "lookup/smtp.h"
 
+#include "net/http_engine.h"
 #include "net/net_text.h"
 #include "platform/clock.h"
 #include "platform/dns_resolver.h"
@@ -21,13 +22,6 @@
 namespace quintor {
 
 namespace {
-
-void initCurlOnce()
-{
-    // curl_global_init must not run on two threads at once; mail workers start on their own.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // A header text on one line: line breaks and other controls become blanks, so nothing typed
 // into a name or a subject can start a header of its own.
@@ -317,7 +311,7 @@ SmtpResult SmtpSend(const SmtpRequest &request)
         return result;
     }
 
-    initCurlOnce();
+    InitHttpClient();
     CURL *curl = curl_easy_init();
     if (!curl) {
         result.error = QStringLiteral("the mail transfer could not be set up");

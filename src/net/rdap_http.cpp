@@ -1,5 +1,6 @@
 #include "net/rdap_http.h"
 
+#include "net/http_engine.h"
 #include "platform/tcp_client.h"
 
 #include <QLocale>
@@ -9,7 +10,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace quintor {
 
@@ -57,13 +57,6 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return t->cancel && t->cancel->isCancelled() ? 1 : 0;
 }
 
-void initCurlOnce()
-{
-    // curl_global_init is not safe to run on two threads at once; lookups start on many.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 QString HostOfHttpUrl(const QString &url)
@@ -102,7 +95,7 @@ HttpGetResult HttpGet(const HttpGetRequest &request, CancelToken *cancel)
         result.error = QStringLiteral("not an http or https address: %1").arg(request.url);
         return result;
     }
-    initCurlOnce();
+    InitHttpClient();
     CURL *curl = curl_easy_init();
     if (!curl) {
         result.error = QStringLiteral("the HTTP client could not start");

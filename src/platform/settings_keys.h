@@ -68,6 +68,11 @@ inline constexpr IntSetting GlobalWhoisIntervalSecs{Section::WhoisSettings, u"Gl
 inline constexpr IntSetting ResetGlobalWhoisAtStartup{Section::Settings, u"Reset Global Whois Settings at Startup", 1};
 // The whole of one whois query, connect to last byte.
 inline constexpr IntSetting WhoisQueryDeadlineSecs{Section::WhoisSettings, u"Whois Query Deadline (secs)", 60};
+// Web requests: the whole of one request in seconds (a third of it each for connecting,
+// sending and a silence while receiving), and how many may run at once.
+inline constexpr IntSetting HttpTimeoutSecs{Section::Settings, u"HTTP Timeout", 180};
+inline constexpr IntSetting MaxSimulHttpConnections{Section::Settings, u"Max Simul Http Connections", 4};
+inline constexpr IntSetting OnHttpFailure{Section::AlertSettings, u"On Http Failure", 0};
 // Views.
 inline constexpr IntSetting DomainViewId{Section::Settings, u"Domain View ID", 32800};
 inline constexpr IntSetting EditCategoriesOnDoubleClick{Section::Settings, u"Edit Categories on Double Click", 1};

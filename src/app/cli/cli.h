@@ -45,5 +45,6 @@ int runLookup(Args args);
 int runMailTest(Args args);
 int runMailPassword(Args args);
 int runSettings(Args args);
+int runFetch(Args args);
 
 } // namespace quintor::cli

@@ -1,0 +1,84 @@
+#include "lookup/home_page_check.h"
+
+#include "data/document.h"
+#include "data/record_edits.h"
+#include "net/home_page.h"
+#include "net/http_engine.h"
+#include "platform/settings_keys.h"
+#include "whois/whois_date.h"
+
+namespace quintor {
+
+namespace {
+
+void report(const CVelmarDoc &doc, const QString &text, QStringList *alerts)
+{
+    AppendToChangeLog(doc, text);
+    if (alerts)
+        alerts->append(text);
+}
+
+} // namespace
+
+QString HomePageFailedAlertText(const QString &domain, const OleDateTime &now)
+{
+    return QStringLiteral("Domain: %1, Home Page Check Failed At: %2\r\n").arg(domain, FormatDateTime(now));
+}
+
+QString HomePageTokenAlertText(const QString &domain, const QString &tokens, const OleDateTime &now)
+{
+    return QStringLiteral("Domain: %1, Home Page Token [%2] Not Found At: %3\r\n")
+        .arg(domain, tokens, FormatDateTime(now));
+}
+
+bool CheckHomePageToken(const CVelmarDoc &doc, const QString &domain, const QString &text, const QString &headers,
+                        const QString &tokens, QStringList *alerts)
+{
+    if (!HomePageTokensMissing(text, headers, tokens))
+        return false;
+    if (Setting::OnHttpFailure.isOn())
+        report(doc, HomePageTokenAlertText(domain, tokens, OleDateTime::now()), alerts);
+    return true;
+}
+
+HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const QString &domain, const QString &text,
+                                        const QString &headers, bool success)
+{
+    HomePageStoreResult result;
+    const QString redirect = GetRedirectLocation(text, headers);
+    const QString status = HomePageStatus(headers);
+    const QString title = ExtractTitle(PageForTitle(text));
+    OleDateTime modified;
+    QString dateOrder;
+    const QString modifiedText = LastModifiedText(headers);
+    if (!modifiedText.isEmpty())
+        ParseWhoisDate(modifiedText, modified, dateOrder);
+    const OleDateTime now = OleDateTime::now();
+
+    if (!domain.isEmpty() && text.compare(HttpError::HostNotResolved, Qt::CaseInsensitive) == 0 &&
+        Setting::OnHttpFailure.isOn())
+        report(doc, HomePageFailedAlertText(domain, now), &result.alerts);
+
+    const int row = doc.domains().FindDomainRow(domain);
+    if (row < 0)
+        return result;
+    const QString tokens = doc.domains().GetText(row, HomePageColumn::Token);
+    const bool missing = CheckHomePageToken(doc, domain, text, headers, tokens, &result.alerts);
+
+    CVelmarDoc::Edit edit = doc.editDomainRow(row);
+    CDomainManagerData &table = edit.domains();
+    table.SetString(row, HomePageColumn::Header, headers);
+    table.SetString(row, HomePageColumn::RedirectUrl, redirect);
+    table.SetString(row, HomePageColumn::Status, status);
+    table.SetString(row, HomePageColumn::Title, title);
+    table.SetValue(row, HomePageColumn::CheckedAt, CGenericData::fromDate(now));
+    if (success)
+        table.SetLong(row, HomePageColumn::Size, static_cast<qint32>(std::min<qsizetype>(text.size(), INT32_MAX)));
+    if (IsPlausibleDate(modified))
+        table.SetValue(row, HomePageColumn::Modified, CGenericData::fromDate(modified));
+    table.SetByte(row, HomePageColumn::TokenFound, missing ? 0 : 1);
+    result.stored = true;
+    return result;
+}
+
+} // namespace quintor
