@@ -198,4 +198,37 @@ const std::vector<int> &finderContextMenu()
 
 } // namespace CommandLayout
 
+namespace {
+
+// The desktop's own key for a standard action; the usual Linux one where the platform has none.
+QKeySequence standardKey(QKeySequence::StandardKey key, const QKeySequence &usual)
+{
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    return keys.isEmpty() || keys.first().isEmpty() ? usual : keys.first();
+}
+
+} // namespace
+
+const std::vector<KeyBinding> &CommandLayout::keyBindings()
+{
+    static const std::vector<KeyBinding> bindings = {
+        {standardKey(QKeySequence::New, Qt::CTRL | Qt::Key_N), Cmd::FileNew, Cmd::FileNew, Cmd::FileNew},
+        {standardKey(QKeySequence::Open, Qt::CTRL | Qt::Key_O), Cmd::FileOpen, Cmd::FileOpen, Cmd::FileOpen},
+        {standardKey(QKeySequence::Save, Qt::CTRL | Qt::Key_S), Cmd::FileSave, Cmd::FileSave, Cmd::FileSave},
+        {standardKey(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S), Cmd::FileSaveAs, Cmd::FileSaveAs,
+         Cmd::FileSaveAs},
+        {standardKey(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q), Cmd::AppExit, Cmd::AppExit, Cmd::AppExit},
+        {standardKey(QKeySequence::HelpContents, Qt::Key_F1), Cmd::QuickHelp, Cmd::QuickHelp, Cmd::QuickHelp},
+        {standardKey(QKeySequence::SelectAll, Qt::CTRL | Qt::Key_A), Cmd::SelectAll, Cmd::SelectAll, 0},
+        {standardKey(QKeySequence::Copy, Qt::CTRL | Qt::Key_C), Cmd::CopySelectedNames, Cmd::CopySelectedNames, 0},
+        {standardKey(QKeySequence::Delete, Qt::Key_Delete), Cmd::DeleteSelected, Cmd::DeleteSelectedFinder, 0},
+        {QKeySequence(Qt::Key_F5), Cmd::LookupSelected, Cmd::CheckSelectedFinder, 0},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5), Cmd::LookupAll, Cmd::CheckAllFinder, 0},
+        {QKeySequence(Qt::CTRL | Qt::Key_D), Cmd::AddDomainsManager, Cmd::AddDomainsFinder, 0},
+        {QKeySequence(Qt::CTRL | Qt::Key_I), Cmd::ImportDomainsManager, Cmd::ImportDomainsFinder, 0},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), Cmd::PopWhois, Cmd::PopWhois, Cmd::PopWhois},
+    };
+    return bindings;
+}
+
 } // namespace quintor

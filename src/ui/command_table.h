@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
 #include <QString>
 
 #include <functional>
@@ -163,6 +164,23 @@ const std::vector<Menu> &menuLayout();
 const std::vector<int> &domainContextMenu();
 const std::vector<int> &finderContextMenu();
 
+} // namespace CommandLayout
+
+// A key and the command it runs in each working mode (0: none in that mode). One key may serve a
+// command of each list, as F5 looks up the portfolio's rows and checks the finder's names.
+struct KeyBinding
+{
+    QKeySequence keys;
+    int inManager = 0;
+    int inFinder = 0;
+    int inKeywords = 0;
+
+    int commandIn(int mode) const { return mode == 1 ? inFinder : mode == 2 ? inKeywords : inManager; }
+};
+
+namespace CommandLayout {
+// The standard keys of the platform where one exists, sensible ones elsewhere.
+const std::vector<KeyBinding> &keyBindings();
 } // namespace CommandLayout
 
 } // namespace quintor

@@ -108,6 +108,7 @@ CMainFrame::CMainFrame(const MainFrameOptions &info, QWidget *parent)
     buildClientArea();
     buildPanes();
     buildContextMenus();
+    applyKeyBindings(m_doc->workingMode());
     restoreLayouts();
 
     // The lists show the document through thin models: only the visible cells are formatted.
@@ -524,6 +525,7 @@ void CMainFrame::SwitchMode(int mode)
         if (m_ribbonPages)
             m_ribbonPages->setCurrentIndex(mode);
         m_listStack->setCurrentIndex(mode);
+        applyKeyBindings(mode);
         OnDocumentUpdated();
     }
     restorePaneStates(mode);

@@ -165,6 +165,8 @@ protected:
 private:
     void buildCommandTable();
     void buildMenus();
+    // Gives each key to the command it runs in mode (and takes the others' keys back).
+    void applyKeyBindings(int mode);
     void buildContextMenus();
     void buildRibbon();
     void buildClientArea();
@@ -252,6 +254,9 @@ private:
 
     CommandTable m_commands;
     QHash<int, QAction *> m_actions;
+    // The menu's own copies of commands that have a menu wording; they carry the keys.
+    QHash<int, QAction *> m_menuActions;
+    QList<QAction *> m_keyActions; // the actions that carry a key in the current mode
 
     QToolBar *m_ribbon = nullptr;
     QTabBar *m_ribbonTabs = nullptr;

@@ -162,8 +162,10 @@ void CMainFrame::buildMenus()
         if (command && !command->menuText.isEmpty()) {
             auto *menuAct = new QAction(command->menuText, this);
             menuAct->setStatusTip(act->statusTip());
+            menuAct->setData(id);
             connect(menuAct, &QAction::triggered, act, &QAction::trigger);
             connect(act, &QAction::enabledChanged, menuAct, &QAction::setEnabled);
+            m_menuActions.insert(id, menuAct);
             return menuAct;
         }
         return act;
@@ -186,6 +188,26 @@ void CMainFrame::buildMenus()
             menu->insertSeparator(last);
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+}
+
+void CMainFrame::applyKeyBindings(int mode)
+{
+    for (QAction *act : std::as_const(m_keyActions))
+        act->setShortcuts({});
+    m_keyActions.clear();
+    for (const KeyBinding &binding : CommandLayout::keyBindings()) {
+        const int id = binding.commandIn(mode);
+        // One action per key: the menu's copy where there is one, so that the menu shows it.
+        QAction *act = id ? m_menuActions.value(id, m_actions.value(id)) : nullptr;
+        if (!act)
+            continue;
+        act->setShortcuts(act->shortcuts() << binding.keys);
+        // Keys work with the menu bar hidden too.
+        if (!actions().contains(act))
+            addAction(act);
+        if (!m_keyActions.contains(act))
+            m_keyActions << act;
     }
 }
 

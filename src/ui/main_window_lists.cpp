@@ -134,7 +134,10 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
     std::vector<Command> commands;
     for (const DomainViewDef &view : DomainViews()) {
         const int id = view.id;
-        Command command{id, view.name + QLatin1Char('\n') + view.name, [this, id] { OnSelectView(id); }, domainList};
+        // A view's name is shown as it is: an "&" in it is no mnemonic.
+        QString shown = view.name;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        Command command{id, view.name + QLatin1Char('\n') + shown, [this, id] { OnSelectView(id); }, domainList};
         command.checked = [this, id] { return m_domainModel->currentViewId() == id; };
         commands.push_back(std::move(command));
     }

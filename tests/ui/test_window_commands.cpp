@@ -10,6 +10,7 @@
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/column_spec.h"
+#include "ui/command_table.h"
 #include "ui/detail_views.h"
 #include "ui/list_models.h"
 #include "ui/main_window.h"
@@ -24,7 +25,10 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -107,6 +111,79 @@ private slots:
         setUrlOpener({});
         m_prompt.reset();
         m_roots.reset();
+    }
+
+    // Every key belongs to exactly one action in each mode (two would cancel each other out),
+    // the one that runs the binding's command there, and works with the menu bar hidden.
+    void eachKeyRunsItsCommandInEachMode()
+    {
+        Window w;
+        for (int mode : {int(CMainFrame::DomainManager), int(CMainFrame::DomainFinder), int(CMainFrame::Keywords)}) {
+            w.frame->SwitchMode(mode);
+            for (const KeyBinding &binding : CommandLayout::keyBindings()) {
+                QList<QAction *> holders;
+                for (QAction *act : w.frame->findChildren<QAction *>()) {
+                    if (act->shortcuts().contains(binding.keys))
+                        holders << act;
+                }
+                const QString what = QStringLiteral("%1 in mode %2").arg(binding.keys.toString()).arg(mode);
+                const int id = binding.commandIn(mode);
+                if (!id) {
+                    QVERIFY2(holders.isEmpty(), qPrintable(what));
+                    continue;
+                }
+                QVERIFY2(holders.size() == 1, qPrintable(what + QStringLiteral(": %1 actions").arg(holders.size())));
+                QCOMPARE(holders.first()->data().toInt(), id);
+                QVERIFY2(w.frame->actions().contains(holders.first()), qPrintable(what));
+            }
+        }
+    }
+
+    // No two entries of a menu read the same, and a view's "&" is shown, not taken as a mnemonic.
+    void menuEntriesReadAsTheyShould()
+    {
+        Window w;
+        for (QAction *menuAction : w.frame->menuBar()->actions()) {
+            QStringList seen;
+            for (QAction *entry : menuAction->menu()->actions()) {
+                if (entry->isSeparator())
+                    continue;
+                QString text = entry->text();
+                text.remove(QRegularExpression(QStringLiteral("&(?!&)")))
+                    .replace(QStringLiteral("&&"), QStringLiteral("&"));
+                QVERIFY2(!seen.contains(text), qPrintable(menuAction->text() + QStringLiteral(": ") + text));
+                seen << text;
+            }
+        }
+        QCOMPARE(w.frame->action(32802)->iconText(), QStringLiteral("Domain Registrar & Status"));
+    }
+
+    // Keys pressed in the window: F5 queues the selected rows' lookups, Ctrl+A selects every
+    // row of the list in front, Delete removes the finder's selected names.
+    void keysPressedInTheWindow()
+    {
+        Window w({QStringLiteral("alpha.com"), QStringLiteral("beta.com"), QStringLiteral("gamma.com")});
+        w.frame->show();
+        QApplication::setActiveWindow(w.frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.frame.get()));
+        QTableView *list = w.frame->domainListView();
+        list->setFocus();
+        selectRows(list, {1});
+        w.frame->UpdateCommandStates();
+        QTest::keyClick(list, Qt::Key_F5);
+        QCOMPARE(w.frame->engine()->queue().size(), 1);
+        QTest::keySequence(list, QKeySequence::SelectAll);
+        QCOMPARE(selectedRows(list), (QList<int>{0, 1, 2}));
+
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        w.frame->AddNamesToFinder(QStringLiteral("one.net\ntwo.net"), {});
+        QTableView *finder = w.frame->finderListView();
+        finder->setFocus();
+        selectRows(finder, {0});
+        w.frame->UpdateCommandStates();
+        QTest::keyClick(finder, Qt::Key_Delete);
+        QCOMPARE(w.doc().finder().size(), 1);
+        QCOMPARE(w.doc().domains().GetSize(), 3); // the portfolio's rows are not the finder's
     }
 
     void listFollowsTheMode()
