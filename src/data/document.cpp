@@ -76,10 +76,33 @@ CVelmarDoc::~CVelmarDoc()
 void CVelmarDoc::setModified(bool modified)
 {
     m_modified = modified;
+    // Saved, or loaded as it is on disk: no delete before it can be undone any more.
+    if (!modified)
+        m_undo.clear();
+}
+
+void CVelmarDoc::KeepForUndo(const QString &what)
+{
+    if (static_cast<int>(m_undo.size()) >= kMaxUndoSteps)
+        m_undo.erase(m_undo.begin());
+    m_undo.push_back({what, m_domains, m_finder});
+}
+
+bool CVelmarDoc::Undo()
+{
+    if (m_undo.empty())
+        return false;
+    UndoStep step = std::move(m_undo.back());
+    m_undo.pop_back();
+    Edit e = edit();
+    e.domains() = std::move(step.domains);
+    e.finder() = std::move(step.finder);
+    return true;
 }
 
 void CVelmarDoc::ResetData()
 {
+    m_undo.clear();
     m_domains.ResetTable(true);
     m_domains.nextSid = 1;
     m_domains.currentFilter.clear();
@@ -271,7 +294,7 @@ bool CVelmarDoc::SaveToPath(const QString &path)
         showMessage(ProjectText::ErrorSaving + QStringLiteral("\n") + error);
         return false;
     }
-    m_modified = false;
+    setModified(false);
     RemoveRecoveryCopy(path);
     return true;
 }
@@ -409,7 +432,7 @@ bool CVelmarDoc::NewProject(const QString &name, const QString &baseDir)
         m_projectName.clear();
         m_pathName.clear();
         m_title.clear();
-        m_modified = false;
+        setModified(false);
         return false;
     }
     if (m_remembersProjects)
@@ -474,14 +497,14 @@ bool CVelmarDoc::OpenProject(const QString &projectFilePath)
         m_projectName.clear();
         m_pathName.clear();
         m_title.clear();
-        m_modified = false;
+        setModified(false);
         reportErrors(QStringLiteral("The project could not be opened: its data cannot be read whole. Nothing was changed."),
                      errors);
         return false;
     }
     m_pathName = projectFilePath;
     m_title = m_projectName;
-    m_modified = false;
+    setModified(false);
     if (m_remembersProjects) {
         Setting::CurrentProject.set(m_projectName);
         AddToRecentFiles(projectFilePath);

@@ -150,6 +150,21 @@ public:
     // Problems met by the last load (also shown through the prompt).
     const QStringList &lastLoadErrors() const { return m_loadErrors; }
 
+    // Undo of deletes. A delete first keeps the lists as they are (what: "Delete 3 domains");
+    // Undo puts the last kept state back, as an edit (the project is modified). What was kept
+    // goes when the project is saved, opened, made or reset: the file is then what counts.
+    static constexpr int kMaxUndoSteps = 10;
+    void KeepForUndo(const QString &what);
+    bool CanUndo() const { return !m_undo.empty(); }
+    QString UndoText() const { return m_undo.empty() ? QString() : m_undo.back().what; }
+    bool Undo();
+    // The delete that kept a state removed nothing after all.
+    void DiscardLastUndo()
+    {
+        if (!m_undo.empty())
+            m_undo.pop_back();
+    }
+
 signals:
     // The lists changed in ways a view cannot follow row by row: views reload.
     void contentChanged();
@@ -198,6 +213,13 @@ private:
     bool m_remembersProjects = true;
     QStringList m_loadErrors;
     QSet<QString> m_damagedFiles; // data files loaded only in part, by clean path
+    struct UndoStep
+    {
+        QString what;
+        CDomainManagerData domains;
+        CDomainFinderData finder;
+    };
+    std::vector<UndoStep> m_undo;
     bool m_dataUnreadable = false;  // the last load met a data file it could not read
 };
 

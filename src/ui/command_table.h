@@ -25,6 +25,7 @@ inline constexpr int QuickHelp = 2203;
 inline constexpr int HideHelp = 2204;
 inline constexpr int ShowHelp = 2205;
 inline constexpr int TogglePad = 32813;
+inline constexpr int EditUndo = 57643;
 inline constexpr int ToggleQueue = 32814;
 inline constexpr int ChangeLog = 32917;
 inline constexpr int StopAll = 32799;

@@ -209,6 +209,7 @@ private:
     void OnImport(bool toFinder);
     void OnDeleteSelectedFinder();
     void OnDeleteAvailableFinder();
+    void OnUndo();
     void OnCopyAvailable();
     void OnCopyNames(bool selectedOnly);
     void OnAddToDomainPad();

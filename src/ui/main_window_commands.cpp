@@ -413,7 +413,9 @@ void CMainFrame::OnCheckFinder(bool all)
 
 void CMainFrame::OnDeleteAllFinder()
 {
-    DeleteAllFinderNames(*m_doc, m_engine.get());
+    m_doc->KeepForUndo(QStringLiteral("Delete All"));
+    if (DeleteAllFinderNames(*m_doc, m_engine.get()) == 0)
+        m_doc->DiscardLastUndo();
     UpdateStatusBar();
 }
 

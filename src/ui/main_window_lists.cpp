@@ -167,6 +167,8 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
                         [this] { OnSelectAll(1); }, listHasRows});
     commands.push_back({Cmd::InvertSelection, QStringLiteral("Invert the selection\n&Invert Selection"),
                         [this] { OnSelectAll(2); }, listHasRows});
+    commands.push_back({Cmd::EditUndo, QStringLiteral("Undo the last delete\nUndo"), [this] { OnUndo(); },
+                        [this] { return m_doc->CanUndo(); }, QStringLiteral("&Undo Delete")});
     commands.push_back({Cmd::DeleteSelected, QStringLiteral("Delete the selected domains\n&Delete Selected"),
                         [this] { OnDeleteSelected(); }, domainRowsSelected});
     commands.push_back({Cmd::RegistrarAlias, QStringLiteral("Edit Registrar Alias\nRegistrar Alias"),
@@ -489,9 +491,12 @@ void CMainFrame::OnDeleteSelected()
     if (names.isEmpty())
         return;
     m_domainList->clearSelection();
+    m_doc->KeepForUndo(QStringLiteral("Delete %1 domain(s)").arg(names.size()));
     CVelmarDoc::Edit edit = m_doc->edit();
-    if (edit.domains().DeleteDomains(names) == 0)
+    if (edit.domains().DeleteDomains(names) == 0) {
         edit.setUnchanged();
+        m_doc->DiscardLastUndo();
+    }
 }
 
 void CMainFrame::OnRegistrarAlias()
@@ -555,13 +560,25 @@ void CMainFrame::OnDeleteSelectedFinder()
     if (rows.isEmpty())
         return;
     m_finderList->clearSelection();
-    DeleteFinderRows(*m_doc, m_engine.get(), rows);
+    m_doc->KeepForUndo(QStringLiteral("Delete %1 name(s)").arg(rows.size()));
+    if (DeleteFinderRows(*m_doc, m_engine.get(), rows) == 0)
+        m_doc->DiscardLastUndo();
 }
 
 void CMainFrame::OnDeleteAvailableFinder()
 {
+    m_doc->KeepForUndo(QStringLiteral("Delete Available Domains"));
     if (DeleteAvailableFinderNames(*m_doc, m_engine.get()) > 0)
         m_finderList->clearSelection();
+    else
+        m_doc->DiscardLastUndo();
+}
+
+void CMainFrame::OnUndo()
+{
+    if (!m_doc->Undo())
+        return;
+    UpdateStatusBar();
 }
 
 void CMainFrame::OnCopyAvailable()

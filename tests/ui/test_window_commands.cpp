@@ -186,6 +186,55 @@ private slots:
         QCOMPARE(w.doc().domains().GetSize(), 3); // the portfolio's rows are not the finder's
     }
 
+    // Deletes in either list can be undone, one step after another, until the project is
+    // saved; a delete that removed nothing leaves nothing to undo.
+    void deletesCanBeUndoneUntilSaved()
+    {
+        Window w({QStringLiteral("alpha.com"), QStringLiteral("beta.com"), QStringLiteral("gamma.com")});
+        QTableView *list = w.frame->domainListView();
+        selectRows(list, {0, 1});
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteSelected));
+        QCOMPARE(w.doc().domains().GetSize(), 1);
+
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        w.frame->AddNamesToFinder(QStringLiteral("one.net\ntwo.net\nthree.net"), {});
+        selectRows(w.frame->finderListView(), {1});
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteSelectedFinder));
+        QCOMPARE(w.doc().finder().size(), 2);
+        m_prompt->answers = {Prompt::Yes};
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteAllFinder));
+        QVERIFY(w.doc().finder().isEmpty());
+
+        w.doc().setModified(false);
+        w.doc().KeepForUndo(QStringLiteral("test")); // a state kept before a later save...
+        w.doc().setModified(false);                  // ...goes with the save
+        QVERIFY(!w.doc().CanUndo());
+        QVERIFY(!w.frame->RunCommand(Cmd::EditUndo));
+        QCOMPARE(w.doc().finder().size(), 0);
+
+        // Again, with nothing saved in between: each undo takes one step back.
+        Window v({QStringLiteral("alpha.com"), QStringLiteral("beta.com"), QStringLiteral("gamma.com")});
+        const quint32 betaSid = v.doc().domains().SidOfRow(v.rowOf(QStringLiteral("beta.com")));
+        selectRows(v.frame->domainListView(), {1});
+        QVERIFY(v.frame->RunCommand(Cmd::DeleteSelected));
+        v.frame->SwitchMode(CMainFrame::DomainFinder);
+        v.frame->AddNamesToFinder(QStringLiteral("one.net\ntwo.net"), {});
+        selectRows(v.frame->finderListView(), {0});
+        QVERIFY(v.frame->RunCommand(Cmd::DeleteSelectedFinder));
+        QVERIFY(v.frame->RunCommand(Cmd::DeleteAvailableFinder)); // nothing available: nothing kept
+        QCOMPARE(v.doc().finder().size(), 1);
+        QVERIFY(v.frame->RunCommand(Cmd::EditUndo));
+        QCOMPARE(v.doc().finder().size(), 2);
+        QCOMPARE(v.doc().domains().GetSize(), 2);
+        QVERIFY(v.frame->RunCommand(Cmd::EditUndo));
+        QCOMPARE(v.doc().domains().GetSize(), 3);
+        QVERIFY(v.doc().isModified());
+        const int row = v.rowOf(QStringLiteral("beta.com"));
+        QVERIFY(row >= 0);
+        QCOMPARE(v.doc().domains().SidOfRow(row), betaSid);
+        QVERIFY(!v.doc().CanUndo());
+    }
+
     void listFollowsTheMode()
     {
         Window w;
