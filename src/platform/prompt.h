@@ -37,6 +37,13 @@ public:
         Q_UNUSED(title);
         return nullptr;
     }
+    // A question the user may choose not to be asked again ("Don't ask again"); optOut tells
+    // whether they did. Where the front end cannot offer it, a plain question.
+    virtual Answer questionWithOptOut(const QString &text, Buttons buttons, bool &optOut)
+    {
+        optOut = false;
+        return question(text, buttons);
+    }
     // A message with a longer text the user may unfold (a list of refused names); where the
     // front end has no such presentation, both parts as one message.
     virtual void messageWithDetails(const QString &text, const QString &details)

@@ -96,6 +96,8 @@ inline constexpr TextSetting LayoutSplitters{u"NormalLayout", u"Splitters", u""}
 inline constexpr IntSetting LookupMode{Section::Settings, u"Lookup Mode", 0};
 inline constexpr TextSetting WebSiteAddress{Section::Settings, u"Web Site Address", u""};
 inline constexpr IntSetting AppendDomainName{Section::Settings, u"Append Domain Name To Raw Whois Text", 0};
+// Deleting rows or names asks first (with the count) until the user ticks "Don't ask again".
+inline constexpr IntSetting ConfirmDeletes{Section::Settings, u"Confirm Deletes", 1};
 // Alert mail. The password is not among them: it lives in the desktop keyring (secrets.h).
 inline constexpr IntSetting AlertsByEmail{Section::AlertSettings, u"By Email", 0};
 inline constexpr TextSetting MailFromName{Section::AlertSettings, u"From Name", u""};

@@ -210,6 +210,8 @@ private:
     void OnDeleteSelectedFinder();
     void OnDeleteAvailableFinder();
     void OnUndo();
+    // Asks before a delete unless the user said not to ask again; true to go ahead.
+    bool confirmDelete(const QString &question);
     void OnCopyAvailable();
     void OnCopyNames(bool selectedOnly);
     void OnAddToDomainPad();

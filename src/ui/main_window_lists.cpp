@@ -490,6 +490,11 @@ void CMainFrame::OnDeleteSelected()
     const QStringList names = selectedDomainNames();
     if (names.isEmpty())
         return;
+    if (!confirmDelete(
+            names.size() == 1
+                ? QStringLiteral("Delete %1 from the Domain Manager?").arg(names.first())
+                : QStringLiteral("Delete the %1 selected domains from the Domain Manager?").arg(names.size())))
+        return;
     m_domainList->clearSelection();
     m_doc->KeepForUndo(QStringLiteral("Delete %1 domain(s)").arg(names.size()));
     CVelmarDoc::Edit edit = m_doc->edit();
@@ -559,6 +564,11 @@ void CMainFrame::OnDeleteSelectedFinder()
     const QList<int> rows = selectedRowsOf(m_finderList);
     if (rows.isEmpty())
         return;
+    if (!confirmDelete(rows.size() == 1
+                           ? QStringLiteral("Delete %1 from the Domain Finder?")
+                                 .arg(CDomainFinderData::RecordName(m_doc->finder().at(rows.first())).toString())
+                           : QStringLiteral("Delete the %1 selected names from the Domain Finder?").arg(rows.size())))
+        return;
     m_finderList->clearSelection();
     m_doc->KeepForUndo(QStringLiteral("Delete %1 name(s)").arg(rows.size()));
     if (DeleteFinderRows(*m_doc, m_engine.get(), rows) == 0)
@@ -572,6 +582,20 @@ void CMainFrame::OnDeleteAvailableFinder()
         m_finderList->clearSelection();
     else
         m_doc->DiscardLastUndo();
+}
+
+bool CMainFrame::confirmDelete(const QString &question)
+{
+    if (!Setting::ConfirmDeletes.isOn())
+        return true;
+    bool optOut = false;
+    const QString text =
+        question + QStringLiteral("\n\nUndo Delete (Ctrl+Z) brings them back until the project is saved.");
+    Prompt *p = prompt();
+    const Prompt::Answer answer = p ? p->questionWithOptOut(text, Prompt::YesNo, optOut) : Prompt::No;
+    if (optOut)
+        Setting::ConfirmDeletes.set(0);
+    return answer == Prompt::Yes;
 }
 
 void CMainFrame::OnUndo()

@@ -3,6 +3,7 @@
 #include "ui/progress_dlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 
 namespace quintor {
@@ -18,6 +19,52 @@ void MessageBoxPrompt::messageWithDetails(const QString &text, const QString &de
                     QApplication::activeWindow());
     box.setDetailedText(details);
     box.exec();
+}
+
+namespace {
+
+QMessageBox::StandardButtons standardButtons(Prompt::Buttons buttons)
+{
+    switch (buttons) {
+    case Prompt::OkOnly:
+        return QMessageBox::Ok;
+    case Prompt::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Prompt::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Prompt::YesNoCancel:
+        break;
+    }
+    return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+}
+
+Prompt::Answer answerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return Prompt::Ok;
+    case QMessageBox::Yes:
+        return Prompt::Yes;
+    case QMessageBox::No:
+        return Prompt::No;
+    default:
+        return Prompt::Cancel;
+    }
+}
+
+} // namespace
+
+Prompt::Answer MessageBoxPrompt::questionWithOptOut(const QString &text, Buttons buttons, bool &optOut)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, standardButtons(buttons),
+                    QApplication::activeWindow());
+    auto *dontAsk = new QCheckBox(QStringLiteral("Don't ask again"), &box);
+    box.setCheckBox(dontAsk);
+    const Answer answer = answerOf(box.exec());
+    // Only a confirmed choice is remembered: "don't ask again" with No would make the
+    // command do nothing forever.
+    optOut = dontAsk->isChecked() && (answer == Yes || answer == Ok);
+    return answer;
 }
 
 Prompt::Answer MessageBoxPrompt::question(const QString &text, Buttons buttons)

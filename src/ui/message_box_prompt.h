@@ -11,6 +11,7 @@ class MessageBoxPrompt : public Prompt
 public:
     void message(const QString &text) override;
     Answer question(const QString &text, Buttons buttons) override;
+    Answer questionWithOptOut(const QString &text, Buttons buttons, bool &optOut) override;
     // A CProgressDlg over the active window, shown; destroying it closes the window.
     std::unique_ptr<Progress> beginProgress(const QString &title) override;
     // The details fold out of the message box ("Show Details...").

@@ -26,9 +26,16 @@ public:
         return buttons == OkOnly || buttons == OkCancel ? Ok : No;
     }
 
+    Answer questionWithOptOut(const QString &text, Buttons buttons, bool &optOut) override
+    {
+        optOut = optOutAnswer;
+        return question(text, buttons);
+    }
+
     QStringList messages;
     QStringList questions;
     QList<Answer> answers; // taken in order; when empty: Ok or No
+    bool optOutAnswer = false; // the "don't ask again" box of questions that have one
 };
 
 // A scripted prompt that also records its progress displays (titles and every position

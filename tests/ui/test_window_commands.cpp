@@ -181,6 +181,7 @@ private slots:
         finder->setFocus();
         selectRows(finder, {0});
         w.frame->UpdateCommandStates();
+        m_prompt->answers = {Prompt::Yes};
         QTest::keyClick(finder, Qt::Key_Delete);
         QCOMPARE(w.doc().finder().size(), 1);
         QCOMPARE(w.doc().domains().GetSize(), 3); // the portfolio's rows are not the finder's
@@ -193,12 +194,14 @@ private slots:
         Window w({QStringLiteral("alpha.com"), QStringLiteral("beta.com"), QStringLiteral("gamma.com")});
         QTableView *list = w.frame->domainListView();
         selectRows(list, {0, 1});
+        m_prompt->answers = {Prompt::Yes};
         QVERIFY(w.frame->RunCommand(Cmd::DeleteSelected));
         QCOMPARE(w.doc().domains().GetSize(), 1);
 
         w.frame->SwitchMode(CMainFrame::DomainFinder);
         w.frame->AddNamesToFinder(QStringLiteral("one.net\ntwo.net\nthree.net"), {});
         selectRows(w.frame->finderListView(), {1});
+        m_prompt->answers = {Prompt::Yes};
         QVERIFY(w.frame->RunCommand(Cmd::DeleteSelectedFinder));
         QCOMPARE(w.doc().finder().size(), 2);
         m_prompt->answers = {Prompt::Yes};
@@ -216,6 +219,7 @@ private slots:
         Window v({QStringLiteral("alpha.com"), QStringLiteral("beta.com"), QStringLiteral("gamma.com")});
         const quint32 betaSid = v.doc().domains().SidOfRow(v.rowOf(QStringLiteral("beta.com")));
         selectRows(v.frame->domainListView(), {1});
+        Setting::ConfirmDeletes.set(0); // asked once above; not again here
         QVERIFY(v.frame->RunCommand(Cmd::DeleteSelected));
         v.frame->SwitchMode(CMainFrame::DomainFinder);
         v.frame->AddNamesToFinder(QStringLiteral("one.net\ntwo.net"), {});
@@ -287,12 +291,33 @@ private slots:
         w.frame->UpdateCommandStates();
         QVERIFY(!w.frame->action(Cmd::DeleteSelected)->isEnabled());
         selectRows(list, {0, 2});
+        // It asks first, with the count; No keeps every row.
+        m_prompt->answers = {Prompt::No};
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteSelected));
+        QCOMPARE(m_prompt->questions.last().section(u'\n', 0, 0),
+                 QStringLiteral("Delete the 2 selected domains from the Domain Manager?"));
+        QCOMPARE(w.doc().domains().GetSize(), 3);
+        QVERIFY(!w.doc().isModified());
+        m_prompt->answers = {Prompt::Yes};
         QVERIFY(w.frame->RunCommand(Cmd::DeleteSelected));
         QCOMPARE(w.doc().domains().GetSize(), 1);
         QCOMPARE(w.doc().domains().GetText(0, Col::Domain), QStringLiteral("b.com"));
         QVERIFY(w.doc().isModified());
         QCOMPARE(list->model()->rowCount(), 1);
         QCOMPARE(w.frame->statusPaneText(PaneId::Total), QStringLiteral("Total: 1"));
+
+        // "Don't ask again" with Yes: the next delete goes ahead without a question.
+        w.frame->AddNamesToManager(QStringLiteral("d.com\ne.com"), {});
+        selectRows(list, {0});
+        m_prompt->answers = {Prompt::Yes};
+        m_prompt->optOutAnswer = true;
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteSelected));
+        QVERIFY(!Setting::ConfirmDeletes.isOn());
+        const qsizetype asked = m_prompt->questions.size();
+        selectRows(list, {0});
+        QVERIFY(w.frame->RunCommand(Cmd::DeleteSelected));
+        QCOMPARE(m_prompt->questions.size(), asked);
+        QCOMPARE(w.doc().domains().GetSize(), 1);
     }
 
     void openInBrowserAndDoubleClick()
@@ -388,6 +413,7 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one.com\r\nfour.com\r\n"));
 
         w.doc().setModified(false);
+        m_prompt->answers = {Prompt::Yes};
         QVERIFY(w.frame->RunCommand(Cmd::DeleteSelectedFinder));
         QCOMPARE(finder.size(), 2);
         QVERIFY(w.doc().isModified());
