@@ -299,7 +299,7 @@ private slots:
         QVERIFY(frame.isPaneClosed(PaneId::LookupQueue));
     }
 
-    void queuePaneShowsItemsWithHttp()
+    void queuePaneTellsItsItemsInWords()
     {
         Setting::PollInterval.set(500);
         CMainFrame frame(kFreshStart);
@@ -310,15 +310,24 @@ private slots:
         engine->setPaused(true); // the items stay where they are
         engine->AddToLookupQueue(LookupKind::HomePage, QStringLiteral("example.com"), QString(), false);
         engine->AddToLookupQueue(LookupKind::Dns, QStringLiteral("example.net"), QString(), false);
+        engine->AddToLookupQueue(LookupKind::Avail, QStringLiteral("shop.com"), QStringLiteral("dns"), false);
+        engine->AddToLookupQueue(LookupKind::Whois, QStringLiteral("shop.com"), QStringLiteral("whois.example.test"),
+                                 false);
 
+        // Each item in words; the tip keeps the item as the queue holds it.
         QAbstractItemModel *model = frame.queueList()->model();
-        QTRY_COMPARE(model->rowCount(), 2);
+        QTRY_COMPARE(model->rowCount(), 4);
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("#"));
-        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Queue"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Queued lookup"));
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
-        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("http::example.com::"));
-        QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("dns::example.net::"));
-        QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 2"));
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Home page check \u2014 example.com"));
+        QCOMPARE(model->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("VELM_NOHCW::example.com::"));
+        QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("DNS check \u2014 example.net"));
+        QCOMPARE(model->index(2, 1).data().toString(),
+                 QStringLiteral("Availability check \u2014 shop.com (DNS first)"));
+        QCOMPARE(model->index(3, 1).data().toString(),
+                 QStringLiteral("Whois lookup \u2014 shop.com (at whois.example.test)"));
+        QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 4"));
         QCOMPARE(frame.statusPaneText(PaneId::Connections), QStringLiteral("Lookups Paused"));
         QVERIFY(frame.action(Cmd::StopAll)->isEnabled());
 
