@@ -92,6 +92,8 @@ inline constexpr IntSetting RibbonVisible{Section::CommandBars, u"Ribbon Visible
 inline constexpr IntSetting MenuVisible{Section::CommandBars, u"Menu Visible", 1};
 inline constexpr TextSetting LayoutState{u"NormalLayout", u"State", u""};
 inline constexpr TextSetting LayoutSplitters{u"NormalLayout", u"Splitters", u""};
+// The window's place, size and maximised state when it was last closed.
+inline constexpr TextSetting LayoutGeometry{u"NormalLayout", u"Geometry", u""};
 // The Lookup dialog's choice: 0 the highlighted domains, 1 all.
 inline constexpr IntSetting LookupMode{Section::Settings, u"Lookup Mode", 0};
 inline constexpr TextSetting WebSiteAddress{Section::Settings, u"Web Site Address", u""};

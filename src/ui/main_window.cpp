@@ -17,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -394,6 +396,16 @@ void CMainFrame::restoreLayouts()
             m_ribbon->setVisible(Setting::RibbonVisible.isOn());
         menuBar()->setVisible(Setting::MenuVisible.isOn());
     }
+    // The window where it was left; the first time, most of the screen it opens on, centred.
+    const QString geometry = m_info.pso ? QString() : Setting::LayoutGeometry.get();
+    if (geometry.isEmpty() || !restoreGeometry(QByteArray::fromBase64(geometry.toLatin1()))) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            const QSize size = (area.size() * 0.8).expandedTo(QSize(800, 560)).boundedTo(area.size());
+            resize(size);
+            move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        }
+    }
     if (!m_info.pso) {
         // A layout that does not load is ignored; the panes keep their first arrangement.
         const QString saved = Setting::LayoutState.get();
@@ -407,6 +419,7 @@ void CMainFrame::saveLayouts()
     if (m_ribbon)
         Setting::RibbonVisible.set(m_ribbon->isHidden() ? 0 : 1);
     Setting::MenuVisible.set(menuBar()->isHidden() ? 0 : 1);
+    Setting::LayoutGeometry.set(QString::fromLatin1(saveGeometry().toBase64()));
     if (!m_panes.isEmpty())
         Setting::LayoutState.set(QString::fromLatin1(saveState().toBase64()));
     Setting::LayoutSplitters.set(QString::fromLatin1(m_outerSplitter->saveState().toBase64()));

@@ -17,7 +17,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTest>
@@ -297,6 +299,26 @@ private slots:
         QVERIFY(!frame.isPaneClosed(PaneId::LookupQueue));
         frame.SwitchMode(CMainFrame::DomainFinder);
         QVERIFY(frame.isPaneClosed(PaneId::LookupQueue));
+    }
+
+    // The first window takes most of the screen; the next start puts it back where it was left.
+    void windowGeometryIsRestored()
+    {
+        const MainFrameOptions remembering{.cbso = true, .dlo = true};
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            CMainFrame frame(remembering);
+            frame.StartUp();
+            QVERIFY2(frame.width() >= area.width() * 7 / 10 || frame.width() >= 800,
+                     qPrintable(QStringLiteral("%1 of %2").arg(frame.width()).arg(area.width())));
+            QVERIFY(frame.width() <= area.width() && frame.height() <= area.height());
+            frame.setGeometry(QRect(area.topLeft() + QPoint(40, 30), QSize(700, 500)));
+            QVERIFY(frame.close());
+        }
+        CMainFrame again(remembering);
+        again.StartUp();
+        QCOMPARE(again.size(), QSize(700, 500));
+        again.close();
     }
 
     void queuePaneTellsItsItemsInWords()
