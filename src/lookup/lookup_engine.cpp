@@ -224,7 +224,8 @@ bool CLookupEngine::QueueMxCheck(const QString &domain, bool front)
 
 bool CLookupEngine::QueueHomePageCheck(const QString &domain, bool front)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::HomePage, HomePageDueMinutes(m_automatic)))
+    const int due = m_forceNetworkChecks ? -1 : HomePageDueMinutes(m_automatic);
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::HomePage, due))
         return false;
     QString url = QStringLiteral("http://www.%1").arg(domain);
     url.replace(QStringLiteral("www.www."), QStringLiteral("www."));

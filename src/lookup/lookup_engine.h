@@ -98,8 +98,8 @@ public:
     bool QueuePingCheck(const QString &domain, bool front);
     bool QueueMxCheck(const QString &domain, bool front);
     bool QueueHomePageCheck(const QString &domain, bool front);
-    // With forced, the DNS, ping and MX checks are queued whatever the age of their stamps
-    // (a command that asks again); write protection still holds.
+    // With forced, the network, home page, web visibility and trademark lookups are queued
+    // whatever the age of their stamps (a command that asks again); write protection still holds.
     void setForceNetworkChecks(bool forced) { m_forceNetworkChecks = forced; }
     // The Domain Finder's check of one name (availability-only or full whois).
     bool QueueFinderLookup(const QString &name, bool front, const FinderCheckOptions &options = {});
