@@ -24,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -297,8 +298,8 @@ private slots:
         QCOMPARE(w.frame->pane(PaneId::ScratchPad)->windowTitle(), QStringLiteral("Domain Scratch Pad"));
     }
 
-    // A click on the queue count opens "Lookup Some"; kinds this version cannot look up are
-    // shown greyed out there.
+    // A click on the queue count opens "Lookup Some"; kinds that cannot be looked up are
+    // shown greyed out there, with the reason.
     void queueCountOpensLookupSome()
     {
         Window w;
@@ -307,6 +308,8 @@ private slots:
         QVERIFY(pane);
         QString opened;
         QStringList enabledRows;
+        QMap<QString, QString> greyedTips;
+        QString reasons;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog)
@@ -316,14 +319,25 @@ private slots:
                 for (int i = 0; i < list->count(); ++i) {
                     if (list->item(i)->flags() & Qt::ItemIsEnabled)
                         enabledRows << list->item(i)->text();
+                    else
+                        greyedTips.insert(list->item(i)->text(), list->item(i)->toolTip());
                 }
             }
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("UnavailableReasons")))
+                reasons = label->text();
             dialog->reject();
         });
         QTest::mouseClick(pane, Qt::LeftButton);
         QCOMPARE(opened, QStringLiteral("LookupDlg"));
-        QCOMPARE(enabledRows, (QStringList{QStringLiteral("Domain Whois"), QStringLiteral("Ping"), QStringLiteral("DNS"),
-                                           QStringLiteral("MX")}));
+        QCOMPARE(enabledRows,
+                 (QStringList{QStringLiteral("Domain Whois"), QStringLiteral("Ping"), QStringLiteral("DNS"),
+                              QStringLiteral("Http"), QStringLiteral("Google Links"), QStringLiteral("Bing Links"),
+                              QStringLiteral("MX")}));
+        // Each greyed row says why: its service has no address.
+        QCOMPARE(greyedTips.size(), 4);
+        QVERIFY2(greyedTips.value(QStringLiteral("Alexa")).contains(QStringLiteral("\"Alexa Data Host\"")),
+                 qPrintable(greyedTips.value(QStringLiteral("Alexa"))));
+        QVERIFY(reasons.contains(QStringLiteral("US Tm: ")));
     }
 
     void importsTextFilesIntoEitherList()
