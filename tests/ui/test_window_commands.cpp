@@ -24,7 +24,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
-#include <QMap>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -308,7 +307,8 @@ private slots:
         QVERIFY(pane);
         QString opened;
         QStringList enabledRows;
-        QMap<QString, QString> greyedTips;
+        QStringList greyedRows;
+        QString alexaTip;
         QString reasons;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -320,7 +320,9 @@ private slots:
                     if (list->item(i)->flags() & Qt::ItemIsEnabled)
                         enabledRows << list->item(i)->text();
                     else
-                        greyedTips.insert(list->item(i)->text(), list->item(i)->toolTip());
+                        greyedRows << list->item(i)->text();
+                    if (list->item(i)->text() == QStringLiteral("Alexa"))
+                        alexaTip = list->item(i)->toolTip();
                 }
             }
             if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("UnavailableReasons")))
@@ -334,9 +336,9 @@ private slots:
                               QStringLiteral("Http"), QStringLiteral("Google Links"), QStringLiteral("Bing Links"),
                               QStringLiteral("MX")}));
         // Each greyed row says why: its service has no address.
-        QCOMPARE(greyedTips.size(), 4);
-        QVERIFY2(greyedTips.value(QStringLiteral("Alexa")).contains(QStringLiteral("\"Alexa Data Host\"")),
-                 qPrintable(greyedTips.value(QStringLiteral("Alexa"))));
+        QCOMPARE(greyedRows, (QStringList{QStringLiteral("Alexa"), QStringLiteral("Google PR"),
+                                          QStringLiteral("Yahoo Links"), QStringLiteral("US Tm")}));
+        QVERIFY2(alexaTip.contains(QStringLiteral("\"Alexa Data Host\"")), qPrintable(alexaTip));
         QVERIFY(reasons.contains(QStringLiteral("US Tm: ")));
     }
 
