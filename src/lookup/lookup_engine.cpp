@@ -3,6 +3,7 @@
 #include "data/document.h"
 #include "lookup/domain_finder.h"
 #include "lookup/network_results.h"
+#include "lookup/web_lookups.h"
 #include "net/icmp_echo.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -38,7 +39,8 @@ CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
       m_whoisLookups(this, [this](CWhoisLookup *l, int status) { OnWhoisLookupDone(status, l); }),
       m_netChecks(this, {[this](const DnsCheckResult &r) { OnDnsResult(r); },
                          [this](const MxCheckResult &r) { OnMxResult(r); },
-                         [this](const CNetworkTests &job) { OnPingResult(job); }})
+                         [this](const CNetworkTests &job) { OnPingResult(job); }}),
+      m_http(this, [this](const HttpResult &r) { OnHttpResult(r); })
 {
     m_pollFrequency = std::clamp(Setting::PollFrequency.get(), 4, 100);
     m_timer.setObjectName(QStringLiteral("lookup timer %1").arg(kTimerId));
@@ -50,6 +52,7 @@ CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
     setStarter(LookupKind::Whois, [this](const QString &d, const QString &p) { return startWhois(d, p, false); });
     setStarter(LookupKind::Avail, [this](const QString &d, const QString &p) { return startWhois(d, p, true); });
     installNetworkCheckStarters();
+    installHttpStarters();
     setDocument(document);
 }
 
@@ -143,7 +146,8 @@ void CLookupEngine::setStarter(const QString &kind, Starter starter)
 
 quint32 CLookupEngine::SupportedLookupMask() const
 {
-    return m_supportedMask;
+    // A service without an address is switched off for as long as its setting stays empty.
+    return m_supportedMask & ~UnavailableWebLookupBits();
 }
 
 void CLookupEngine::updateSupportedMask()
@@ -158,6 +162,10 @@ void CLookupEngine::updateSupportedMask()
     for (const auto &[kind, bit] : kinds) {
         if (m_starters.contains(kind->toLower()))
             mask |= bit;
+    }
+    for (const WebLookupKind &kind : WebLookupKinds()) {
+        if (m_starters.contains(kind.key.toLower()))
+            mask |= kind.bit;
     }
     m_supportedMask = mask;
 }
@@ -216,7 +224,8 @@ bool CLookupEngine::QueueMxCheck(const QString &domain, bool front)
 
 bool CLookupEngine::QueueHomePageCheck(const QString &domain, bool front)
 {
-    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::HomePage, HomePageDueMinutes(m_automatic)))
+    const int due = m_forceNetworkChecks ? -1 : HomePageDueMinutes(m_automatic);
+    if (!m_doc || !IsLookupDue(m_doc->domains(), domain, StampColumn::HomePage, due))
         return false;
     QString url = QStringLiteral("http://www.%1").arg(domain);
     url.replace(QStringLiteral("www.www."), QStringLiteral("www."));
@@ -260,11 +269,12 @@ void CLookupEngine::QueueDomainLookups(const QString &domain, quint32 mask)
         QueueDnsCheck(domain, false);
     if (mask & LOOKUP_PING)
         QueuePingCheck(domain, false);
-    // Web visibility (Google PR, Google, Yahoo and Bing links, Alexa) comes with its lookups.
+    queueHttpLookups(domain, mask, true);
     if (mask & LOOKUP_HOMEPAGE)
         QueueHomePageCheck(domain, false);
     if (mask & LOOKUP_MX)
         QueueMxCheck(domain, false);
+    queueHttpLookups(domain, mask, false);
 }
 
 void CLookupEngine::AddDomainsToLookupQueue(const QStringList &domains, quint32 mask)
@@ -415,7 +425,7 @@ void CLookupEngine::AfterLookupTick()
 
 bool CLookupEngine::AreLookupsRunning() const
 {
-    return m_whoisLookups.GetSize() > 0 || m_netChecks.anyRunning();
+    return m_whoisLookups.GetSize() > 0 || m_netChecks.anyRunning() || m_http.GetSize() > 0;
 }
 
 void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
@@ -582,6 +592,7 @@ void CLookupEngine::Shutdown()
     m_wakeTimer.stop();
     m_whoisLookups.CancelAll();
     m_netChecks.CancelAll();
+    m_http.CancelAll();
 }
 
 } // namespace quintor

@@ -12,6 +12,7 @@
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_queue.h"
 #include "lookup/relookup.h"
+#include "net/http_engine.h"
 #include "net/network_checks.h"
 #include "whois/whois_lookup.h"
 
@@ -97,8 +98,8 @@ public:
     bool QueuePingCheck(const QString &domain, bool front);
     bool QueueMxCheck(const QString &domain, bool front);
     bool QueueHomePageCheck(const QString &domain, bool front);
-    // With forced, the DNS, ping and MX checks are queued whatever the age of their stamps
-    // (a command that asks again); write protection still holds.
+    // With forced, the network, home page, web visibility and trademark lookups are queued
+    // whatever the age of their stamps (a command that asks again); write protection still holds.
     void setForceNetworkChecks(bool forced) { m_forceNetworkChecks = forced; }
     // The Domain Finder's check of one name (availability-only or full whois).
     bool QueueFinderLookup(const QString &name, bool front, const FinderCheckOptions &options = {});
@@ -133,6 +134,9 @@ public:
     // How often a refused or unanswered whois lookup is put back in the queue before its
     // failure stands.
     static constexpr int kMaxWhoisRetries = 3;
+    // Failed trademark logins in a row, and unreadable result pages of one domain, after
+    // which its searches are given up rather than asked for again and again.
+    static constexpr int kMaxTessAttempts = 3;
 
     QString statusMessage() const { return m_statusMessage; }
     int whoisRunning() const { return m_whoisLookups.GetSize(); }
@@ -148,6 +152,25 @@ public:
     void OnDnsResult(const DnsCheckResult &result);
     void OnMxResult(const MxCheckResult &result);
     void OnPingResult(const CNetworkTests &job);
+
+    // The lookups fetched over HTTP: the home page check, web visibility and the trademark
+    // search. Their jobs count in the status bar's H.
+    int httpRunning() const { return m_http.GetSize(); }
+    const CHttpGetArray &httpJobs() const { return m_http; }
+    // Queues the web visibility lookup named for the re-lookup rule ("Google Sitepop",
+    // "Alexa", ...; any case) when it is due and its service has an address.
+    bool QueueWebVisibilityLookup(const QString &domain, const QString &kind);
+    // Queues the trademark search of domain when it is due, after a login when there is no session.
+    bool QueueTessSearch(const QString &domain, bool front);
+    // Queues a login unless one is queued or a login or search is running.
+    void StartTessLogin(const QString &domain);
+    bool IsTessBusy() const;
+    // Empty, the session token, or "ERR" after a failed login or fetch.
+    QString tessState() const { return m_tessState; }
+    // A finished HTTP job: stored by its key.
+    void OnHttpResult(const HttpResult &result);
+    // Why the kinds of a mask bit cannot be looked up now; empty when they can.
+    QString UnavailableReason(quint32 bit) const;
 
     // Hooks the alert and mail Parts fill in; empty until then.
     std::function<void()> deliverAlerts;
@@ -184,12 +207,21 @@ private:
     void foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server);
     void installNetworkCheckStarters();
     void networkCheckDone(const QString &kind, const QString &domain, int row, const QStringList &columns);
+    void installHttpStarters();
+    void queueHttpLookups(const QString &domain, quint32 mask, bool beforeHomePage);
+    bool startTessSearch(const QString &domain, const QString &url);
+    // The trademark search's answer; false when the search is to be queued again.
+    bool OnTessSearchResult(const QString &domain, const QString &page, int *row);
 
     CVelmarDoc *m_doc;
     CLookupQueue m_queue;
     CWhoisLookupArray m_whoisLookups;
     CNetworkCheckArray m_netChecks;
     CEventAlertArray m_alerts;
+    CHttpGetArray m_http;
+    QString m_tessState;
+    int m_tessLoginFailures = 0;         // in a row; past the limit the queued searches are dropped
+    QHash<QString, int> m_tessRereads;   // folded domain -> unreadable result pages so far
     bool m_forceNetworkChecks = false;
     bool m_pingRefusalShown = false; // the system's refusal of ICMP is told once per session
     AutoLookupSettings m_automatic;

@@ -17,6 +17,13 @@ inline const QString Dns = QStringLiteral("dns");
 inline const QString Ping = QStringLiteral("ping");
 inline const QString Mx = QStringLiteral("mx");
 inline const QString HomePage = QStringLiteral("VELM_NOHCW");
+inline const QString Alexa = QStringLiteral("alexa");
+inline const QString GoogleLinks = QStringLiteral("googlink");
+inline const QString GooglePr = QStringLiteral("googpr");
+inline const QString YahooLinks = QStringLiteral("yahoolink");
+inline const QString BingLinks = QStringLiteral("binglink");
+inline const QString TessLogin = QStringLiteral("tesslogin");
+inline const QString TessSearch = QStringLiteral("tessfreeform");
 } // namespace LookupKind
 
 // The bits that name lookup kinds for commands and the monitor.

@@ -13,6 +13,7 @@ LookupStatus CurrentLookupStatus(const CLookupEngine &engine, const CVelmarDoc *
     s.whois = engine.whoisRunning();
     s.dns = engine.dnsRunning();
     s.ping = engine.pingRunning();
+    s.http = engine.httpRunning();
     s.paused = engine.isPaused();
     s.hasDocument = doc != nullptr;
     if (doc) {

@@ -14,7 +14,7 @@ struct LookupStatus
     QString message; // "Ready" or "N lookups in progress"
     int queued = 0;
     int whois = 0;
-    // Running DNS, HTTP and ping jobs (HTTP: 0 until its engine runs them).
+    // Running DNS, HTTP and ping jobs.
     int dns = 0;
     int http = 0;
     int ping = 0;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <atomic>
@@ -205,6 +206,9 @@ public:
     bool HostWaitIsOver(const QString &url, const QString &key) const;
 
     int GetSize() const;
+    // The ids ("domain::::key") of the jobs running now; a job whose result is being handled
+    // is no longer among them.
+    QStringList RunningJobIds() const;
     // Ends every running job: their transfers are stopped, threads joined, results dropped.
     void CancelAll();
 

@@ -140,6 +140,15 @@ void CHttpGetArray::finish(CHttpGet *job)
     throttle.RecordHostAccess(GetHostFromUrl(owned->url));
 }
 
+QStringList CHttpGetArray::RunningJobIds() const
+{
+    QMutexLocker lock(&m_lock);
+    QStringList ids;
+    for (const auto &job : m_jobs)
+        ids << job->jobId;
+    return ids;
+}
+
 void CHttpGetArray::CancelAll()
 {
     std::vector<std::unique_ptr<CHttpGet>> all;

@@ -118,4 +118,17 @@ inline constexpr TextSetting SmtpSecurity{Section::AlertSettings, u"SMTP Securit
 inline constexpr TextSetting SmtpCaFile{Section::AlertSettings, u"SMTP CA File", u""};
 } // namespace Setting
 
+// Where the web visibility and trademark lookups send their requests: a host (reached over
+// http) or a base address with its scheme. An empty one switches its lookup off; services
+// that no longer answer have no default.
+namespace Setting {
+inline constexpr TextSetting GoogleSearchHost{Section::Settings, u"Google Search Host", u"https://www.google.com"};
+inline constexpr TextSetting BingSearchHost{Section::Settings, u"Bing Search Host", u"https://www.bing.com"};
+inline constexpr TextSetting YahooApiHost{Section::Settings, u"Yahoo Site Explorer Host", u""};
+inline constexpr TextSetting YahooApiAppId{Section::Settings, u"Yahoo Site Explorer App ID", u""};
+inline constexpr TextSetting PageRankHost{Section::Settings, u"PageRank Host", u""};
+inline constexpr TextSetting AlexaHost{Section::Settings, u"Alexa Data Host", u""};
+inline constexpr TextSetting TrademarkHost{Section::Settings, u"Trademark Search Host", u""};
+} // namespace Setting
+
 } // namespace quintor

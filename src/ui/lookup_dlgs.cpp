@@ -30,11 +30,11 @@ const QList<LookupDlgRow> &LookupDlgRows()
         {QStringLiteral("Ping"), LOOKUP_PING, LookupKind::Ping},
         {QStringLiteral("DNS"), LOOKUP_DNS, LookupKind::Dns},
         {QStringLiteral("Http"), LOOKUP_HOMEPAGE, LookupKind::HomePage},
-        {QStringLiteral("Alexa"), LOOKUP_ALEXA, QStringLiteral("alexa")},
-        {QStringLiteral("Google Links"), LOOKUP_GOOGLE_LINKS, QStringLiteral("googlink")},
-        {QStringLiteral("Google PR"), LOOKUP_GOOGLE_PR, QStringLiteral("googpr")},
-        {QStringLiteral("Yahoo Links"), LOOKUP_YAHOO_LINKS, QStringLiteral("yahoolink")},
-        {QStringLiteral("Bing Links"), LOOKUP_BING_LINKS, QStringLiteral("binglink")},
+        {QStringLiteral("Alexa"), LOOKUP_ALEXA, LookupKind::Alexa},
+        {QStringLiteral("Google Links"), LOOKUP_GOOGLE_LINKS, LookupKind::GoogleLinks},
+        {QStringLiteral("Google PR"), LOOKUP_GOOGLE_PR, LookupKind::GooglePr},
+        {QStringLiteral("Yahoo Links"), LOOKUP_YAHOO_LINKS, LookupKind::YahooLinks},
+        {QStringLiteral("Bing Links"), LOOKUP_BING_LINKS, LookupKind::BingLinks},
         {QStringLiteral("MX"), LOOKUP_MX, LookupKind::Mx},
         // Both the login and the search items of the trademark site.
         {QStringLiteral("US Tm"), LOOKUP_TRADEMARK, QStringLiteral("tess")},
@@ -83,7 +83,8 @@ QDialogButtonBox *makeButtons(QDialog *dlg)
 
 } // namespace
 
-CLookupDlg::CLookupDlg(QWidget *parent, quint32 available) : QDialog(parent), m_available(available)
+CLookupDlg::CLookupDlg(QWidget *parent, quint32 available, const std::function<QString(quint32)> &whyNot)
+    : QDialog(parent), m_available(available)
 {
     setWindowTitle(QStringLiteral("Domain Lookups"));
     setObjectName(QStringLiteral("LookupDlg"));
@@ -100,13 +101,24 @@ CLookupDlg::CLookupDlg(QWidget *parent, quint32 available) : QDialog(parent), m_
 
     m_items = makeRowList(
         this, [](const LookupDlgRow &row) { return profileInt(LookupDlgProfile::LookupItems, row.label, 0) != 0; });
+    // Rows that cannot be looked up now are greyed, each with its reason.
+    QStringList reasons;
     for (int i = 0; i < m_items->count(); ++i) {
-        if (!(LookupDlgRows().at(i).bit & m_available)) {
-            QListWidgetItem *item = m_items->item(i);
-            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-            item->setToolTip(QStringLiteral("This kind of lookup is not available in this version."));
-        }
+        const LookupDlgRow &row = LookupDlgRows().at(i);
+        if (row.bit & m_available)
+            continue;
+        QString reason = whyNot ? whyNot(row.bit) : QString();
+        if (reason.isEmpty())
+            reason = QStringLiteral("This kind of lookup is not available in this version.");
+        QListWidgetItem *item = m_items->item(i);
+        item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+        item->setToolTip(reason);
+        reasons << row.label + QStringLiteral(": ") + reason;
     }
+    m_reasons = new QLabel(reasons.join(QLatin1Char('\n')), this);
+    m_reasons->setObjectName(QStringLiteral("UnavailableReasons"));
+    m_reasons->setWordWrap(true);
+    m_reasons->setVisible(!reasons.isEmpty());
     m_selectAll = makeSelectAllBox(this, m_items);
 
     auto *form = new QFormLayout;
@@ -119,6 +131,7 @@ CLookupDlg::CLookupDlg(QWidget *parent, quint32 available) : QDialog(parent), m_
     layout->addLayout(form);
     layout->addLayout(age);
     layout->addWidget(m_items);
+    layout->addWidget(m_reasons);
     layout->addWidget(m_selectAll);
     layout->addWidget(makeButtons(this));
 }

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 
@@ -45,14 +48,17 @@ class CLookupDlg : public QDialog
 public:
     enum Mode { HighlightedDomains = 0, AllDomains = 1 };
 
-    // available: the kinds this build can look up; the other rows are shown greyed out and
-    // queue nothing.
-    explicit CLookupDlg(QWidget *parent = nullptr, quint32 available = ~0u);
+    // available: the kinds that can be looked up now; the other rows are shown greyed out
+    // with the reason whyNot gives for their bit, and queue nothing.
+    explicit CLookupDlg(QWidget *parent = nullptr, quint32 available = ~0u,
+                        const std::function<QString(quint32)> &whyNot = {});
 
     QComboBox *modeCombo() const { return m_mode; }
     QLineEdit *intervalEdit() const { return m_interval; }
     QListWidget *itemList() const { return m_items; }
     QCheckBox *selectAllBox() const { return m_selectAll; }
+    // The greyed rows with their reasons, one a line; hidden when every row is available.
+    QLabel *reasonsLabel() const { return m_reasons; }
 
     // Valid after OK: the checked rows' bits (0 when none), and 1 for all domains.
     quint32 mask() const { return m_mask; }
@@ -66,6 +72,7 @@ private:
     QLineEdit *m_interval = nullptr;
     QListWidget *m_items = nullptr;
     QCheckBox *m_selectAll = nullptr;
+    QLabel *m_reasons = nullptr;
     quint32 m_mask = 0;
     quint32 m_available = ~0u;
     int m_lookupMode = HighlightedDomains;

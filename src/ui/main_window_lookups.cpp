@@ -96,7 +96,8 @@ void CMainFrame::OnLookupSome()
 {
     if (m_doc->domains().GetSize() == 0)
         return;
-    CLookupDlg dialog(this, m_engine->SupportedLookupMask());
+    CLookupDlg dialog(this, m_engine->SupportedLookupMask(),
+                      [this](quint32 bit) { return m_engine->UnavailableReason(bit); });
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (dialog.mask() == 0) {

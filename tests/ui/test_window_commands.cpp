@@ -449,8 +449,8 @@ private slots:
         QCOMPARE(w.frame->pane(PaneId::ScratchPad)->windowTitle(), QStringLiteral("Domain Scratch Pad"));
     }
 
-    // A click on the queue count opens "Lookup Some"; kinds this version cannot look up are
-    // shown greyed out there.
+    // A click on the queue count opens "Lookup Some"; kinds that cannot be looked up are
+    // shown greyed out there, with the reason.
     void queueCountOpensLookupSome()
     {
         Window w;
@@ -459,6 +459,9 @@ private slots:
         QVERIFY(pane);
         QString opened;
         QStringList enabledRows;
+        QStringList greyedRows;
+        QString alexaTip;
+        QString reasons;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog)
@@ -468,14 +471,27 @@ private slots:
                 for (int i = 0; i < list->count(); ++i) {
                     if (list->item(i)->flags() & Qt::ItemIsEnabled)
                         enabledRows << list->item(i)->text();
+                    else
+                        greyedRows << list->item(i)->text();
+                    if (list->item(i)->text() == QStringLiteral("Alexa"))
+                        alexaTip = list->item(i)->toolTip();
                 }
             }
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("UnavailableReasons")))
+                reasons = label->text();
             dialog->reject();
         });
         QTest::mouseClick(pane, Qt::LeftButton);
         QCOMPARE(opened, QStringLiteral("LookupDlg"));
-        QCOMPARE(enabledRows, (QStringList{QStringLiteral("Domain Whois"), QStringLiteral("Ping"), QStringLiteral("DNS"),
-                                           QStringLiteral("MX")}));
+        QCOMPARE(enabledRows,
+                 (QStringList{QStringLiteral("Domain Whois"), QStringLiteral("Ping"), QStringLiteral("DNS"),
+                              QStringLiteral("Http"), QStringLiteral("Google Links"), QStringLiteral("Bing Links"),
+                              QStringLiteral("MX")}));
+        // Each greyed row says why: its service has no address.
+        QCOMPARE(greyedRows, (QStringList{QStringLiteral("Alexa"), QStringLiteral("Google PR"),
+                                          QStringLiteral("Yahoo Links"), QStringLiteral("US Tm")}));
+        QVERIFY2(alexaTip.contains(QStringLiteral("\"Alexa Data Host\"")), qPrintable(alexaTip));
+        QVERIFY(reasons.contains(QStringLiteral("US Tm: ")));
     }
 
     void importsTextFilesIntoEitherList()

@@ -8,6 +8,7 @@
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_engine.h"
 #include "lookup/lookup_status.h"
+#include "lookup/web_lookups.h"
 #include "names/domain_input.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
@@ -302,7 +303,7 @@ QJsonObject networkCheckJson(const CDomainManagerData &t, const QString &kind, c
         const CGenericData value = t.GetValue(row, column);
         if (value.kind() == CGenericData::VT_DATE)
             o.insert(column, cellDate(t, row, column));
-        else if (value.kind() == CGenericData::VT_I4)
+        else if (value.kind() == CGenericData::VT_I4 || value.kind() == CGenericData::VT_UI1)
             o.insert(column, value.toLong());
         else
             o.insert(column, t.GetText(row, column));
@@ -321,8 +322,18 @@ QString networkCheckLine(const CDomainManagerData &t, const QString &kind, const
             fields << column + QLatin1Char('=') + t.GetText(row, column);
     }
     if (columns.isEmpty())
-        fields << QStringLiteral("(no row)");
+        fields << QStringLiteral("(nothing stored)");
     return fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+}
+
+// The kinds the lookup command takes, for its error message.
+QString lookupKindNames()
+{
+    QStringList names{QStringLiteral("whois"), QStringLiteral("whois-forced"), QStringLiteral("dns"),
+                      QStringLiteral("mx"),    QStringLiteral("ping"),         QStringLiteral("home-page")};
+    for (const WebLookupKind &web : WebLookupKinds())
+        names << web.cliName;
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -341,7 +352,7 @@ int runLookup(Args args)
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     if (projectName.isEmpty() || (all == !args.positional().isEmpty()))
-        return fail(BadInput, QStringLiteral("usage: lookup --project NAME [--kinds whois,dns,mx,ping,...] "
+        return fail(BadInput, QStringLiteral("usage: lookup --project NAME [--kinds whois,dns,mx,ping,home-page,...] "
                                              "(--all | DOMAIN...) [--force] [--json]"));
     quint32 mask = 0;
     for (const QString &k : SplitTextList(kindsText.isEmpty() ? QStringLiteral("whois") : kindsText)) {
@@ -356,11 +367,12 @@ int runLookup(Args args)
             mask |= LOOKUP_MX;
         else if (kind == QStringLiteral("ping"))
             mask |= LOOKUP_PING;
-        else if (kind == QStringLiteral("homepage"))
-            printErr(QStringLiteral("quintor-cli: %1 lookups are not available in this version; skipped").arg(kind));
+        else if (kind == QStringLiteral("home-page") || kind == QStringLiteral("homepage"))
+            mask |= LOOKUP_HOMEPAGE;
+        else if (const WebLookupKind *web = FindWebLookupKindByCliName(kind))
+            mask |= web->bit;
         else
-            return fail(BadInput,
-                        QStringLiteral("unknown lookup kind \"%1\" (whois, whois-forced, dns, mx, ping)").arg(k));
+            return fail(BadInput, QStringLiteral("unknown lookup kind \"%1\" (%2)").arg(k, lookupKindNames()));
     }
     CVelmarDoc doc;
     doc.setRemembersProjects(false);
@@ -382,6 +394,13 @@ int runLookup(Args args)
     }
     CLookupEngine engine(&doc);
     engine.setForceNetworkChecks(force);
+    // A kind whose service has no address is left out, and the user told why.
+    for (const WebLookupKind &web : WebLookupKinds()) {
+        if ((mask & web.bit) && !(engine.SupportedLookupMask() & web.bit)) {
+            printErr(QStringLiteral("quintor-cli: %1 skipped: %2").arg(web.cliName, engine.UnavailableReason(web.bit)));
+            mask &= ~web.bit;
+        }
+    }
     engine.AddDomainsToLookupQueue(domains, mask);
     const int queued = engine.queue().size();
     if (queued == 0)
