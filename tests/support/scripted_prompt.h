@@ -26,8 +26,15 @@ public:
         return buttons == OkOnly || buttons == OkCancel ? Ok : No;
     }
 
+    bool notify(const QString &title, const QString &text) override
+    {
+        notices << title + QStringLiteral(": ") + text;
+        return true;
+    }
+
     QStringList messages;
     QStringList questions;
+    QStringList notices; // "title: text" of each notification shown
     QList<Answer> answers; // taken in order; when empty: Ok or No
 };
 
