@@ -121,8 +121,8 @@ QString CAlertDelivery::DeliverAlerts(CEventAlertArray &alerts)
         if (!mail.toEmail.isEmpty() && !mail.server.isEmpty()) {
             // A batch joining an earlier one that is still waiting (or failed) keeps its own paragraph.
             m_emails.QueueAlertEmail(mail.subject, mail.fromName, mail.sender(), mail.toName, mail.toEmail, QString(),
-                                     text, mail.server, mail.header, mail.footer, mail.login, mail.password,
-                                     mail.port, mail.security, mail.caFile, kBatchSeparator);
+                                     text, mail.server, mail.header, mail.footer, mail.login, mail.password, mail.port,
+                                     mail.security, mail.caFile, kBatchSeparator);
             m_emails.SendPendingEmails(true);
         }
     }
@@ -183,8 +183,8 @@ bool CAlertDelivery::ShowAlertPopup(const QString &text, const QString &title, i
 
 bool CAlertDelivery::PostWebScript(const QString &url, const QString &body)
 {
-    std::unique_ptr<CHttpGet> job = PrepareHttpGet(url, kScriptDomain, kScriptKey, kHttpNoByteLimit,
-                                                   QStringLiteral("*"), false);
+    std::unique_ptr<CHttpGet> job =
+        PrepareHttpGet(url, kScriptDomain, kScriptKey, kHttpNoByteLimit, QStringLiteral("*"), false);
     if (!job)
         return false;
     job->postData = body;
@@ -197,6 +197,7 @@ void CAlertDelivery::onScriptResult(const HttpResult &result)
     const QString text = std::exchange(m_posting, QString());
     if (result.success) {
         emit scriptPosted();
+        CheckMailOutcomes();
         return;
     }
     m_unposted = joinBatches(text, m_unposted);
@@ -217,6 +218,9 @@ void CAlertDelivery::CheckMailOutcomes()
             report(DeliveryText::MailNotSent(e.lastResult().error));
     }
     m_reportedMail = seen;
+    // Everything that failed has gone out since: nothing left to warn of.
+    if (seen.isEmpty() && m_unposted.isEmpty() && m_posting.isEmpty())
+        m_status.clear();
 }
 
 void CAlertDelivery::WaitForDelivery()

@@ -70,7 +70,7 @@ public:
     bool isBusy() const { return m_emails.isSending() || m_http.GetSize() > 0; }
     // Text posted without success so far; it goes first with the next post.
     QString unpostedText() const { return m_unposted; }
-    // The last problem reported, empty after a delivery that went out.
+    // The last problem reported; empty again once every failed mail and post has gone out.
     QString statusText() const { return m_status; }
     void Shutdown();
 
@@ -89,8 +89,8 @@ private:
     CEmailArray m_emails;
     CHttpGetArray m_http;
     QDateTime m_lastPopup;
-    QString m_unposted;      // text of posts that failed
-    QString m_posting;       // text of the running post
+    QString m_unposted; // text of posts that failed
+    QString m_posting;  // text of the running post
     QDateTime m_scriptFailedAt;
     QHash<const CEmail *, QDateTime> m_reportedMail; // failures already told, by when they failed
     QString m_status;

@@ -53,7 +53,8 @@ QString WhoisChanges(const WhoisFacts &before, const WhoisFacts &after)
     text("Registrar", before.registrar, after.registrar);
     text("Status", before.status, after.status);
     text("Name Servers", before.nameServers.join(QLatin1Char(' ')), after.nameServers.join(QLatin1Char(' ')));
-    if (IsPlausibleDate(before.expiry) && IsPlausibleDate(after.expiry) && before.expiry.date() != after.expiry.date()) {
+    if (IsPlausibleDate(before.expiry) && IsPlausibleDate(after.expiry) &&
+        before.expiry.date() != after.expiry.date()) {
         const QLocale locale = QLocale::system();
         text("Expiry", locale.toString(before.expiry.date(), QLocale::ShortFormat),
              locale.toString(after.expiry.date(), QLocale::ShortFormat));
@@ -94,8 +95,8 @@ bool CExpiryAlerts::Check(CVelmarDoc &doc, CEventAlertArray &alerts, int row)
     // An expired registration is the expiry highlight's business; the alerts lead up to it.
     if (days < 0)
         return false;
-    const QString prefix = domain.toLower() + QLatin1Char('|') + facts.expiry.date().toString(Qt::ISODate) +
-                           QLatin1Char('|');
+    const QString prefix =
+        domain.toLower() + QLatin1Char('|') + facts.expiry.date().toString(Qt::ISODate) + QLatin1Char('|');
     int reached = 0;
     bool fresh = false;
     for (const int t : ExpiryAlertThresholds(Setting::ExpiryAlertDays.get())) {
@@ -110,8 +111,8 @@ bool CExpiryAlerts::Check(CVelmarDoc &doc, CEventAlertArray &alerts, int row)
     }
     if (reached == 0 || !fresh)
         return false;
-    const QString text = AlertText::ExpiresIn(domain, days,
-                                              QLocale::system().toString(facts.expiry.date(), QLocale::ShortFormat));
+    const QString text =
+        AlertText::ExpiresIn(domain, days, QLocale::system().toString(facts.expiry.date(), QLocale::ShortFormat));
     RaiseAlert(alerts, text);
     AppendToChangeLog(doc, text);
     return true;
@@ -124,8 +125,8 @@ bool RaiseWhoisChangeAlert(CVelmarDoc &doc, CEventAlertArray &alerts, int row, c
     const QString changes = WhoisChanges(before, WhoisFacts::OfRow(doc.domains(), row));
     if (changes.isEmpty())
         return false;
-    const QString text = AlertText::WhoisModified(doc.domains().GetText(row, Col::Domain), changes,
-                                                  FormatDateTime(OleDateTime::now()));
+    const QString text =
+        AlertText::WhoisModified(doc.domains().GetText(row, Col::Domain), changes, FormatDateTime(OleDateTime::now()));
     RaiseAlert(alerts, text);
     AppendToChangeLog(doc, text);
     return true;

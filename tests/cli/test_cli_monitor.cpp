@@ -57,7 +57,8 @@ public:
     }
     bool set(const QString &key, const QString &value) const
     {
-        return (*this)({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("Alert Settings"), key, value})
+        return (*this)(
+                   {QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("Alert Settings"), key, value})
                    .exitCode == 0;
     }
     QString file(const QString &name, const QByteArray &bytes) const
@@ -136,8 +137,9 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList alerts = alertLines(r.out);
         QCOMPARE(alerts.size(), 1);
-        QVERIFY2(alerts.first().startsWith(QStringLiteral("Domain: a.test, DNS Change (Old:127.0.0.1, New:127.0.0.2) @ ")),
-                 qPrintable(alerts.first()));
+        QVERIFY2(
+            alerts.first().startsWith(QStringLiteral("Domain: a.test, DNS Change (Old:127.0.0.1, New:127.0.0.2) @ ")),
+            qPrintable(alerts.first()));
         QTRY_COMPARE_WITH_TIMEOUT(smtp.messages().size(), 1, 20000);
         QCOMPARE(smtp.messages().first().value(QStringLiteral("text")).toString().trimmed(), alerts.first());
         QCOMPARE(script.requests().size(), 1);
@@ -154,9 +156,10 @@ private slots:
         run.start();
         QVERIFY(run.waitForStarted());
         QString out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(run.readAllStandardOutput()))
-                                     .contains(QStringLiteral("Domain: a.test, DNS Change (Old:127.0.0.2, New:127.0.0.1)")),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += QString::fromUtf8(run.readAllStandardOutput()))
+                .contains(QStringLiteral("Domain: a.test, DNS Change (Old:127.0.0.2, New:127.0.0.1)")),
+            30000);
         run.terminate();
         QVERIFY(run.waitForFinished(60000));
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);

@@ -5,11 +5,12 @@
 
 #include "data/document.h"
 #include "data/domain_table.h"
-#include "loopback_listener.h"
 #include "lookup/alert_delivery.h"
 #include "lookup/lookup_engine.h"
+#include "lookup/lookup_status.h"
 #include "lookup/network_results.h"
 #include "lookup/whois_alerts.h"
+#include "loopback_listener.h"
 #include "platform/clock.h"
 #include "platform/settings_keys.h"
 #include "project_fixtures.h"
@@ -170,13 +171,15 @@ private slots:
         useWebScript(script.url(), true);
         Setting::AlertTrayPopup.set(1);
         Setting::AlertOnDnsChange.set(1);
-        for (const QString &d : {QStringLiteral("alpha.test"), QStringLiteral("bücher.test"), QStringLiteral("gamma.test")}) {
+        for (const QString &d :
+             {QStringLiteral("alpha.test"), QStringLiteral("bücher.test"), QStringLiteral("gamma.test")}) {
             w.setText(d, Col::IP, QStringLiteral("192.0.2.1"));
             w.setDate(d, StampColumn::Dns, kStart.addDays(-2));
         }
         // An item no starter takes keeps the queue busy.
         w.engine->setStarter(QStringLiteral("hold"), [](const QString &, const QString &) { return false; });
-        QVERIFY(w.engine->AddToLookupQueue(QStringLiteral("hold"), QStringLiteral("x.test"), QStringLiteral("-"), false));
+        QVERIFY(
+            w.engine->AddToLookupQueue(QStringLiteral("hold"), QStringLiteral("x.test"), QStringLiteral("-"), false));
 
         w.changeAddress(QStringLiteral("gamma.test"), QStringLiteral("192.0.2.7"));
         w.changeAddress(QStringLiteral("alpha.test"), QStringLiteral("192.0.2.8"));
@@ -193,7 +196,8 @@ private slots:
         QVERIFY(raised.at(0).startsWith(QStringLiteral("Domain: gamma.test, DNS Change")));
         QVERIFY(raised.at(2).startsWith(QStringLiteral("Domain: bücher.test, DNS Change")));
         QCOMPARE(w.engine->alerts().CountUndeliveredAlerts(), 0);
-        QCOMPARE(w.prompt.notices, QStringList{DeliveryText::PopupTitle + QStringLiteral(": ") + DeliveryText::PopupText});
+        QCOMPARE(w.prompt.notices,
+                 QStringList{DeliveryText::PopupTitle + QStringLiteral(": ") + DeliveryText::PopupText});
 
         QTRY_COMPARE_WITH_TIMEOUT(smtp.messages().size(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(script.requests().size(), 1, 20000);
@@ -233,10 +237,10 @@ private slots:
                                << QStringLiteral("m=b%C3%BCcher%20%C2%A5");
         QTest::newRow("code page") << QStringLiteral("m") << QStringLiteral("bücher ¥") << false
                                    << QStringLiteral("m=b%FCcher%20%A5");
-        QTest::newRow("outside the code page") << QStringLiteral("m") << QStringLiteral("憨") << false
-                                               << QStringLiteral("m=%3F");
-        QTest::newRow("variable with a blank") << QStringLiteral("my var") << QStringLiteral("x") << false
-                                               << QStringLiteral("my%20var=x");
+        QTest::newRow("outside the code page")
+            << QStringLiteral("m") << QStringLiteral("憨") << false << QStringLiteral("m=%3F");
+        QTest::newRow("variable with a blank")
+            << QStringLiteral("my var") << QStringLiteral("x") << false << QStringLiteral("my%20var=x");
     }
     void webScriptBodyIsFormEncoded()
     {
@@ -318,6 +322,24 @@ private slots:
         QCOMPARE(mailText(smtp.messages().first()),
                  QStringLiteral("Domain: a.test, Ping Failed At: 1\n\nDomain: b.test, Ping Failed At: 2"));
         QCOMPARE(problems.size(), 1);
+        QVERIFY2(delivery.statusText().isEmpty(), qPrintable(delivery.statusText()));
+    }
+
+    // The status line says so while alert mail could not be sent.
+    void statusLineTellsOfUnsentMail()
+    {
+        World w;
+        QVERIFY(w.setUp({QStringLiteral("alpha.test")}));
+        useMail(test::ClosedLoopbackPort());
+        Setting::AlertOnDnsChange.set(1);
+        w.setText(QStringLiteral("alpha.test"), Col::IP, QStringLiteral("192.0.2.1"));
+        w.setDate(QStringLiteral("alpha.test"), StampColumn::Dns, kStart.addDays(-2));
+        w.changeAddress(QStringLiteral("alpha.test"), QStringLiteral("192.0.2.2"));
+        w.engine->OnLookupTick();
+        QCOMPARE(w.engine->alerts().CountUndeliveredAlerts(), 0);
+        w.engine->delivery().WaitForDelivery();
+        const QString line = CurrentLookupStatus(*w.engine, w.doc.get(), false).message;
+        QVERIFY2(line.startsWith(QStringLiteral("Ready - Alert e-mail not sent (")), qPrintable(line));
     }
 
     // A post the script refused is reported and its text goes first in the next post.
@@ -410,8 +432,8 @@ private slots:
         QTest::newRow("counting down") << QStringLiteral("30,7,1") << QList<int>{40, 31, 30, 29, 20, 7, 6, 2, 1, 0}
                                        << QList<int>{30, 7, 1};
         QTest::newRow("late start") << QStringLiteral("30,7,1") << QList<int>{5, 5, 3} << QList<int>{5};
-        QTest::newRow("order and blanks in the setting") << QStringLiteral(" 1, 14 ,x,14") << QList<int>{20, 14, 9, 0}
-                                                         << QList<int>{14, 0};
+        QTest::newRow("order and blanks in the setting")
+            << QStringLiteral(" 1, 14 ,x,14") << QList<int>{20, 14, 9, 0} << QList<int>{14, 0};
         QTest::newRow("expired") << QStringLiteral("30,7,1") << QList<int>{-1, -5} << QList<int>{};
         QTest::newRow("none set") << QString() << QList<int>{30, 1} << QList<int>{};
         QTest::newRow("renewed") << QStringLiteral("30") << QList<int>{10, 1000, 10} << QList<int>{10, 10};
@@ -482,11 +504,12 @@ private slots:
         r.answer = QStringLiteral("Domain Name: HELD.TEST\n");
         r.availability = QStringLiteral("NA");
         r.fromRegistry = true;
-        r.registrar = change == QStringLiteral("registrar") ? QStringLiteral("New Registrar")
-                                                            : QStringLiteral("Old Registrar");
+        r.registrar =
+            change == QStringLiteral("registrar") ? QStringLiteral("New Registrar") : QStringLiteral("Old Registrar");
         r.status = change == QStringLiteral("status") ? QStringLiteral("clientHold") : QStringLiteral("ok");
-        r.nameServers = change == QStringLiteral("ns") ? QStringList{QStringLiteral("ns2.a.test"), QStringLiteral("ns1.b.test")}
-                                                      : QStringList{QStringLiteral("ns1.a.test"), QStringLiteral("ns2.a.test")};
+        r.nameServers = change == QStringLiteral("ns")
+                            ? QStringList{QStringLiteral("ns2.a.test"), QStringLiteral("ns1.b.test")}
+                            : QStringList{QStringLiteral("ns1.a.test"), QStringLiteral("ns2.a.test")};
         if (change == QStringLiteral("case"))
             r.registrar = QStringLiteral("OLD REGISTRAR");
         w.engine->StoreWhoisResult(QStringLiteral("held.test"), r, QStringLiteral("whois.held.test"));

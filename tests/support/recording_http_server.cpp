@@ -73,8 +73,8 @@ bool RecordingHttpServer::start()
     if (!setStatus(200))
         return false;
     // Debian's interpreter: the first python3 on PATH may be another one.
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {script.fileName(), m_dir.filePath(QStringLiteral("out")), m_dir.filePath(QStringLiteral("status"))});
+    m_process.start(QStringLiteral("/usr/bin/python3"), {script.fileName(), m_dir.filePath(QStringLiteral("out")),
+                                                         m_dir.filePath(QStringLiteral("status"))});
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("python3 did not start: ") + m_process.errorString();
         return false;

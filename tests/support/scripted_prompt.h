@@ -34,7 +34,7 @@ public:
 
     QStringList messages;
     QStringList questions;
-    QStringList notices; // "title: text" of each notification shown
+    QStringList notices;   // "title: text" of each notification shown
     QList<Answer> answers; // taken in order; when empty: Ok or No
 };
 

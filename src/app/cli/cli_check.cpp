@@ -476,9 +476,7 @@ int runMonitor(Args args)
         ++problems;
         printErr(QStringLiteral("quintor-cli: ") + text);
     });
-    const auto save = [&] {
-        return !doc.isModified() || doc.SaveProject() == CVelmarDoc::SaveResult::Saved;
-    };
+    const auto save = [&] { return !doc.isModified() || doc.SaveProject() == CVelmarDoc::SaveResult::Saved; };
     if (once) {
         // Every row once, for the kinds switched on; the tick must not feed rows of its own.
         AutoLookupSettings automatic = engine.automatic();
