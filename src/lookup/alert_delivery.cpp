@@ -227,8 +227,9 @@ void CAlertDelivery::WaitForDelivery()
 {
     m_emails.waitForWorkers();
     CheckMailOutcomes();
+    // The post's result arrives as an event: waiting for events cannot miss it.
     while (m_http.GetSize() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void CAlertDelivery::report(const QString &text)
