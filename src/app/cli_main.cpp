@@ -51,6 +51,10 @@ const char *const kUsage =
     "        add names to the Domain Finder and check them; one line per finished name\n"
     "  lookup --project NAME [--kinds whois,whois-forced,dns,mx,ping] (--all | DOMAIN...) [--force] [--json]\n"
     "        look up portfolio rows that are due (--force: whatever their age); one line per stored result\n"
+    "  monitor --project NAME [--once] [--json]\n"
+    "        the automatic monitor without a window: the lookups switched on in the alert settings, alerts\n"
+    "        delivered (mail, web script) and printed when the queue runs empty; runs until SIGTERM/SIGINT\n"
+    "        (--once: every row once, deliver, exit; exit 2 when a delivery failed); saves the project\n"
     "  fetch URL [--head] [--no-redirect] [--post FORM] [--max-bytes N] [--size] [--progress] [--json]\n"
     "        one web request as the program makes it: status, final URL, headers and the page as text\n"
     "        (--size: only its size); --progress tells the connection stages on stderr; exit 2 on failure\n"
@@ -118,6 +122,8 @@ int main(int argc, char **argv)
         return runCheck(std::move(args));
     if (command == QStringLiteral("lookup"))
         return runLookup(std::move(args));
+    if (command == QStringLiteral("monitor"))
+        return runMonitor(std::move(args));
     if (command == QStringLiteral("mail-test"))
         return runMailTest(std::move(args));
     if (command == QStringLiteral("mail-password"))

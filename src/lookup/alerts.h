@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     const CEventAlert &at(int i) const { return m_alerts[static_cast<size_t>(i)]; }
     void append(CEventAlert alert) { m_alerts.push_back(std::move(alert)); }
     int CountUndeliveredAlerts() const;
+    // The texts not yet delivered, in the order raised, each marked delivered now.
+    QStringList TakeUndelivered();
     void clear() { m_alerts.clear(); }
 
 private:
@@ -34,5 +37,9 @@ private:
 // Adds an undelivered alert stamped with the program's clock. The raiser checks its own
 // setting first and writes the same text to the change log itself.
 void RaiseAlert(CEventAlertArray &alerts, const QString &text);
+
+// The batch text of the alerts not yet delivered: each text in double quotes followed by a line
+// break. From here on they count as delivered.
+QString CollectUndeliveredAlerts(CEventAlertArray &alerts);
 
 } // namespace quintor

@@ -53,6 +53,7 @@ CLookupEngine::CLookupEngine(CVelmarDoc *document, QObject *parent)
     setStarter(LookupKind::Avail, [this](const QString &d, const QString &p) { return startWhois(d, p, true); });
     installNetworkCheckStarters();
     installHttpStarters();
+    installAlertDelivery();
     setDocument(document);
 }
 
@@ -68,8 +69,12 @@ void CLookupEngine::setDocument(CVelmarDoc *document)
     m_doc = document;
     // Alerts belong to the project they were raised for.
     m_alerts.clear();
+    m_expiryAlerts.clear();
     if (m_doc)
-        connect(m_doc, &CVelmarDoc::projectChanged, this, [this] { m_alerts.clear(); });
+        connect(m_doc, &CVelmarDoc::projectChanged, this, [this] {
+            m_alerts.clear();
+            m_expiryAlerts.clear();
+        });
 }
 
 void CLookupEngine::installNetworkCheckStarters()
@@ -416,8 +421,10 @@ void CLookupEngine::AfterLookupTick()
             if (m_monitorRow >= t.GetSize())
                 m_monitorRow = 0;
             const QString domain = t.GetText(m_monitorRow, Col::Domain);
-            if (!domain.isEmpty())
+            if (!domain.isEmpty()) {
                 QueueDomainLookups(domain, m_automatic.mask);
+                CheckExpiryAlert(m_monitorRow);
+            }
             ++m_monitorRow;
         }
     }
@@ -565,9 +572,15 @@ void CLookupEngine::foldIntoDomainManager(const QString &domain, const WhoisReco
     if (row < 0 || IsWriteProtected(m_doc->domains(), row))
         return;
     // One row changed: the lists redraw it and keep their selection.
-    CVelmarDoc::Edit edit = m_doc->editDomainRow(row);
-    if (!FoldWhoisIntoDomainRow(edit.domains(), row, record, server, OleDateTime::now()))
-        edit.setUnchanged();
+    const WhoisFacts before = WhoisFacts::OfRow(m_doc->domains(), row);
+    {
+        CVelmarDoc::Edit edit = m_doc->editDomainRow(row);
+        if (!FoldWhoisIntoDomainRow(edit.domains(), row, record, server, OleDateTime::now())) {
+            edit.setUnchanged();
+            return;
+        }
+    }
+    raiseWhoisAlerts(row, before);
 }
 
 bool CLookupEngine::CanExit()
@@ -593,6 +606,38 @@ void CLookupEngine::Shutdown()
     m_whoisLookups.CancelAll();
     m_netChecks.CancelAll();
     m_http.CancelAll();
+    m_delivery->Shutdown();
+}
+
+void CLookupEngine::installAlertDelivery()
+{
+    m_delivery = std::make_unique<CAlertDelivery>(nullptr);
+    // The monitor's switches as the profile holds them when the window is built.
+    m_automatic = quintor::LoadAutoLookupSettings();
+    deliverAlerts = [this] { DeliverAlerts(); };
+    sendPendingEmails = [this] { m_delivery->SendPendingEmails(); };
+}
+
+void CLookupEngine::DeliverAlerts()
+{
+    m_delivery->DeliverAlerts(m_alerts);
+    m_delivery->CheckMailOutcomes();
+}
+
+void CLookupEngine::LoadAutoLookupSettings()
+{
+    setAutomatic(quintor::LoadAutoLookupSettings());
+}
+
+bool CLookupEngine::CheckExpiryAlert(int row)
+{
+    return m_doc && m_expiryAlerts.Check(*m_doc, m_alerts, row);
+}
+
+void CLookupEngine::raiseWhoisAlerts(int row, const WhoisFacts &before)
+{
+    RaiseWhoisChangeAlert(*m_doc, m_alerts, row, before);
+    CheckExpiryAlert(row);
 }
 
 } // namespace quintor

@@ -7,11 +7,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
+#include "lookup/alert_delivery.h"
 #include "lookup/alerts.h"
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_queue.h"
 #include "lookup/relookup.h"
+#include "lookup/whois_alerts.h"
 #include "net/http_engine.h"
 #include "net/network_checks.h"
 #include "whois/whois_lookup.h"
@@ -172,9 +175,20 @@ public:
     // Why the kinds of a mask bit cannot be looked up now; empty when they can.
     QString UnavailableReason(quint32 bit) const;
 
-    // Hooks the alert and mail Parts fill in; empty until then.
+    // Called by the tick: delivery when the queue is empty, pending mail otherwise. The engine
+    // sets them to its own delivery; a front end may wrap them.
     std::function<void()> deliverAlerts;
     std::function<void()> sendPendingEmails;
+
+    // Alert delivery (tray notice, e-mail, web script) and the monitor's own alerts.
+    CAlertDelivery &delivery() { return *m_delivery; }
+    const CAlertDelivery &delivery() const { return *m_delivery; }
+    // The undelivered alerts go out now (what an empty queue does on the tick).
+    void DeliverAlerts();
+    // Reads the monitor's switches and ages from the profile.
+    void LoadAutoLookupSettings();
+    // The expiry alert of one Domain Manager row, once per threshold; true when raised.
+    bool CheckExpiryAlert(int row);
 
 signals:
     void tickHandled();
@@ -212,6 +226,9 @@ private:
     bool startTessSearch(const QString &domain, const QString &url);
     // The trademark search's answer; false when the search is to be queued again.
     bool OnTessSearchResult(const QString &domain, const QString &page, int *row);
+    void installAlertDelivery();
+    // A whois answer stored into a row may have changed its registration or brought its expiry near.
+    void raiseWhoisAlerts(int row, const WhoisFacts &before);
 
     CVelmarDoc *m_doc;
     CLookupQueue m_queue;
@@ -222,6 +239,8 @@ private:
     QString m_tessState;
     int m_tessLoginFailures = 0;         // in a row; past the limit the queued searches are dropped
     QHash<QString, int> m_tessRereads;   // folded domain -> unreadable result pages so far
+    std::unique_ptr<CAlertDelivery> m_delivery;
+    CExpiryAlerts m_expiryAlerts;
     bool m_forceNetworkChecks = false;
     bool m_pingRefusalShown = false; // the system's refusal of ICMP is told once per session
     AutoLookupSettings m_automatic;

@@ -9,6 +9,9 @@ LookupStatus CurrentLookupStatus(const CLookupEngine &engine, const CVelmarDoc *
 {
     LookupStatus s;
     s.message = engine.statusMessage();
+    // Alerts that could not go out are not left to be found in a log.
+    if (!engine.delivery().statusText().isEmpty())
+        s.message += QStringLiteral(" - ") + engine.delivery().statusText();
     s.queued = engine.queue().size();
     s.whois = engine.whoisRunning();
     s.dns = engine.dnsRunning();

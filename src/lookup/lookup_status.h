@@ -11,7 +11,7 @@ class CVelmarDoc;
 // the document in one place.
 struct LookupStatus
 {
-    QString message; // "Ready" or "N lookups in progress"
+    QString message; // "Ready" or "N lookups in progress", and why alerts did not go out"
     int queued = 0;
     int whois = 0;
     // Running DNS, HTTP and ping jobs.

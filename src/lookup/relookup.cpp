@@ -1,6 +1,7 @@
 #include "lookup/relookup.h"
 
 #include "data/domain_table.h"
+#include "lookup/lookup_queue.h"
 #include "platform/ole_date.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
@@ -35,6 +36,22 @@ bool IsLookupDue(const CDomainManagerData &table, const QString &domain, const Q
             return false;
     }
     return true;
+}
+
+AutoLookupSettings LoadAutoLookupSettings()
+{
+    AutoLookupSettings a;
+    a.whois = Setting::AutoWhois.isOn();
+    a.http = Setting::AutoHomePage.isOn();
+    a.ping = Setting::AutoPing.isOn();
+    a.dns = Setting::AutoDns.isOn();
+    a.mask = (a.whois ? LOOKUP_WHOIS : 0u) | (a.http ? LOOKUP_HOMEPAGE : 0u) | (a.ping ? LOOKUP_PING : 0u) |
+             (a.dns ? LOOKUP_DNS : 0u);
+    a.whoisMinutes = Setting::WhoisIntervalMinutes.get();
+    a.httpMinutes = Setting::HttpIntervalMinutes.get();
+    a.dnsMinutes = Setting::DnsIntervalMinutes.get();
+    a.pingMinutes = Setting::PingIntervalMinutes.get();
+    return a;
 }
 
 int LookupIntervalMinutes()

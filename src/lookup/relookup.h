@@ -30,6 +30,9 @@ struct AutoLookupSettings
     int pingMinutes = Setting::PingIntervalMinutes.def;
 };
 
+// The monitor's switches and ages as the profile holds them.
+AutoLookupSettings LoadAutoLookupSettings();
+
 // "Write Protect" read as text: "true", "1" or "yes" in any case.
 bool IsWriteProtected(const CDomainManagerData &table, int row);
 

@@ -550,7 +550,7 @@ void CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromNam
                                   const QString &toName, const QString &toAddress, const QString &extraRecipient,
                                   const QString &text, const QString &server, const QString &header,
                                   const QString &footer, const QString &login, const QString &password, int port,
-                                  SmtpSecurity security, const QString &caFile)
+                                  SmtpSecurity security, const QString &caFile, const QString &separator)
 {
     removeSent();
     for (const auto &e : m_emails) {
@@ -559,7 +559,7 @@ void CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromNam
         if (e->fromAddress == fromAddress && e->toAddress == toAddress && e->extraRecipient == extraRecipient &&
             e->subject == subject && e->server == server && e->header == header && e->footer == footer &&
             e->port == port && e->security == security) {
-            e->text += text;
+            e->text += separator + text;
             return;
         }
     }

@@ -154,12 +154,14 @@ public:
     CEmailArray &operator=(const CEmailArray &) = delete;
     ~CEmailArray();
 
-    // Appends text to the first waiting message with the same settings, or adds a message.
+    // Appends text to the first waiting message with the same settings (after separator), or
+    // adds a message.
     void QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
                          const QString &toName, const QString &toAddress, const QString &extraRecipient,
                          const QString &text, const QString &server, const QString &header, const QString &footer,
                          const QString &login, const QString &password, int port,
-                         SmtpSecurity security = SmtpSecurity::StartTlsIfOffered, const QString &caFile = QString());
+                         SmtpSecurity security = SmtpSecurity::StartTlsIfOffered, const QString &caFile = QString(),
+                         const QString &separator = QString());
     // Starts a worker for every waiting message. With retryFailed, a failed message whose
     // retry delay has passed is sent again (with whatever was appended to it since).
     void SendPendingEmails(bool retryFailed = false);

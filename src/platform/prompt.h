@@ -50,6 +50,14 @@ public:
     {
         message(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
     }
+    // A passing notice that asks nothing (the tray popup of the desktop); false when the
+    // front end has no way to show one.
+    virtual bool notify(const QString &title, const QString &text)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(text);
+        return false;
+    }
 };
 
 // The process-wide prompt (nullptr: messages are dropped, questions answer No/Cancel).
@@ -57,6 +65,7 @@ Prompt *prompt();
 void setPrompt(Prompt *p);
 void showMessage(const QString &text);
 Prompt::Answer askQuestion(const QString &text, Prompt::Buttons buttons);
+bool showNotification(const QString &title, const QString &text);
 // The prompt's progress display, or one that shows nothing and is never cancelled.
 std::unique_ptr<Progress> beginProgress(const QString &title);
 

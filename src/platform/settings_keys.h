@@ -116,6 +116,19 @@ inline constexpr TextSetting SmtpLogin{Section::AlertSettings, u"SMTP Login", u"
 inline constexpr TextSetting SmtpSecurity{Section::AlertSettings, u"SMTP Security", u"starttls"};
 // Certificates to trust for the mail server instead of the system's (a PEM file); empty: the system's.
 inline constexpr TextSetting SmtpCaFile{Section::AlertSettings, u"SMTP CA File", u""};
+// Alert delivery and the automatic monitor.
+inline constexpr IntSetting AlertsByWebScript{Section::AlertSettings, u"Web Script", 0};
+inline constexpr IntSetting AlertTrayPopup{Section::AlertSettings, u"Tray Popup", 0};
+inline constexpr IntSetting AlertOnDomainModifications{Section::AlertSettings, u"On Domain Modifications", 1};
+inline constexpr TextSetting ScriptUrl{Section::AlertSettings, u"Script URL", u""};
+inline constexpr TextSetting ScriptPostVariable{Section::AlertSettings, u"Script Post Variable", u""};
+inline constexpr IntSetting PostAsUtf8{Section::AlertSettings, u"Post as UTF-8", 0};
+// Days before a registration's expiry at which an alert is raised, once each; empty: none.
+inline constexpr TextSetting ExpiryAlertDays{Section::AlertSettings, u"Expiry Alert Days", u"30,7,1"};
+inline constexpr IntSetting AutoWhois{Section::AlertSettings, u"Domain Whois", 0};
+inline constexpr IntSetting AutoDns{Section::AlertSettings, u"DNS / IP Check", 0};
+inline constexpr IntSetting AutoHomePage{Section::AlertSettings, u"Home Page Check", 0};
+inline constexpr IntSetting AutoPing{Section::AlertSettings, u"Ping Check", 0};
 } // namespace Setting
 
 // Where the web visibility and trademark lookups send their requests: a host (reached over

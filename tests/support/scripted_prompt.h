@@ -32,8 +32,15 @@ public:
         return question(text, buttons);
     }
 
+    bool notify(const QString &title, const QString &text) override
+    {
+        notices << title + QStringLiteral(": ") + text;
+        return true;
+    }
+
     QStringList messages;
     QStringList questions;
+    QStringList notices;   // "title: text" of each notification shown
     QList<Answer> answers; // taken in order; when empty: Ok or No
     bool optOutAnswer = false; // the "don't ask again" box of questions that have one
 };

@@ -42,6 +42,7 @@ int runRdapBootstrap(Args args);
 int runProject(Args args);
 int runCheck(Args args);
 int runLookup(Args args);
+int runMonitor(Args args);
 int runMailTest(Args args);
 int runMailPassword(Args args);
 int runSettings(Args args);

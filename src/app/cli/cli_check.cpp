@@ -449,3 +449,92 @@ int runLookup(Args args)
 }
 
 } // namespace quintor::cli
+
+namespace quintor::cli {
+
+namespace {
+
+void printAlert(const QString &text, bool json)
+{
+    const QString line = text.trimmed();
+    printOut(json ? toJsonLine(QJsonObject{{QStringLiteral("alert"), line}}) : line + QLatin1Char('\n'));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// The monitor without a window: the automatic lookups the profile switches on, alerts
+// delivered (and printed) whenever the queue runs empty. With --once every row is fed once and
+// the run ends after the delivery; otherwise it runs until SIGTERM or SIGINT. The project is
+// saved at the end either way, and after each round of lookups while it runs.
+int runMonitor(Args args)
+{
+    CliPrompt prompt;
+    setPrompt(&prompt);
+    const bool json = args.takeFlag(QStringLiteral("--json"));
+    const bool once = args.takeFlag(QStringLiteral("--once"));
+    QString projectName, error;
+    if (!args.takeOption(QStringLiteral("--project"), projectName, error))
+        return fail(BadInput, error);
+    if (!args.unknownOption().isEmpty())
+        return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
+    if (projectName.isEmpty() || !args.positional().isEmpty())
+        return fail(BadInput, QStringLiteral("usage: monitor --project NAME [--once] [--json]"));
+    CVelmarDoc doc;
+    doc.setRemembersProjects(false);
+    if (const ExitCode status = openProject(doc, projectName, error); status != Success)
+        return fail(status, error);
+    CLookupEngine engine(&doc);
+    engine.LoadAutoLookupSettings();
+    int problems = 0;
+    QObject::connect(&engine.delivery(), &CAlertDelivery::alertsDelivered, [json](const QStringList &texts) {
+        for (const QString &t : texts)
+            printAlert(t, json);
+    });
+    QObject::connect(&engine.delivery(), &CAlertDelivery::deliveryProblem, [&problems](const QString &text) {
+        ++problems;
+        printErr(QStringLiteral("quintor-cli: ") + text);
+    });
+    const auto save = [&] { return !doc.isModified() || doc.SaveProject() == CVelmarDoc::SaveResult::Saved; };
+    if (once) {
+        // Every row once, for the kinds switched on; the tick must not feed rows of its own.
+        AutoLookupSettings automatic = engine.automatic();
+        const quint32 mask = automatic.mask;
+        automatic.mask = 0;
+        engine.setAutomatic(automatic);
+        QStringList domains;
+        for (quint32 sid : doc.domains().displayList) {
+            const int row = doc.domains().FindRowBySid(sid);
+            if (row >= 0)
+                domains << doc.domains().GetText(row, Col::Domain);
+        }
+        engine.AddDomainsToLookupQueue(domains, mask);
+        for (int row = 0; row < doc.domains().GetSize(); ++row)
+            engine.CheckExpiryAlert(row);
+        const bool completed = runEngine(engine, [] {});
+        if (completed) {
+            engine.DeliverAlerts();
+            engine.delivery().WaitForDelivery();
+        }
+        if (!save())
+            return fail(FileFailed, QStringLiteral("could not save project \"%1\"").arg(projectName));
+        if (!completed)
+            return 130;
+        return problems > 0 ? QueryFailed : Success;
+    }
+    QEventLoop loop;
+    StopOnSignal stop([&] { loop.quit(); });
+    QObject::connect(&engine, &CLookupEngine::lookupsDone, &loop, [&] {
+        if (!save())
+            printErr(QStringLiteral("quintor-cli: could not save project \"%1\"").arg(projectName));
+    });
+    engine.startTimer();
+    QTimer::singleShot(0, &engine, &CLookupEngine::OnLookupTick);
+    loop.exec();
+    engine.Shutdown();
+    if (!save())
+        return fail(FileFailed, QStringLiteral("could not save project \"%1\"").arg(projectName));
+    return Success;
+}
+
+} // namespace quintor::cli

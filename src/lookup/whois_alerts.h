@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "platform/ole_date.h"
+
+namespace quintor {
+
+class CVelmarDoc;
+class CDomainManagerData;
+class CEventAlertArray;
+
+namespace AlertText {
+QString ExpiresIn(const QString &domain, int days, const QString &date);
+QString WhoisModified(const QString &domain, const QString &changes, const QString &when);
+} // namespace AlertText
+
+// What a portfolio row says about its registration, to tell two lookups apart.
+struct WhoisFacts
+{
+    QString registrar;
+    QString status;
+    QStringList nameServers;
+    OleDateTime expiry; // the registry's, else the registrar's
+    bool lookedUp = false;
+
+    static WhoisFacts OfRow(const CDomainManagerData &table, int row);
+};
+
+// "Registrar: A -> B; Name Servers: ... -> ..." for the facts both lookups know and that differ
+// (texts without regard to case, expiry by day); empty when nothing changed.
+QString WhoisChanges(const WhoisFacts &before, const WhoisFacts &after);
+
+// The whole days from now to expiry, as the expiry highlight counts them.
+int DaysUntil(const OleDateTime &expiry);
+
+// "30,7,1": the positive day counts, largest first, each once.
+QList<int> ExpiryAlertThresholds(const QString &text);
+
+// Raises "Domain: %s, Expires In %d Days (%s)" once per domain, expiry date and threshold:
+// the alert names the tightest threshold reached, and the wider ones count as told.
+class CExpiryAlerts
+{
+public:
+    // True when an alert was raised (and written to the change log) for the row.
+    bool Check(CVelmarDoc &doc, CEventAlertArray &alerts, int row);
+    void clear() { m_raised.clear(); }
+
+private:
+    QSet<QString> m_raised;
+};
+
+// The whois-change alert of a row after a lookup, when "On Domain Modifications" is on and the
+// row had been looked up before; true when raised.
+bool RaiseWhoisChangeAlert(CVelmarDoc &doc, CEventAlertArray &alerts, int row, const WhoisFacts &before);
+
+} // namespace quintor
