@@ -126,6 +126,37 @@ QString BuildBingSearchUrl(const QString &base, const QString &term, int count, 
     return url + QStringLiteral("&showResults=1");
 }
 
+QString BuildGoogleSearchUrl(const QString &base, const QString &term, int count, const QString &market)
+{
+    QString m = market.section(QLatin1Char(':'), 0, 0).toLower();
+    if (m == QStringLiteral("be-fr") || m == QStringLiteral("be-nl"))
+        m = QStringLiteral("be");
+    if (m.isEmpty())
+        m = QStringLiteral("us");
+    return base + QStringLiteral("/search?q=%1&num=%2&gl=%3").arg(UrlEncode(term)).arg(count).arg(m);
+}
+
+QString BuildYahooSearchUrl(const QString &base, const QString &term, int count, const QString &market)
+{
+    static const std::pair<QStringView, QStringView> kMarkets[] = {{u"fr", u"&vc=fr&vl=lang_fr&fl=1"},
+                                                                   {u"de", u"&vc=de&vl=lang_de&fl=1"},
+                                                                   {u"es", u"&vc=es&vl=lang_es&fl=1"},
+                                                                   {u"us", u"&vc=us"},
+                                                                   {u"uk", u"&vc=uk"},
+                                                                   {u"ca", u"&vc=ca"},
+                                                                   {u"au", u"&vc=au"},
+                                                                   {u"in", u"&vc=in"}};
+    QString url = base + QStringLiteral("/search?p=%1&n=%2").arg(UrlEncode(term)).arg(count);
+    const QString m = market.section(QLatin1Char(':'), 0, 0);
+    for (const auto &[name, extra] : kMarkets) {
+        if (m == name) {
+            url += extra.toString();
+            break;
+        }
+    }
+    return url;
+}
+
 QString BuildBingLinkUrl(const QString &base, const QString &domain)
 {
     return BuildBingSearchUrl(base, QStringLiteral("+linkdomain: %1").arg(WwwDomain(domain)), 10, QString());

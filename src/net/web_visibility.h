@@ -26,6 +26,10 @@ QString BuildGoogleLinkUrl(const QString &base, const QString &domain);
 // follows it are ignored; an unknown or empty one adds nothing).
 QString BuildBingSearchUrl(const QString &base, const QString &term, int count, const QString &market);
 QString BuildBingLinkUrl(const QString &base, const QString &domain);
+// Result pages of a search for term (the "Search in ..." commands): count results; Google's
+// market sets the country ("gl"), Yahoo's its regional parameters (unknown ones add nothing).
+QString BuildGoogleSearchUrl(const QString &base, const QString &term, int count, const QString &market);
+QString BuildYahooSearchUrl(const QString &base, const QString &term, int count, const QString &market);
 QString BuildYahooApiUrl(const QString &base, const QString &appId, const QString &domain);
 QString BuildAlexaUrl(const QString &base, const QString &domain);
 // The PageRank request for a page address, with its checksum parameter.

@@ -137,6 +137,8 @@ inline constexpr IntSetting AutoPing{Section::AlertSettings, u"Ping Check", 0};
 namespace Setting {
 inline constexpr TextSetting GoogleSearchHost{Section::Settings, u"Google Search Host", u"https://www.google.com"};
 inline constexpr TextSetting BingSearchHost{Section::Settings, u"Bing Search Host", u"https://www.bing.com"};
+// Where "Search in Yahoo" opens its results (no lookup asks it).
+inline constexpr TextSetting YahooSearchHost{Section::Settings, u"Yahoo Search Host", u"https://search.yahoo.com"};
 inline constexpr TextSetting YahooApiHost{Section::Settings, u"Yahoo Site Explorer Host", u""};
 inline constexpr TextSetting YahooApiAppId{Section::Settings, u"Yahoo Site Explorer App ID", u""};
 inline constexpr TextSetting PageRankHost{Section::Settings, u"PageRank Host", u""};

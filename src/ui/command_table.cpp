@@ -162,6 +162,8 @@ const std::vector<int> &domainContextMenu()
 {
     static const std::vector<int> ids = {Cmd::LookupSelected,  Cmd::WhoisCheckSelected,
                                          kSeparator,           Cmd::OpenInBrowser,
+                                         Cmd::SearchInGoogle,  Cmd::SearchInYahoo,
+                                         Cmd::SearchInBing,    kSeparator,
                                          Cmd::RegistrarAlias,  kSeparator,
                                          Cmd::SetWriteProtect, Cmd::UnsetWriteProtect,
                                          Cmd::NotesA,          Cmd::HomePageToken,
@@ -180,6 +182,9 @@ const std::vector<int> &finderContextMenu()
                                          Cmd::CheckAllFinder,
                                          kSeparator,
                                          Cmd::OpenInBrowser,
+                                         Cmd::SearchInGoogle,
+                                         Cmd::SearchInYahoo,
+                                         Cmd::SearchInBing,
                                          Cmd::AddToDomainPad,
                                          Cmd::CopySelectedNames,
                                          Cmd::CopyAllNames,

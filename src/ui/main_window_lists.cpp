@@ -10,6 +10,7 @@
 #include "lookup/lookup_engine.h"
 #include "names/domain_input.h"
 #include "net/net_text.h"
+#include "net/web_visibility.h"
 #include "platform/prompt.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
@@ -167,6 +168,32 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
                         [this] { OnSelectAll(1); }, listHasRows});
     commands.push_back({Cmd::InvertSelection, QStringLiteral("Invert the selection\n&Invert Selection"),
                         [this] { OnSelectAll(2); }, listHasRows});
+    // A search for the name in front (the focused row of the list shown) in the browser.
+    auto search = [this](const std::function<QString(const QString &)> &url) {
+        return [this, url] {
+            const QString name = focusedDomain().first;
+            if (!name.isEmpty())
+                OpenUrl(url(name));
+        };
+    };
+    auto hasFocusedName = [this] { return !focusedDomain().first.isEmpty(); };
+    commands.push_back({Cmd::SearchInGoogle, QStringLiteral("Search for the name with Google\nSearch in Google"),
+                        search([](const QString &term) {
+                            return BuildGoogleSearchUrl(ServiceBase(Setting::GoogleSearchHost.get()), term, 100,
+                                                        QStringLiteral("us"));
+                        }),
+                        hasFocusedName});
+    commands.push_back({Cmd::SearchInYahoo, QStringLiteral("Search for the name with Yahoo\nSearch in Yahoo"),
+                        search([](const QString &term) {
+                            return BuildYahooSearchUrl(ServiceBase(Setting::YahooSearchHost.get()), term, 100,
+                                                       QString());
+                        }),
+                        hasFocusedName});
+    commands.push_back({Cmd::SearchInBing, QStringLiteral("Search for the name with Bing\nSearch in Bing"),
+                        search([](const QString &term) {
+                            return BuildBingSearchUrl(ServiceBase(Setting::BingSearchHost.get()), term, 100, QString());
+                        }),
+                        hasFocusedName});
     commands.push_back({Cmd::EditUndo, QStringLiteral("Undo the last delete\nUndo"), [this] { OnUndo(); },
                         [this] { return m_doc->CanUndo(); }, QStringLiteral("&Undo Delete")});
     commands.push_back({Cmd::DeleteSelected, QStringLiteral("Delete the selected domains\n&Delete Selected"),

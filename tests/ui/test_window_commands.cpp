@@ -320,6 +320,29 @@ private slots:
         QCOMPARE(w.doc().domains().GetSize(), 1);
     }
 
+    // The three searches open today's result pages for the name in front, in either list.
+    void searchCommandsOpenResultPages()
+    {
+        Window w({QStringLiteral("alpha.com"), QStringLiteral("beta.net")});
+        QTableView *list = w.frame->domainListView();
+        list->setCurrentIndex(list->model()->index(1, 1));
+        w.frame->UpdateCommandStates();
+        QVERIFY(w.frame->RunCommand(Cmd::SearchInGoogle));
+        QCOMPARE(m_opened.last(), QStringLiteral("https://www.google.com/search?q=beta.net&num=100&gl=us"));
+        QVERIFY(w.frame->RunCommand(Cmd::SearchInYahoo));
+        QCOMPARE(m_opened.last(), QStringLiteral("https://search.yahoo.com/search?p=beta.net&n=100"));
+        QVERIFY(w.frame->RunCommand(Cmd::SearchInBing));
+        QCOMPARE(m_opened.last(),
+                 QStringLiteral("https://www.bing.com/search?q=beta.net&count=100&setlang=en-US&showResults=1"));
+
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        w.frame->AddNamesToFinder(QStringLiteral("shop-online.com"), {});
+        QTableView *finder = w.frame->finderListView();
+        finder->setCurrentIndex(finder->model()->index(0, 1));
+        QVERIFY(w.frame->RunCommand(Cmd::SearchInGoogle));
+        QCOMPARE(m_opened.last(), QStringLiteral("https://www.google.com/search?q=shop-online.com&num=100&gl=us"));
+    }
+
     void openInBrowserAndDoubleClick()
     {
         Window w({QStringLiteral("alpha.com"), QStringLiteral("beta.net")});
