@@ -5,8 +5,9 @@
 #include "test_main.h"
 
 #include "dnsmasq_server.h"
-#include "scripted_prompt.h"
+#include "loopback_listener.h"
 #include "project_fixtures.h"
+#include "scripted_prompt.h"
 #include "temp_roots.h"
 #include "whois_test_server.h"
 
@@ -25,10 +26,16 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -261,6 +268,46 @@ private slots:
         QVERIFY(frame.document()->finder().isEmpty());
         QCOMPARE(frame.engine()->queue().size(), 0);
         frame.engine()->setPaused(false);
+    }
+
+    // The network checks of a portfolio row show in the status bar while they run: a name
+    // server that never answers holds the DNS check and the ping (which resolves first), a
+    // proxy that never answers holds the home page fetch.
+    void statusBarCountsNetworkChecksInFlight()
+    {
+        const int dnsFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(dnsFd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0);
+        socklen_t len = sizeof sa;
+        ::getsockname(dnsFd, reinterpret_cast<sockaddr *>(&sa), &len);
+        quint16 proxyPort = 0;
+        const int proxyFd = quintor::test::OpenLoopbackListener(0, 8, proxyPort);
+        QVERIFY(proxyFd >= 0);
+        const QByteArray oldProxy = qgetenv("http_proxy");
+        auto restore = qScopeGuard([&] {
+            ::close(dnsFd);
+            ::close(proxyFd);
+            setDnsServerOverride(QString());
+            qputenv("http_proxy", oldProxy);
+        });
+        QVERIFY(setDnsServerOverride(QStringLiteral("127.0.0.1:%1").arg(ntohs(sa.sin_port))));
+        qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(proxyPort));
+        Setting::HttpTimeoutSecs.set(3);
+
+        CMainFrame frame(withoutLastProject());
+        frame.StartUp();
+        QCOMPARE(frame.AddNamesToManager(QStringLiteral("watched.test"), {}), 1);
+        CLookupEngine *engine = frame.engine();
+        QVERIFY(engine->QueueDnsCheck(QStringLiteral("watched.test"), false));
+        QVERIFY(engine->QueuePingCheck(QStringLiteral("watched.test"), false));
+        QVERIFY(engine->QueueHomePageCheck(QStringLiteral("watched.test"), false));
+        QTRY_COMPARE_WITH_TIMEOUT(frame.statusPaneText(PaneId::Connections), QStringLiteral("W:0 D:1 H:1 P:1"), 10000);
+        // Each ends at its time-out and the counters go back to nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(frame.statusPaneText(PaneId::Connections), QStringLiteral("W:0 D:0 H:0 P:0"), 30000);
+        QVERIFY(idle(frame));
+        frame.document()->setModified(false);
     }
 
     void statusBarFollowsALookupInFlight()
