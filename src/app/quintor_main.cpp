@@ -77,6 +77,8 @@ int main(int argc, char **argv)
     int status = 0;
     {
         quintor::CMainFrame frame(info);
+        // Alerts delivered while the window is open pop up from its tray icon.
+        prompt.setTrayIcon(frame.trayIcon());
         g_stop = [&frame] {
             frame.EmergencySave();
             frame.close();

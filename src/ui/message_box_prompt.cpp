@@ -96,6 +96,18 @@ Prompt::Answer MessageBoxPrompt::question(const QString &text, Buttons buttons)
     }
 }
 
+bool MessageBoxPrompt::notify(const QString &title, const QString &text)
+{
+    if (!m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    // A balloon needs its icon on show; an icon shown only for it stays until the window
+    // goes to the tray and back, which hides it again.
+    if (!m_tray->isVisible())
+        m_tray->show();
+    m_tray->showMessage(title, text, QSystemTrayIcon::Information, 3000);
+    return true;
+}
+
 std::unique_ptr<Progress> MessageBoxPrompt::beginProgress(const QString &title)
 {
     auto dlg = std::make_unique<CProgressDlg>(title, QApplication::activeWindow());

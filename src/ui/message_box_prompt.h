@@ -2,6 +2,9 @@
 
 #include "platform/prompt.h"
 
+#include <QPointer>
+#include <QSystemTrayIcon>
+
 namespace quintor {
 
 // The core's messages and questions, answered with message boxes over the active window;
@@ -16,6 +19,13 @@ public:
     std::unique_ptr<Progress> beginProgress(const QString &title) override;
     // The details fold out of the message box ("Show Details...").
     void messageWithDetails(const QString &text, const QString &details) override;
+    // A balloon of the tray icon (shown for it when the window is not in the tray); false
+    // where the desktop has no tray.
+    bool notify(const QString &title, const QString &text) override;
+    void setTrayIcon(QSystemTrayIcon *tray) { m_tray = tray; }
+
+private:
+    QPointer<QSystemTrayIcon> m_tray;
 };
 
 } // namespace quintor
