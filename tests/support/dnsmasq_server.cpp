@@ -1,5 +1,7 @@
 #include "dnsmasq_server.h"
 
+#include "child_process.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -241,36 +243,12 @@ bool DnsmasqServer::waitUntilAnswering()
 
 bool DnsmasqServer::childExited()
 {
-    if (m_pid <= 0)
-        return true;
-    int status = 0;
-    pid_t rc;
-    do {
-        rc = ::waitpid(m_pid, &status, WNOHANG);
-    } while (rc < 0 && errno == EINTR);
-    if (rc == m_pid || (rc < 0 && errno == ECHILD)) {
-        m_pid = -1;
-        return true;
-    }
-    return false;
+    return ChildExited(m_pid);
 }
 
 void DnsmasqServer::stop()
 {
-    if (m_pid <= 0)
-        return;
-    ::kill(m_pid, SIGTERM);
-    // A server takes a moment to go; its port is free only once it is gone. It is our child,
-    // so waitpid tells when it is gone (kill -0 would still see it as a zombie).
-    const QDeadlineTimer deadline(kStopGraceMs);
-    while (!childExited() && !deadline.hasExpired())
-        sleepMs(20);
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        m_pid = -1;
-    }
+    StopChild(m_pid, kStopGraceMs);
 }
 
 QString DnsmasqServer::logText() const

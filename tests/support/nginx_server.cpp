@@ -1,5 +1,6 @@
 #include "nginx_server.h"
 
+#include "child_process.h"
 #include "loopback_listener.h"
 
 #include <QDeadlineTimer>
@@ -250,35 +251,13 @@ bool NginxServer::waitUntilAccepting()
 
 bool NginxServer::childExited()
 {
-    if (m_pid <= 0)
-        return true;
-    int status = 0;
-    pid_t rc;
-    do {
-        rc = ::waitpid(m_pid, &status, WNOHANG);
-    } while (rc < 0 && errno == EINTR);
-    if (rc == m_pid || (rc < 0 && errno == ECHILD)) {
-        m_pid = -1;
-        return true;
-    }
-    return false;
+    return ChildExited(m_pid);
 }
 
 void NginxServer::stop()
 {
-    if (m_pid <= 0)
-        return;
-    // QUIT would wait for the open connections of an endless body; TERM closes them.
-    ::kill(m_pid, SIGTERM);
-    const QDeadlineTimer deadline(kStopGraceMs);
-    while (!childExited() && !deadline.hasExpired())
-        sleepMs(20);
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        m_pid = -1;
-    }
+    // TERM, not nginx's QUIT, which would wait for the open connections of an endless body.
+    StopChild(m_pid, kStopGraceMs);
 }
 
 QString NginxServer::logText() const
