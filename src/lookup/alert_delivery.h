@@ -17,6 +17,10 @@ namespace DeliveryText {
 inline const QString PopupText = QStringLiteral("There are new domain name alerts");
 inline const QString PopupTitle = QStringLiteral("Domain Name Alerts");
 inline constexpr int PopupMinutes = 5;
+// What "Test Web Script" posts, as an alert batch would go.
+inline const QString TestScriptText =
+    QStringLiteral("Domain Alert Text\r\nJust Testing!\r\nSome Unicode Text: \u00A5,\u0905,\u61A8,\u00FC\r\nUnicode "
+                   "symbols will not display properly in text-only email.");
 QString MailNotSent(const QString &reason);
 QString ScriptNotPosted(const QString &reason);
 } // namespace DeliveryText

@@ -38,6 +38,18 @@ bool IsLookupDue(const CDomainManagerData &table, const QString &domain, const Q
     return true;
 }
 
+int AutoscanInitialValue()
+{
+    return Setting::AutoWhois.isOn() ? Setting::WhoisIntervalMinutes.get() : 0;
+}
+
+bool ApplyAutoscanInterval(int minutes)
+{
+    if (minutes == 0)
+        return Setting::AutoWhois.set(0);
+    return Setting::AutoWhois.set(1) && Setting::WhoisIntervalMinutes.set(minutes);
+}
+
 AutoLookupSettings LoadAutoLookupSettings()
 {
     AutoLookupSettings a;

@@ -33,6 +33,19 @@ struct AutoLookupSettings
 // The monitor's switches and ages as the profile holds them.
 AutoLookupSettings LoadAutoLookupSettings();
 
+// "Setup Autoscan": the automatic whois interval asked for in one entry.
+namespace AutoscanText {
+inline const QString Title = QStringLiteral("Auto Whois");
+inline const QString Question =
+    QStringLiteral("Please specify the interval (in Min) for automatic Whois Lookups. Type in 0 to disable autoscan.");
+} // namespace AutoscanText
+inline constexpr int kMaxAutoscanMinutes = 43200;
+// "Whois Interval (min)" while automatic whois is on, else 0.
+int AutoscanInitialValue();
+// 0 switches automatic whois off and keeps the interval; any other number switches it on with
+// that interval. False when the profile could not be written.
+bool ApplyAutoscanInterval(int minutes);
+
 // "Write Protect" read as text: "true", "1" or "yes" in any case.
 bool IsWriteProtected(const CDomainManagerData &table, int row);
 

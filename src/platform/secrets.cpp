@@ -167,15 +167,21 @@ StoreResult Set(const QString &name, const QString &value, bool allowProfile)
     }
     qCDebug(lcSettings).noquote() << "keyring not used:" << why;
     r.note = QStringLiteral("No desktop keyring answered (%1).").arg(why);
-    {
-        QMutexLocker lock(&sessionMutex());
-        session().insert(name, value);
-    }
     if (allowProfile) {
+        {
+            QMutexLocker lock(&sessionMutex());
+            session().remove(name);
+        }
         writeProfileString(Section::AlertSettings.toString(), name, value);
         r.where = Store::Profile;
         r.note += QStringLiteral(" The password is stored in the profile, readable by anyone who can read your files.");
     } else {
+        {
+            QMutexLocker lock(&sessionMutex());
+            session().insert(name, value);
+        }
+        // An older password left in the profile would come back at the next start.
+        removeProfileCopy(name);
         r.where = Store::Session;
         r.note += QStringLiteral(" The password is kept until the program ends.");
     }

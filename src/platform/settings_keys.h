@@ -129,6 +129,7 @@ inline constexpr IntSetting AutoWhois{Section::AlertSettings, u"Domain Whois", 0
 inline constexpr IntSetting AutoDns{Section::AlertSettings, u"DNS / IP Check", 0};
 inline constexpr IntSetting AutoHomePage{Section::AlertSettings, u"Home Page Check", 0};
 inline constexpr IntSetting AutoPing{Section::AlertSettings, u"Ping Check", 0};
+inline constexpr IntSetting DisableOnFailedWhois{Section::AlertSettings, u"Disable On Failed Whois", 1};
 } // namespace Setting
 
 // Where the web visibility and trademark lookups send their requests: a host (reached over

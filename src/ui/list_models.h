@@ -107,13 +107,14 @@ public slots:
     void OnDocumentUpdated();
     // One table row changed: its display row is redrawn.
     void UpdateTableRow(int tableRow);
+    // Reads the expiry highlight again (after the alert settings changed).
+    void reloadSettings();
 
 protected:
     void columnsChanged() override;
 
 private:
     enum class CellRule { Plain, Number, Registrar, Alexa, PingTime, TmRecords, NameServer };
-    void reloadSettings();
     int displayPosition(int tableRow) const;
 
     CVelmarDoc &m_doc;

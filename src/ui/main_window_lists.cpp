@@ -15,6 +15,7 @@
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/add_domains_dlg.h"
+#include "ui/alerts_setup_dlg.h"
 #include "ui/column_spec.h"
 #include "ui/list_models.h"
 #include "ui/list_setup_dlgs.h"
@@ -245,6 +246,28 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
                             OpenWhoisServerSetup(this, domain, server);
                         },
                         focusedName, QStringLiteral("Setup Current Whois &Server...")});
+    // Both settings dialogs change what the monitor feeds and how rows are highlighted.
+    auto reloadMonitor = [this] {
+        m_engine->LoadAutoLookupSettings();
+        m_domainModel->reloadSettings();
+        m_domainList->viewport()->update();
+    };
+    commands.push_back({Cmd::SetupAlerts,
+                        QStringLiteral("Setup alerts, e-mail and automatic lookups\nSetup Alerts"),
+                        [this, reloadMonitor] {
+                            OpenAlertsSetup(this);
+                            reloadMonitor();
+                        },
+                        {},
+                        QStringLiteral("Setup &Alerts...")});
+    commands.push_back({Cmd::SetupAutoscan,
+                        QStringLiteral("Setup the automatic whois interval\nSetup Autoscan"),
+                        [this, reloadMonitor] {
+                            if (OpenSetupAutoscan(this))
+                                reloadMonitor();
+                        },
+                        {},
+                        QStringLiteral("Setup Auto&scan...")});
     commands.push_back({Cmd::SetDataStorePath, QStringLiteral("Set data store path\nSet data store path"),
                         [this] { OnSetDataStorePath(); }, {}});
     return commands;

@@ -9,6 +9,7 @@
 #include "platform/prompt.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
+#include "ui/alerts_setup_dlg.h"
 #include "ui/column_spec.h"
 #include "ui/command_table.h"
 #include "ui/detail_views.h"
@@ -22,12 +23,14 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QFile>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -36,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -515,6 +519,40 @@ private slots:
                                           QStringLiteral("Yahoo Links"), QStringLiteral("US Tm")}));
         QVERIFY2(alexaTip.contains(QStringLiteral("\"Alexa Data Host\"")), qPrintable(alexaTip));
         QVERIFY(reasons.contains(QStringLiteral("US Tm: ")));
+    }
+
+    // Tools > Setup Alerts and Setup Autoscan: what was switched in the dialogs is what the
+    // monitor runs with once they close, and the list highlights with the new expiry days.
+    void alertSettingsReachTheMonitorWhenTheDialogsClose()
+    {
+        Window w;
+        QVERIFY(!w.frame->engine()->automatic().dns);
+        // The dialog asks the keyring for the password while it is built: wait until it is up.
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&poll] {
+            if (auto *dialog = qobject_cast<CAlertsSetupDlg *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                dialog->gridItem(QStringLiteral("DNS / IP Check"))->setCheckState(1, Qt::Checked);
+                dialog->SetGridValue(QStringLiteral("DNS Interval (min)"), QStringLiteral("120"));
+                dialog->closeButton()->click();
+            } else if (auto *entry = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                entry->setIntValue(45);
+                entry->accept();
+            }
+        });
+        poll.start();
+        QVERIFY(w.frame->RunCommand(Cmd::SetupAlerts));
+        QVERIFY(!poll.isActive());
+        QVERIFY(w.frame->engine()->automatic().dns);
+        QCOMPARE(w.frame->engine()->automatic().dnsMinutes, 120);
+
+        poll.start();
+        QVERIFY(w.frame->RunCommand(Cmd::SetupAutoscan));
+        QVERIFY(!poll.isActive());
+        QVERIFY(w.frame->engine()->automatic().whois);
+        QCOMPARE(w.frame->engine()->automatic().whoisMinutes, 45);
     }
 
     void importsTextFilesIntoEitherList()
