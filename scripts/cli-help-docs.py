@@ -54,7 +54,8 @@ def synopsis_tokens(term):
 
 
 def option_values(term):
-    """Options of one synopsis with the kind of value each takes: flag, file, dir or text."""
+    """Options of one synopsis with the kind of value each takes: flag, file, dir, text or
+    "one-of WORD..."."""
     found = {}
     tokens = synopsis_tokens(term)
     for i, token in enumerate(tokens):
@@ -70,6 +71,9 @@ def option_values(term):
 
 
 def value_kind(placeholder):
+    choices = placeholder.rstrip("])").split("|")
+    if len(choices) > 1 and all(WORD.match(choice) for choice in choices):
+        return "one-of " + " ".join(choices)
     if re.search(r"\bDIR\b", placeholder):
         return "dir"
     if re.search(r"\b(FILE|FOLDER)\b", placeholder):
@@ -154,14 +158,14 @@ def completion_script(text):
                 if options:
                     option_entries.append((full, f'echo "{" ".join(options)}"'))
                 for option, kind in options.items():
-                    kind_entries.append((f"{full} {option}", f"echo {kind}"))
+                    kind_entries.append((f"{full} {option}", f'echo "{kind}"'))
                 words = command.words.get(key, [])
                 if words:
                     word_entries.append((full, f'echo "{" ".join(words)}"'))
                 if key in command.files:
                     file_keys.append(full)
     for option, kind in global_options.items():
-        kind_entries.append((f" {option}", f"echo {kind}"))
+        kind_entries.append((f" {option}", f'echo "{kind}"'))
 
     file_case = "|".join(f'"{k}"' for k in file_keys) or '"-"'
     return f"""# bash completion for quintor-cli; generated from its --help, do not edit.
@@ -178,8 +182,8 @@ _quintor_cli_options() {{
     esac
 }}
 
-# The kind of value an option takes: flag, file, dir or text. $1 is "COMMAND [SUB] OPTION",
-# or " OPTION" for the global options.
+# The kind of value an option takes: flag, file, dir, text or "one-of WORD...". $1 is
+# "COMMAND [SUB] OPTION", or " OPTION" for the global options.
 _quintor_cli_option_kind() {{
     case "$1" in
 {bash_case(kind_entries)}
@@ -247,6 +251,7 @@ _quintor_cli() {{
         case $kind in
             file) compopt -o filenames 2>/dev/null; _quintor_cli_reply -f -- "$cur"; return 0 ;;
             dir) compopt -o filenames 2>/dev/null; _quintor_cli_reply -d -- "$cur"; return 0 ;;
+            "one-of "*) _quintor_cli_reply -W "${{kind#one-of }}" -- "$cur"; return 0 ;;
             text) return 0 ;;
         esac
     fi

@@ -80,11 +80,9 @@ private slots:
     // The build lays the rendered icons out as an install does, so build/bin/quintor has them.
     void buildTreeHoldsTheRenderedSizes()
     {
-        if (!QDir(QStringLiteral(QUINTOR_BIN_DIR "/../share/icons/hicolor/16x16")).exists()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL("the build rendered no icons (rsvg-convert, package librsvg2-bin)");
-            QSKIP("the build rendered no icons: rsvg-convert (package librsvg2-bin) was not found");
-        }
+        // Instrumented builds render none; a plain build without rsvg-convert fails install_icons.
+        if (!QDir(QStringLiteral(QUINTOR_BIN_DIR "/../share/icons/hicolor/16x16")).exists())
+            QSKIP("this build rendered no icons");
         const QIcon icon = ApplicationIcon(QStringLiteral(QUINTOR_BIN_DIR));
         const QList<QSize> sizes = icon.availableSizes();
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
