@@ -2,7 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean asan tsan fuzz check-includes
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build run test bench clean install deb asan tsan fuzz check-includes
 
 all: build
 
@@ -28,6 +30,15 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The programs, menu entry, icons, AppStream data, man pages and bash completion under PREFIX
+# (DESTDIR stages them elsewhere, as packagers do).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The Debian package, written to $(BUILD_DIR)/quintor_VERSION_ARCH.deb.
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # Instrumented builds, each in its own directory. Other builds share the machine: keep -j2
 # and run one of them at a time.

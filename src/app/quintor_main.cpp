@@ -1,6 +1,7 @@
 #include "app/command_line_info.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
+#include "ui/app_icon.h"
 #include "ui/main_window.h"
 #include "ui/message_box_prompt.h"
 #include "whois/whois_settings.h"
@@ -58,6 +59,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quintor"));
     QApplication::setApplicationVersion(QStringLiteral(QUINTOR_VERSION));
     QApplication::setOrganizationName(QString::fromLatin1(quintor::kCompanyKey));
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(quintor::ApplicationId());
+    QApplication::setWindowIcon(quintor::ApplicationIcon(QApplication::applicationDirPath()));
 
     QStringList args = QApplication::arguments();
     if (!args.isEmpty())
