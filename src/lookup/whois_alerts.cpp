@@ -7,6 +7,8 @@
 #include "platform/settings_keys.h"
 #include "whois/whois_date.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -82,8 +84,39 @@ QList<int> ExpiryAlertThresholds(const QString &text)
     return days;
 }
 
+namespace {
+
+QString ExpiryAlertsPath(const CVelmarDoc &doc)
+{
+    const QString log = ChangeLogPath(doc);
+    return log.isEmpty() ? QString() : QFileInfo(log).absolutePath() + QLatin1Char('/') + kExpiryAlertsFile;
+}
+
+} // namespace
+
+void CExpiryAlerts::load(const QString &path)
+{
+    m_raised.clear();
+    m_loadedFrom = path;
+    m_loaded = true;
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    // A damaged line is one mark less: its alert is raised again, nothing worse.
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine(4096)).trimmed();
+        if (line.count(QLatin1Char('|')) == 2)
+            m_raised.insert(line);
+    }
+}
+
 bool CExpiryAlerts::Check(CVelmarDoc &doc, CEventAlertArray &alerts, int row)
 {
+    const QString path = ExpiryAlertsPath(doc);
+    if (!m_loaded || path != m_loadedFrom)
+        load(path);
     const CDomainManagerData &table = doc.domains();
     if (row < 0 || row >= table.GetSize())
         return false;
@@ -98,7 +131,7 @@ bool CExpiryAlerts::Check(CVelmarDoc &doc, CEventAlertArray &alerts, int row)
     const QString prefix =
         domain.toLower() + QLatin1Char('|') + facts.expiry.date().toString(Qt::ISODate) + QLatin1Char('|');
     int reached = 0;
-    bool fresh = false;
+    QStringList fresh;
     for (const int t : ExpiryAlertThresholds(Setting::ExpiryAlertDays.get())) {
         if (days > t)
             continue;
@@ -106,11 +139,16 @@ bool CExpiryAlerts::Check(CVelmarDoc &doc, CEventAlertArray &alerts, int row)
         const QString key = prefix + QString::number(t);
         if (!m_raised.contains(key)) {
             m_raised.insert(key);
-            fresh = true;
+            fresh << key;
         }
     }
-    if (reached == 0 || !fresh)
+    if (reached == 0 || fresh.isEmpty())
         return false;
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            file.write((fresh.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
     const QString text =
         AlertText::ExpiresIn(domain, days, QLocale::system().toString(facts.expiry.date(), QLocale::ShortFormat));
     RaiseAlert(alerts, text);

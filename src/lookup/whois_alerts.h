@@ -42,15 +42,30 @@ QList<int> ExpiryAlertThresholds(const QString &text);
 
 // Raises "Domain: %s, Expires In %d Days (%s)" once per domain, expiry date and threshold:
 // the alert names the tightest threshold reached, and the wider ones count as told.
+// File in the project's folder that lists the thresholds already alerted ("domain|expiry
+// date|days" a line), so that a program started again, or a monitor run once a day, does not
+// raise them again.
+inline const QString kExpiryAlertsFile = QStringLiteral("expiryalerts.txt");
+
 class CExpiryAlerts
 {
 public:
     // True when an alert was raised (and written to the change log) for the row.
     bool Check(CVelmarDoc &doc, CEventAlertArray &alerts, int row);
-    void clear() { m_raised.clear(); }
+    // Forgets the marks read; the next check reads the project's file again.
+    void clear()
+    {
+        m_raised.clear();
+        m_loadedFrom.clear();
+        m_loaded = false;
+    }
 
 private:
+    void load(const QString &path);
+
     QSet<QString> m_raised;
+    QString m_loadedFrom; // the file the marks were read from; empty for a project not saved yet
+    bool m_loaded = false;
 };
 
 // The whois-change alert of a row after a lookup, when "On Domain Modifications" is on and the

@@ -20,6 +20,8 @@
 #include "temp_roots.h"
 #include "test_main.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -464,6 +466,34 @@ private slots:
         for (const QString &t : w.alertTexts())
             got << t.left(t.indexOf(QStringLiteral(" (")));
         QCOMPARE(got, expected);
+    }
+
+    // The marks outlive the program: a monitor started again (or run once a day) does not
+    // raise a threshold that was alerted before, and a damaged mark file costs one repeat at most.
+    void expiryAlertsAreNotRaisedAgainAfterARestart()
+    {
+        World w;
+        QVERIFY(w.setUp({QStringLiteral("expiring.test"), QStringLiteral("other.test")}));
+        Setting::ExpiryAlertDays.set(QStringLiteral("30,7"));
+        const QDateTime expiry = kStart.addDays(100);
+        w.setDate(QStringLiteral("expiring.test"), Col::RegistryExpiry, expiry);
+        w.setDate(QStringLiteral("other.test"), Col::RegistryExpiry, expiry);
+        Clock::setFixed(expiry.addDays(-20));
+        QVERIFY(w.engine->CheckExpiryAlert(w.row(QStringLiteral("expiring.test"))));
+
+        const QString marks = QFileInfo(w.doc->pathName()).absolutePath() + QStringLiteral("/expiryalerts.txt");
+        QFile file(marks);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("garbage line without separators\n\xff\xfe|\n");
+        file.close();
+
+        // A new engine is a new program run.
+        w.engine = std::make_unique<CLookupEngine>(w.doc.get());
+        QVERIFY(!w.engine->CheckExpiryAlert(w.row(QStringLiteral("expiring.test"))));
+        QVERIFY(w.engine->CheckExpiryAlert(w.row(QStringLiteral("other.test"))));
+        Clock::setFixed(expiry.addDays(-6));
+        QVERIFY(w.engine->CheckExpiryAlert(w.row(QStringLiteral("expiring.test"))));
+        QVERIFY(!w.engine->CheckExpiryAlert(w.row(QStringLiteral("expiring.test"))));
     }
 
     // A second lookup that finds another registrar, status, name servers or expiry raises one
