@@ -379,7 +379,7 @@ bool CVelmarDoc::SaveModified()
 {
     if (!m_modified)
         return true;
-    switch (askQuestion(QStringLiteral("Save changes to %1?").arg(GetProjectName()), Prompt::YesNoCancel)) {
+    switch (askQuestion(QStringLiteral("Save changes to %1?").arg(GetProjectName()), Prompt::SaveDiscardCancel)) {
     case Prompt::Yes:
         switch (SaveProject()) {
         case SaveResult::Saved:

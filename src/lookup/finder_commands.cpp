@@ -55,7 +55,7 @@ int DeleteFinderRows(CVelmarDoc &doc, CLookupEngine *engine, const QList<int> &r
 
 int DeleteAllFinderNames(CVelmarDoc &doc, CLookupEngine *engine, bool ask)
 {
-    if (ask && askQuestion(FinderText::DeleteAllQuestion, Prompt::YesNoCancel) != Prompt::Yes)
+    if (ask && askQuestion(FinderText::DeleteAllQuestion, Prompt::YesNo) != Prompt::Yes)
         return 0;
     return deleteFromFinder(doc, engine, [](CDomainFinderData &finder) { return finder.DeleteAll(); });
 }

@@ -587,11 +587,8 @@ bool CLookupEngine::CanExit()
 {
     if (!AreLookupsRunning() && m_queue.isEmpty())
         return true;
-    if (m_refusedCloses++ == 0) {
-        showMessage(EngineText::StopBeforeExit);
-        return false;
-    }
-    if (askQuestion(EngineText::SureToQuit, Prompt::YesNoCancel) == Prompt::Yes) {
+    // One question with the two ways out, rather than a refusal to dismiss first.
+    if (askConfirm(EngineText::SureToQuit, EngineText::StopAndQuit)) {
         m_queue.clear();
         return true;
     }

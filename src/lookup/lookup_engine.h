@@ -32,7 +32,7 @@ bool FoldWhoisIntoDomainRow(CDomainManagerData &table, int row, const WhoisRecor
                             const OleDateTime &lookedUp);
 
 namespace EngineText {
-inline const QString StopBeforeExit = QStringLiteral("Please stop all lookups before exiting.");
+inline const QString StopAndQuit = QStringLiteral("Stop lookups and quit");
 inline const QString SureToQuit = QStringLiteral("Are you sure you want to quit?\n\nSome lookups appear to be in progress!");
 inline const QString StopAllQuestion = QStringLiteral("Stop All Queued Lookups?");
 inline const QString LookupFailed = kLookupFailedText;
@@ -254,7 +254,6 @@ private:
     bool m_shutDown = false;
     int m_pollFrequency = 8;
     int m_monitorRow = 0;
-    int m_refusedCloses = 0;
     QString m_statusMessage = QStringLiteral("Ready");
     QHash<QString, int> m_whoisRetries; // folded "server domain" -> retries so far
     QHash<QString, Starter> m_starters; // folded kind -> starter

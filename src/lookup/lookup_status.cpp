@@ -28,6 +28,18 @@ LookupStatus CurrentLookupStatus(const CLookupEngine &engine, const CVelmarDoc *
 
 namespace StatusText {
 
+QString NamesCopied(int count)
+{
+    return count == 1 ? QStringLiteral("1 name copied to the clipboard")
+                      : QStringLiteral("%1 names copied to the clipboard").arg(count);
+}
+
+QString NothingToAdd(bool availableOnly)
+{
+    return availableOnly ? QStringLiteral("No name in the Domain Finder was found available yet")
+                         : QStringLiteral("Select the names to add first");
+}
+
 QString Database(const LookupStatus &s)
 {
     return s.hasDocument ? QStringLiteral("DB: Flat File") : QStringLiteral("DB: NA");

@@ -35,6 +35,9 @@ QString Total(const LookupStatus &s);
 QString Display(const LookupStatus &s);
 QString Queue(const LookupStatus &s);
 QString Connections(const LookupStatus &s);
+// A passing note in the message pane after a command: "3 names copied to the clipboard".
+QString NamesCopied(int count);
+QString NothingToAdd(bool availableOnly);
 } // namespace StatusText
 
 } // namespace quintor

@@ -35,6 +35,13 @@ Prompt::Answer askQuestion(const QString &text, Prompt::Buttons buttons)
     return buttons == Prompt::OkOnly ? Prompt::Ok : (buttons == Prompt::OkCancel ? Prompt::Cancel : Prompt::No);
 }
 
+bool askConfirm(const QString &text, const QString &acceptText)
+{
+    if (Prompt *p = prompt())
+        return p->confirm(text, acceptText);
+    return false;
+}
+
 bool showNotification(const QString &title, const QString &text)
 {
     if (Prompt *p = prompt())

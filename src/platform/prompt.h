@@ -26,7 +26,8 @@ class Prompt
 {
 public:
     enum Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
-    enum Buttons { OkOnly, OkCancel, YesNo, YesNoCancel };
+    // SaveDiscardCancel answers Yes (save), No (discard) or Cancel.
+    enum Buttons { OkOnly, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 
     virtual ~Prompt() = default;
     virtual void message(const QString &text) = 0;
@@ -50,6 +51,13 @@ public:
     {
         message(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
     }
+    // A choice between one action, named on its button (acceptText: "Stop lookups and quit"),
+    // and leaving things as they are; true when the user chose the action.
+    virtual bool confirm(const QString &text, const QString &acceptText)
+    {
+        Q_UNUSED(acceptText);
+        return question(text, OkCancel) == Ok;
+    }
     // A passing notice that asks nothing (the tray popup of the desktop); false when the
     // front end has no way to show one.
     virtual bool notify(const QString &title, const QString &text)
@@ -65,6 +73,8 @@ Prompt *prompt();
 void setPrompt(Prompt *p);
 void showMessage(const QString &text);
 Prompt::Answer askQuestion(const QString &text, Prompt::Buttons buttons);
+// False without a prompt: nothing is done that nobody agreed to.
+bool askConfirm(const QString &text, const QString &acceptText);
 bool showNotification(const QString &title, const QString &text);
 // The prompt's progress display, or one that shows nothing and is never cancelled.
 std::unique_ptr<Progress> beginProgress(const QString &title);

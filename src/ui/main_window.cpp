@@ -691,11 +691,21 @@ bool CMainFrame::AreLookupsRunning() const
 
 void CMainFrame::OnTick()
 {
-    m_messagePane->setText(m_engine->statusMessage());
+    if (!m_notice.isEmpty() && m_noticeDeadline.hasExpired())
+        m_notice.clear();
+    m_messagePane->setText(m_notice.isEmpty() ? m_engine->statusMessage() : m_notice);
     m_queueList->refresh();
     m_busy->setVisible(AreLookupsRunning());
     UpdateStatusBar();
     UpdateCommandStates();
+}
+
+void CMainFrame::showNotice(const QString &text)
+{
+    constexpr int kNoticeMs = 8000;
+    m_notice = text;
+    m_noticeDeadline.setRemainingTime(kNoticeMs);
+    m_messagePane->setText(text);
 }
 
 void CMainFrame::OnDocumentUpdated()

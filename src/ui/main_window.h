@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -215,6 +216,10 @@ private:
     void OnCopyAvailable();
     void OnCopyNames(bool selectedOnly);
     void OnAddToDomainPad();
+    // Sends the finder's selected names (or every name found available) to the portfolio.
+    void OnAddFinderToManager(bool availableOnly);
+    // A note in the message pane that stays for a few ticks, then gives way to the engine's.
+    void showNotice(const QString &text);
     void OnSetDataStorePath();
     QTableView *activeList() const;
     static int SingleSelectedRow(const QTableView *view, bool *several = nullptr);
@@ -283,6 +288,8 @@ private:
     QTimer *m_autosave = nullptr;
 
     QLabel *m_messagePane = nullptr;
+    QString m_notice;
+    QDeadlineTimer m_noticeDeadline;
     QProgressBar *m_busy = nullptr;
     QHash<int, QLabel *> m_statusPanes;
 

@@ -421,7 +421,7 @@ void CMainFrame::OnDeleteAllFinder()
 
 void CMainFrame::OnStopAll()
 {
-    if (askQuestion(EngineText::StopAllQuestion, Prompt::YesNoCancel) == Prompt::Yes)
+    if (askQuestion(EngineText::StopAllQuestion, Prompt::YesNo) == Prompt::Yes)
         m_engine->RemoveFromLookupQueue(QStringLiteral("all"));
     OnTick();
 }

@@ -8,6 +8,7 @@
 #include "lookup/domain_finder.h"
 #include "lookup/finder_commands.h"
 #include "lookup/lookup_engine.h"
+#include "lookup/lookup_status.h"
 #include "names/domain_input.h"
 #include "net/net_text.h"
 #include "net/web_visibility.h"
@@ -226,6 +227,15 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
     commands.push_back({Cmd::CopyAvailableFinder,
                         QStringLiteral("Copy the available names to the clipboard\nAll Available Domain Names"),
                         [this] { OnCopyAvailable(); }, finderHasRows});
+    commands.push_back({Cmd::AddSelectedToManager,
+                        QStringLiteral("Add the selected names to the Domain Manager\nAdd to Domain Manager"),
+                        [this] { OnAddFinderToManager(false); }, finderSelected,
+                        QStringLiteral("Add Selected to Domain &Manager")});
+    commands.push_back({Cmd::AddAvailableToManager,
+                        QStringLiteral("Add every name found available to the Domain Manager\nAdd Available to "
+                                       "Domain Manager"),
+                        [this] { OnAddFinderToManager(true); }, finderHasRows,
+                        QStringLiteral("Add A&vailable to Domain Manager")});
     commands.push_back({Cmd::AddToDomainPad, QStringLiteral("Add the selected names to the domain pad\nAdd To Domain Pad"),
                         [this] { OnAddToDomainPad(); }, {}});
     commands.push_back({Cmd::CopySelectedNames,
@@ -660,6 +670,7 @@ void CMainFrame::OnCopyAvailable()
     const QString text = m_doc->finder().CopyAvailableNames();
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
+    showNotice(StatusText::NamesCopied(static_cast<int>(text.count(QLatin1Char('\n')))));
 }
 
 void CMainFrame::OnCopyNames(bool selectedOnly)
@@ -678,6 +689,23 @@ void CMainFrame::OnCopyNames(bool selectedOnly)
     }
     if (!names.isEmpty())
         QApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    showNotice(StatusText::NamesCopied(static_cast<int>(names.size())));
+}
+
+void CMainFrame::OnAddFinderToManager(bool availableOnly)
+{
+    QStringList names;
+    if (availableOnly) {
+        names = m_doc->finder().CopyAvailableNames().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    } else {
+        names = selectedFinderNames();
+    }
+    if (names.isEmpty()) {
+        showNotice(StatusText::NothingToAdd(availableOnly));
+        return;
+    }
+    // The portfolio's own input path: its report says what was added and what it held already.
+    AddNamesToManager(names.join(QLatin1Char('\n')), {});
 }
 
 void CMainFrame::OnAddToDomainPad()

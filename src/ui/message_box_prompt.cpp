@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quintor {
 
@@ -32,6 +33,8 @@ QMessageBox::StandardButtons standardButtons(Prompt::Buttons buttons)
         return QMessageBox::Ok | QMessageBox::Cancel;
     case Prompt::YesNo:
         return QMessageBox::Yes | QMessageBox::No;
+    case Prompt::SaveDiscardCancel:
+        return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     case Prompt::YesNoCancel:
         break;
     }
@@ -44,8 +47,10 @@ Prompt::Answer answerOf(int button)
     case QMessageBox::Ok:
         return Prompt::Ok;
     case QMessageBox::Yes:
+    case QMessageBox::Save:
         return Prompt::Yes;
     case QMessageBox::No:
+    case QMessageBox::Discard:
         return Prompt::No;
     default:
         return Prompt::Cancel;
@@ -69,31 +74,20 @@ Prompt::Answer MessageBoxPrompt::questionWithOptOut(const QString &text, Buttons
 
 Prompt::Answer MessageBoxPrompt::question(const QString &text, Buttons buttons)
 {
-    QMessageBox::StandardButtons choices;
-    switch (buttons) {
-    case OkOnly:
-        choices = QMessageBox::Ok;
-        break;
-    case OkCancel:
-        choices = QMessageBox::Ok | QMessageBox::Cancel;
-        break;
-    case YesNo:
-        choices = QMessageBox::Yes | QMessageBox::No;
-        break;
-    case YesNoCancel:
-        choices = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
-    }
-    switch (QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), text, choices)) {
-    case QMessageBox::Ok:
-        return Ok;
-    case QMessageBox::Yes:
-        return Yes;
-    case QMessageBox::No:
-        return No;
-    default:
-        return Cancel;
-    }
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, standardButtons(buttons),
+                    QApplication::activeWindow());
+    return answerOf(box.exec());
+}
+
+bool MessageBoxPrompt::confirm(const QString &text, const QString &acceptText)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    QPushButton *accept = box.addButton(acceptText, QMessageBox::AcceptRole);
+    // The safe choice is the one Return takes.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == accept;
 }
 
 bool MessageBoxPrompt::notify(const QString &title, const QString &text)

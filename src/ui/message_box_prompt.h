@@ -15,6 +15,8 @@ public:
     void message(const QString &text) override;
     Answer question(const QString &text, Buttons buttons) override;
     Answer questionWithOptOut(const QString &text, Buttons buttons, bool &optOut) override;
+    // A warning with the action's own button and Cancel (the default).
+    bool confirm(const QString &text, const QString &acceptText) override;
     // A CProgressDlg over the active window, shown; destroying it closes the window.
     std::unique_ptr<Progress> beginProgress(const QString &title) override;
     // The details fold out of the message box ("Show Details...").

@@ -111,7 +111,7 @@ void CProjectSaveAsDlg::accept()
     }
     for (const QString &existing : m_projects) {
         if (existing.compare(typed, Qt::CaseInsensitive) == 0) {
-            if (askQuestion(ProjectText::overwriteQuestion(typed), Prompt::YesNoCancel) != Prompt::Yes)
+            if (askQuestion(ProjectText::overwriteQuestion(typed), Prompt::YesNo) != Prompt::Yes)
                 return;
             break;
         }

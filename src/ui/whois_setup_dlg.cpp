@@ -537,8 +537,8 @@ void CWhoisSetupDlg::OnDeleteTld()
         return;
     const int row = m_list->row(selected.first());
     const QString tld = selected.first()->text();
-    if (askQuestion(QStringLiteral("About to delete settings for \"%1\"\n\nAre you sure?").arg(tld),
-                    Prompt::YesNoCancel) != Prompt::Yes)
+    if (askQuestion(QStringLiteral("About to delete settings for \"%1\"\n\nAre you sure?").arg(tld), Prompt::YesNo) !=
+        Prompt::Yes)
         return;
 
     tlds.removeAt(row);

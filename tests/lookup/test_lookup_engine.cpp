@@ -874,7 +874,7 @@ private slots:
         QCOMPARE(lookups.IntervalEnd(kAlpha), own > 0 ? start.addSecs(own) : QDateTime());
     }
 
-    void exitNeedsTwoAsks()
+    void exitAsksOnceWithTheStopChoice()
     {
         test::TempRoots roots;
         test::ScriptedPrompt prompt;
@@ -882,12 +882,13 @@ private slots:
         CLookupEngine engine(&doc);
         QVERIFY(engine.CanExit());
         engine.AddToLookupQueue(LookupKind::Whois, QStringLiteral("a.test"), QStringLiteral("auto"), false);
+        // One question, whose buttons say what each choice does; Cancel keeps everything.
+        prompt.answers = {Prompt::Cancel};
         QVERIFY(!engine.CanExit());
-        QCOMPARE(prompt.messages, QStringList{QStringLiteral("Please stop all lookups before exiting.")});
-        prompt.answers = {Prompt::No};
-        QVERIFY(!engine.CanExit());
+        QVERIFY(prompt.messages.isEmpty());
         QCOMPARE(prompt.questions.last(),
                  QStringLiteral("Are you sure you want to quit?\n\nSome lookups appear to be in progress!"));
+        QCOMPARE(prompt.confirmButtons, QStringList{QStringLiteral("Stop lookups and quit")});
         QCOMPARE(engine.queue().size(), 1);
         prompt.answers = {Prompt::Yes};
         QVERIFY(engine.CanExit());

@@ -32,6 +32,14 @@ public:
         return question(text, buttons);
     }
 
+    // Recorded with the questions; the action only when the next answer is Yes or Ok.
+    bool confirm(const QString &text, const QString &acceptText) override
+    {
+        confirmButtons << acceptText;
+        const Answer a = question(text, YesNo);
+        return a == Yes || a == Ok;
+    }
+
     bool notify(const QString &title, const QString &text) override
     {
         notices << title + QStringLiteral(": ") + text;
@@ -41,6 +49,7 @@ public:
     QStringList messages;
     QStringList questions;
     QStringList notices;   // "title: text" of each notification shown
+    QStringList confirmButtons; // the action button of each confirm() asked
     QList<Answer> answers; // taken in order; when empty: Ok or No
     bool optOutAnswer = false; // the "don't ask again" box of questions that have one
 };

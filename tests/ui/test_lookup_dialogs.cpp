@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace quintor;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -450,6 +452,79 @@ private slots:
 
         progress.reset();
         QVERIFY(owner.isEnabled());
+    }
+
+    // The message boxes carry the platform's standard buttons for each kind of question, and
+    // the answer follows the button clicked.
+    void questionsUseTheStandardButtons_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("unsaved changes") << int(Prompt::SaveDiscardCancel)
+                                         << QStringList{u"Save"_s, u"Discard"_s, u"Cancel"_s}
+                                         << int(QMessageBox::Discard) << int(Prompt::No);
+        QTest::newRow("save") << int(Prompt::SaveDiscardCancel) << QStringList{u"Save"_s, u"Discard"_s, u"Cancel"_s}
+                              << int(QMessageBox::Save) << int(Prompt::Yes);
+        QTest::newRow("no third choice") << int(Prompt::YesNo) << QStringList{u"Yes"_s, u"No"_s}
+                                         << int(QMessageBox::Yes) << int(Prompt::Yes);
+    }
+
+    void questionsUseTheStandardButtons()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QStringList, shown);
+        QFETCH(int, clicked);
+        QFETCH(int, answer);
+        MessageBoxPrompt boxes;
+        QStringList seen;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            icon = box->icon();
+            for (QAbstractButton *b : box->buttons())
+                seen << b->text().remove(QLatin1Char('&'));
+            box->button(static_cast<QMessageBox::StandardButton>(clicked))->click();
+        });
+        QCOMPARE(int(boxes.question(u"Save changes to P?"_s, static_cast<Prompt::Buttons>(buttons))), answer);
+        std::sort(seen.begin(), seen.end());
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(seen, shown);
+        QCOMPARE(icon, QMessageBox::Question);
+    }
+
+    // A choice with consequences names the action on its button, warns, and Return cancels.
+    void confirmNamesTheActionAndDefaultsToCancel()
+    {
+        MessageBoxPrompt boxes;
+        for (const bool takeAction : {false, true}) {
+            QStringList seen;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            QTimer::singleShot(0, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                icon = box->icon();
+                for (QAbstractButton *b : box->buttons())
+                    seen << b->text().remove(QLatin1Char('&'));
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+                if (takeAction) {
+                    for (QAbstractButton *b : box->buttons()) {
+                        if (b->text() == u"Stop lookups and quit"_s)
+                            b->click();
+                    }
+                } else {
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+            });
+            QCOMPARE(boxes.confirm(u"Lookups are running."_s, u"Stop lookups and quit"_s), takeAction);
+            std::sort(seen.begin(), seen.end());
+            QCOMPARE(seen, (QStringList{u"Cancel"_s, u"Stop lookups and quit"_s}));
+            QCOMPARE(icon, QMessageBox::Warning);
+        }
     }
 
 private:

@@ -381,21 +381,19 @@ private slots:
         QCOMPARE(m_prompt->questions.size(), 2);
     }
 
-    void exitIsRefusedOnceThenAsked()
+    void exitDuringLookupsOffersStopAndQuit()
     {
         CMainFrame frame(kFreshStart);
         frame.StartUp();
         frame.engine()->setPaused(true);
         frame.engine()->AddToLookupQueue(LookupKind::Whois, QStringLiteral("example.com"), QString(), false);
 
+        m_prompt->answers = {Prompt::Cancel};
         QVERIFY(!frame.close());
-        QCOMPARE(m_prompt->messages, QStringList{EngineText::StopBeforeExit});
-        QVERIFY(m_prompt->questions.isEmpty());
-        QVERIFY(frame.isVisible());
-
-        m_prompt->answers = {Prompt::No};
-        QVERIFY(!frame.close());
+        QVERIFY(m_prompt->messages.isEmpty());
         QCOMPARE(m_prompt->questions, QStringList{EngineText::SureToQuit});
+        QCOMPARE(m_prompt->confirmButtons, QStringList{EngineText::StopAndQuit});
+        QVERIFY(frame.isVisible());
         QCOMPARE(frame.engine()->queue().size(), 1);
 
         m_prompt->answers = {Prompt::Cancel};
@@ -405,7 +403,7 @@ private slots:
         m_prompt->answers = {Prompt::Yes};
         QVERIFY(frame.close());
         QCOMPARE(frame.engine()->queue().size(), 0);
-        QCOMPARE(m_prompt->messages.size(), 1);
+        QVERIFY(m_prompt->messages.isEmpty());
         QVERIFY(!Setting::LayoutState.get().isEmpty());
     }
 

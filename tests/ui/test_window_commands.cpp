@@ -420,6 +420,34 @@ private slots:
         QCOMPARE(w.frame->rawWhoisView()->toPlainText(), QStringLiteral("Multiple domains are selected."));
     }
 
+    // What a finder is for: its available (or selected) names go to the portfolio in one
+    // command, and the report says which were new.
+    void finderNamesGoToThePortfolio()
+    {
+        Window w({QStringLiteral("two.com")});
+        w.frame->AddNamesToFinder(QStringLiteral("one.com\ntwo.com\nthree.com\nfour.com"), {});
+        QStringList records = w.doc().finder().records();
+        records[1] = QStringLiteral("two.com;;;Available;;;0;;;whois.example;;;;;;0;;;0;;;0;;;-;;;-;;;-;;;");
+        records[2] = QStringLiteral("three.com;;;Available;;;0;;;whois.example;;;;;;0;;;0;;;0;;;-;;;-;;;-;;;");
+        w.doc().edit().finder().setRecords(records);
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        m_prompt->messages.clear();
+
+        QVERIFY(w.frame->RunCommand(Cmd::AddAvailableToManager));
+        QCOMPARE(w.doc().domains().GetSize(), 2);
+        QVERIFY(w.rowOf(QStringLiteral("three.com")) >= 0);
+        QCOMPARE(m_prompt->messages.size(), 1);
+        QVERIFY2(m_prompt->messages.first().contains(QStringLiteral("1")), qPrintable(m_prompt->messages.first()));
+
+        // Nothing selected: the command is off; with a selection, only those names go.
+        QVERIFY(!w.frame->RunCommand(Cmd::AddSelectedToManager));
+        selectRows(w.frame->finderListView(), {0, 3});
+        QVERIFY(w.frame->RunCommand(Cmd::AddSelectedToManager));
+        QCOMPARE(w.doc().domains().GetSize(), 4);
+        QVERIFY(w.rowOf(QStringLiteral("four.com")) >= 0);
+        QVERIFY(w.doc().isModified());
+    }
+
     void finderDeleteAndCopyCommands()
     {
         Window w;
@@ -433,11 +461,15 @@ private slots:
 
         QVERIFY(w.frame->RunCommand(Cmd::CopyAvailableFinder));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("two.com\r\n"));
+        QCOMPARE(w.frame->messageText(), QStringLiteral("1 name copied to the clipboard"));
 
         QTableView *list = w.frame->finderListView();
         selectRows(list, {0, 3});
         QVERIFY(w.frame->RunCommand(Cmd::CopySelectedNames));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one.com\r\nfour.com\r\n"));
+        // The note outlives a tick of the engine.
+        emit w.frame->engine()->tickHandled();
+        QCOMPARE(w.frame->messageText(), QStringLiteral("2 names copied to the clipboard"));
 
         w.doc().setModified(false);
         m_prompt->answers = {Prompt::Yes};

@@ -566,12 +566,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(frame.engine()->queue().isEmpty() && frame.engine()->AreLookupsRunning(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(slow.connectionCount(), 1, 30000);
 
-        QVERIFY(!frame.close());
-        QCOMPARE(m_prompt->messages, QStringList{EngineText::StopBeforeExit});
-        QVERIFY(m_prompt->questions.isEmpty());
-        QVERIFY(frame.isVisible());
-
-        m_prompt->answers = {Prompt::No};
+        m_prompt->answers = {Prompt::Cancel};
         QVERIFY(!frame.close());
         QCOMPARE(m_prompt->questions, QStringList{EngineText::SureToQuit});
         QVERIFY(frame.engine()->AreLookupsRunning());
@@ -581,7 +576,7 @@ private slots:
         QVERIFY(frame.close());
         QVERIFY(!frame.isVisible());
         QCOMPARE(m_prompt->questions.size(), 2);
-        QCOMPARE(m_prompt->messages.size(), 1);
+        QVERIFY(m_prompt->messages.isEmpty());
         QVERIFY(!frame.engine()->AreLookupsRunning());
         // The abandoned lookup reports nothing afterwards.
         QCoreApplication::processEvents();
