@@ -100,6 +100,9 @@ inline constexpr TextSetting WebSiteAddress{Section::Settings, u"Web Site Addres
 inline constexpr IntSetting AppendDomainName{Section::Settings, u"Append Domain Name To Raw Whois Text", 0};
 // Deleting rows or names asks first (with the count) until the user ticks "Don't ask again".
 inline constexpr IntSetting ConfirmDeletes{Section::Settings, u"Confirm Deletes", 1};
+// The most names a generator hands to the Domain Finder in one go; more would hold the
+// window for minutes and the list in memory. The rest can go to a file.
+inline constexpr IntSetting GeneratorFinderLimit{Section::Settings, u"Generator Finder Limit", 1000000};
 // Alert mail. The password is not among them: it lives in the desktop keyring (secrets.h).
 inline constexpr IntSetting AlertsByEmail{Section::AlertSettings, u"By Email", 0};
 inline constexpr TextSetting MailFromName{Section::AlertSettings, u"From Name", u""};
