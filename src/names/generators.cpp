@@ -312,7 +312,8 @@ bool walkTemplate(std::basic_string<Char> word, const std::vector<TemplateSlot> 
 QStringList sortedUniqueTlds(const QStringList &tlds)
 {
     QStringList out = tlds;
-    std::stable_sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return compareFoldAZ(a, b) < 0; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const QString &a, const QString &b) { return compareFoldAZ(a, b) < 0; });
     QStringList unique;
     for (const QString &t : out) {
         if (!unique.isEmpty() && equalFoldAZ(unique.last(), t))
@@ -468,10 +469,11 @@ public:
     {
         m_out.aborted = aborted && !m_out.capped;
         if (m_out.capped) {
-            m_out.message = total != kCountOverflow && total > static_cast<quint64>(m_limit)
-                                ? GeneratorText::CapCutOf.arg(FormatCount(static_cast<quint64>(m_limit)),
-                                                              FormatCount(total), limitSettingName())
-                                : GeneratorText::CapCut.arg(FormatCount(static_cast<quint64>(m_limit)), limitSettingName());
+            m_out.message =
+                total != kCountOverflow && total > static_cast<quint64>(m_limit)
+                    ? GeneratorText::CapCutOf.arg(FormatCount(static_cast<quint64>(m_limit)), FormatCount(total),
+                                                  limitSettingName())
+                    : GeneratorText::CapCut.arg(FormatCount(static_cast<quint64>(m_limit)), limitSettingName());
         }
         if (m_tooLong > 0) {
             if (!m_out.message.isEmpty())
@@ -689,18 +691,19 @@ StreamResult ExpandTemplateWithTlds(QStringView pattern, const QStringList &tlds
     for (const QString &t : suffixes)
         tails.push_back(QByteArray(1, '.') + t.toUtf8() + '\n');
     BlockWriter out(sink, control);
-    const bool done = walkTemplate(word, wildcards, CountTemplateWords(cleanPattern), control, [&](const std::string &w) {
-        for (const QByteArray &tail : tails) {
-            const qsizetype size = static_cast<qsizetype>(w.size()) + tail.size();
-            char *p = out.room(size);
-            if (!p)
-                return false;
-            std::memcpy(p, w.data(), w.size());
-            std::memcpy(p + w.size(), tail.constData(), static_cast<size_t>(tail.size()));
-            out.commit(size);
-        }
-        return true;
-    });
+    const bool done =
+        walkTemplate(word, wildcards, CountTemplateWords(cleanPattern), control, [&](const std::string &w) {
+            for (const QByteArray &tail : tails) {
+                const qsizetype size = static_cast<qsizetype>(w.size()) + tail.size();
+                char *p = out.room(size);
+                if (!p)
+                    return false;
+                std::memcpy(p, w.data(), w.size());
+                std::memcpy(p + w.size(), tail.constData(), static_cast<size_t>(tail.size()));
+                out.commit(size);
+            }
+            return true;
+        });
     StreamResult result = out.finish();
     result.stopped = result.stopped || !done;
     return result;
@@ -820,8 +823,8 @@ QString FormatCount(quint64 count)
 CollectedNames CollectCombinations(const ComboLists &lists, int limit, const GeneratorControl &control)
 {
     Collector collector(limit);
-    const StreamResult r = CombineKeywords(
-        lists, NameCallback([&](QStringView name) { return collector.take(name); }), control);
+    const StreamResult r =
+        CombineKeywords(lists, NameCallback([&](QStringView name) { return collector.take(name); }), control);
     CollectedNames out = collector.finish(CountCombinations(lists), r.stopped && control.aborted());
     if (out.aborted) {
         // An aborted run adds nothing.
@@ -830,9 +833,11 @@ CollectedNames CollectCombinations(const ComboLists &lists, int limit, const Gen
         return out;
     }
     QStringList &names = out.names;
-    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return compareFoldAZ(a, b) < 0; });
-    names.erase(std::unique(names.begin(), names.end(), [](const QString &a, const QString &b) { return equalFoldAZ(a, b); }),
-                names.end());
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return compareFoldAZ(a, b) < 0; });
+    names.erase(
+        std::unique(names.begin(), names.end(), [](const QString &a, const QString &b) { return equalFoldAZ(a, b); }),
+        names.end());
     return out;
 }
 
@@ -994,7 +999,8 @@ QStringList ReadComboWordFile(const QString &path, QString &error, qint64 maxByt
         return {};
     }
     if (full) {
-        error = GeneratorText::FileTooLarge.arg(PrintableText(path), QLocale(QLocale::English).formattedDataSize(maxBytes));
+        error =
+            GeneratorText::FileTooLarge.arg(PrintableText(path), QLocale(QLocale::English).formattedDataSize(maxBytes));
         return {};
     }
     return words;

@@ -33,8 +33,8 @@ public:
                        args);
         p.start();
         p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
     QStringList globals() const
     {
@@ -81,15 +81,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("typos, all kinds") << args("generate typos ab") << lines("b ba aab sb zb qb wb a abb av an ag ah");
-        QTest::newRow("typos, chosen kinds, two words")
-            << args("generate typos a-b A --kinds missing,qwerty")
-            << lines("-b s-b z-b q-b w-b a- a-v a-n a-g a-h S Z Q W");
+        QTest::newRow("typos, all kinds")
+            << args("generate typos ab") << lines("b ba aab sb zb qb wb a abb av an ag ah");
+        QTest::newRow("typos, chosen kinds, two words") << args("generate typos a-b A --kinds missing,qwerty")
+                                                        << lines("-b s-b z-b q-b w-b a- a-v a-n a-g a-h S Z Q W");
         QTest::newRow("typos, limit") << args("generate typos ab --limit 3") << lines("b ba aab");
         QTest::newRow("template") << args("generate template x# --limit 3") << lines("x0 x1 x2");
         QTest::newRow("template, no wildcard") << args("generate template shop") << lines("shop");
-        QTest::newRow("template crossed") << args("generate template &# --tld net,com --limit 3")
-                                          << lines("a0.com a0.net a1.com");
+        QTest::newRow("template crossed")
+            << args("generate template &# --tld net,com --limit 3") << lines("a0.com a0.net a1.com");
     }
     void streamsEachGenerator()
     {
@@ -105,11 +105,14 @@ private slots:
     {
         Cli cli;
         // The left list in UTF-16 with CR LF as the dialog saves it, the others as typed.
-        const QString left = cli.file(QStringLiteral("w-1.txt"), QByteArray("\xff\xfe" "a\0\r\0\n\0", 8));
+        const QString left = cli.file(QStringLiteral("w-1.txt"), QByteArray("\xff\xfe"
+                                                                            "a\0\r\0\n\0",
+                                                                            8));
         const QString middle = cli.file(QStringLiteral("w-2.txt"), "b\n");
         const QString right = cli.file(QStringLiteral("w-3.txt"), "c;\n");
-        Run r = cli({QStringLiteral("generate"), QStringLiteral("combos"), QStringLiteral("--left"), left,
-                     QStringLiteral("--middle"), middle, QStringLiteral("--right"), right, QStringLiteral("--hyphens")});
+        Run r =
+            cli({QStringLiteral("generate"), QStringLiteral("combos"), QStringLiteral("--left"), left,
+                 QStringLiteral("--middle"), middle, QStringLiteral("--right"), right, QStringLiteral("--hyphens")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, lines("a b ab a-b c ac bc abc a-c b-c a-b-c"));
 
@@ -166,8 +169,8 @@ private slots:
     {
         Cli cli;
         QCOMPARE(cli(args("project new P")).exitCode, 0);
-        QCOMPARE(cli(args("settings set Settings") + QStringList{Setting::GeneratorFinderLimit.keyName(),
-                                                                 QStringLiteral("5")})
+        QCOMPARE(cli(args("settings set Settings") +
+                     QStringList{Setting::GeneratorFinderLimit.keyName(), QStringLiteral("5")})
                      .exitCode,
                  0);
         // Misspellings are cut at the limit, with a message.
@@ -204,14 +207,16 @@ private slots:
         QTest::newRow("unknown kind") << args("generate typos ab --kinds missing,typo")
                                       << QStringLiteral("unknown kind of misspelling \"typo\"");
         QTest::newRow("no words") << args("generate typos") << QStringLiteral("typos needs words");
-        QTest::newRow("empty template") << QStringList{QStringLiteral("generate"), QStringLiteral("template"), QString()}
+        QTest::newRow("empty template") << QStringList{QStringLiteral("generate"), QStringLiteral("template"),
+                                                       QString()}
                                         << QStringLiteral("the template is empty");
         QTest::newRow("bad limit") << args("generate template # --limit none") << QStringLiteral("--limit needs");
-        QTest::newRow("finder without project") << args("generate template # --to-finder")
-                                                << QStringLiteral("--to-finder needs --project");
+        QTest::newRow("finder without project")
+            << args("generate template # --to-finder") << QStringLiteral("--to-finder needs --project");
         QTest::newRow("unknown project") << args("generate template # --to-finder --project Nope")
                                          << QStringLiteral("no project named \"Nope\"");
-        QTest::newRow("no lists") << args("generate combos") << QStringLiteral("nothing to combine: the word lists hold no words");
+        QTest::newRow("no lists") << args("generate combos")
+                                  << QStringLiteral("nothing to combine: the word lists hold no words");
         QTest::newRow("missing word file") << args("generate combos --left /no/such/words.txt")
                                            << QStringLiteral("The word file /no/such/words.txt cannot be read.");
         QTest::newRow("missing typo file") << args("generate typos --file /no/such/words.txt")

@@ -125,21 +125,21 @@ private slots:
         QTest::addColumn<QStringList>("sorted");
         QTest::newRow("web host") << words("web") << words("host") << QStringList() << false
                                   << words("web host webhost") << words("host web webhost");
-        QTest::newRow("a b c with hyphens") << words("a") << words("b") << words("c") << true
-                                            << words("a b ab a-b c ac bc abc a-c b-c a-b-c")
-                                            << words("a a-b a-b-c a-c ab abc ac b b-c bc c");
+        QTest::newRow("a b c with hyphens")
+            << words("a") << words("b") << words("c") << true << words("a b ab a-b c ac bc abc a-c b-c a-b-c")
+            << words("a a-b a-b-c a-c ab abc ac b b-c bc c");
         QTest::newRow("two by two by one")
             << words("a1 a2") << words("b1 b2") << words("c") << false
             << words("a1 b1 a1b1 c a1c b1c a1b1c b2 a1b2 b2c a1b2c a2 a2b1 a2c a2b1c a2b2 a2b2c")
             << words("a1 a1b1 a1b1c a1b2 a1b2c a1c a2 a2b1 a2b1c a2b2 a2b2c a2c b1 b1c b2 b2c c");
-        QTest::newRow("only the right list") << QStringList() << QStringList() << words("x y") << true
-                                             << QStringList() << QStringList();
-        QTest::newRow("middle acts as left") << QStringList() << words("x") << words("y") << false
-                                             << words("x y xy") << words("x xy y");
-        QTest::newRow("left alone") << words("solo duo") << QStringList() << QStringList() << true
-                                    << words("solo duo") << words("duo solo");
-        QTest::newRow("case-blind repeats drop") << words("Web") << words("web") << QStringList() << false
-                                                 << words("Web web Webweb") << words("Web Webweb");
+        QTest::newRow("only the right list")
+            << QStringList() << QStringList() << words("x y") << true << QStringList() << QStringList();
+        QTest::newRow("middle acts as left")
+            << QStringList() << words("x") << words("y") << false << words("x y xy") << words("x xy y");
+        QTest::newRow("left alone") << words("solo duo") << QStringList() << QStringList() << true << words("solo duo")
+                                    << words("duo solo");
+        QTest::newRow("case-blind repeats drop")
+            << words("Web") << words("web") << QStringList() << false << words("Web web Webweb") << words("Web Webweb");
     }
     void combinationsComeOutInWalkOrderOnce()
     {
@@ -195,8 +195,8 @@ private slots:
         QTest::newRow("no wildcard") << QStringLiteral("shop") << 1 << words("shop") << QStringLiteral("shop");
         QTest::newRow("fixed characters as typed")
             << QStringLiteral("Web-#&") << 260 << words("Web-0a Web-0b") << QStringLiteral("Web-9z");
-        QTest::newRow("non-ASCII kept") << QStringLiteral("caf\u00e9#") << 10 << QStringList{QStringLiteral("caf\u00e90")}
-                                        << QStringLiteral("caf\u00e99");
+        QTest::newRow("non-ASCII kept") << QStringLiteral("caf\u00e9#") << 10
+                                        << QStringList{QStringLiteral("caf\u00e90")} << QStringLiteral("caf\u00e99");
     }
     void templatesExpandInAlphabetOrder()
     {
@@ -257,14 +257,14 @@ private slots:
         QTest::newRow("upper case neighbours") << QStringLiteral("A") << unsigned(TypoQwerty) << words("S Z Q W");
         QTest::newRow("single letter never vanishes") << QStringLiteral("a") << unsigned(TypoMissing) << QStringList();
         QTest::newRow("empty word") << QString() << unsigned(TypoAll) << QStringList();
-        QTest::newRow("equal neighbours swap to itself") << QStringLiteral("aa") << unsigned(TypoSwapped)
-                                                         << words("aa");
+        QTest::newRow("equal neighbours swap to itself")
+            << QStringLiteral("aa") << unsigned(TypoSwapped) << words("aa");
         QTest::newRow("swap takes the character after a hyphen")
             << QStringLiteral("a-b") << unsigned(TypoSwapped) << words("-ab");
-        QTest::newRow("digits have no neighbours") << QStringLiteral("7") << unsigned(TypoQwerty | TypoDuplicate)
-                                                   << words("77");
-        QTest::newRow("neighbour digits keep their case") << QStringLiteral("E")
-                                                          << unsigned(TypoQwerty) << words("W R S D 3 4");
+        QTest::newRow("digits have no neighbours")
+            << QStringLiteral("7") << unsigned(TypoQwerty | TypoDuplicate) << words("77");
+        QTest::newRow("neighbour digits keep their case")
+            << QStringLiteral("E") << unsigned(TypoQwerty) << words("W R S D 3 4");
         QTest::newRow("accented letter is a position without neighbours")
             << QStringLiteral("\u00e91") << unsigned(TypoAll)
             << QStringList{QStringLiteral("1"), QStringLiteral("1\u00e9"), QStringLiteral("\u00e9\u00e91"),
@@ -308,7 +308,8 @@ private slots:
         QTest::addColumn<unsigned>("kinds");
         QTest::newRow("all four") << QStringLiteral("missing,swapped,duplicate,qwerty") << unsigned(TypoAll);
         QTest::newRow("one, any case") << QStringLiteral("QWERTY") << unsigned(TypoQwerty);
-        QTest::newRow("spaces and empty items") << QStringLiteral(" missing ,,swapped") << unsigned(TypoMissing | TypoSwapped);
+        QTest::newRow("spaces and empty items")
+            << QStringLiteral(" missing ,,swapped") << unsigned(TypoMissing | TypoSwapped);
         QTest::newRow("unknown") << QStringLiteral("missing,typo") << 0u;
         QTest::newRow("none") << QStringLiteral(",") << 0u;
     }
@@ -495,8 +496,9 @@ private slots:
         QTest::addColumn<int>("refused");
         QTest::newRow("IDN off") << false << words("ab.com x.com xab.com") << 2;
         QTest::newRow("IDN on") << true
-                                << QStringList{QStringLiteral("ab.com"), QStringLiteral("x.com"), QStringLiteral("xab.com"),
-                                               QStringLiteral("\u00fcb.com"), QStringLiteral("x\u00fcb.com")}
+                                << QStringList{QStringLiteral("ab.com"), QStringLiteral("x.com"),
+                                               QStringLiteral("xab.com"), QStringLiteral("\u00fcb.com"),
+                                               QStringLiteral("x\u00fcb.com")}
                                 << 0;
     }
     void generatedNamesReachTheFinderThroughTheInputRules()
@@ -506,8 +508,8 @@ private slots:
         QFETCH(int, refused);
         test::TempRoots roots;
         QVERIFY(Setting::EnableIdnSupport.set(idn ? 1 : 0));
-        const CollectedNames c =
-            CollectCombinations(ComboLists{words("x"), {QStringLiteral("ab"), QStringLiteral("\u00fcb")}, {}, false}, 100);
+        const CollectedNames c = CollectCombinations(
+            ComboLists{words("x"), {QStringLiteral("ab"), QStringLiteral("\u00fcb")}, {}, false}, 100);
         CDomainFinderData finder;
         const AddNamesResult r = AddNamesFromList(c.names, words("com"), finder);
         QCOMPARE(r.refused, refused);
@@ -533,15 +535,18 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("UTF-8, CR LF, no end") << QByteArray("web\r\nhost\r\nlast") << words("web host last");
-        QTest::newRow("UTF-8 mark") << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9\n")
+        QTest::newRow("UTF-8 mark") << QByteArray("\xef\xbb\xbf"
+                                                  "caf\xc3\xa9\n")
                                     << QStringList{QStringLiteral("caf\u00e9")};
-        QTest::newRow("Windows-1252 line") << QByteArray("caf\xe9\nok\n") << QStringList{QStringLiteral("caf\u00e9"),
-                                                                                         QStringLiteral("ok")};
-        QTest::newRow("UTF-16LE") << QByteArray("\xff\xfe" "a\0b\0\r\0\n\0\xe9\0", 12)
+        QTest::newRow("Windows-1252 line")
+            << QByteArray("caf\xe9\nok\n") << QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("ok")};
+        QTest::newRow("UTF-16LE") << QByteArray("\xff\xfe"
+                                                "a\0b\0\r\0\n\0\xe9\0",
+                                                12)
                                   << QStringList{QStringLiteral("ab"), QStringLiteral("\u00e9")};
         QTest::newRow("UTF-16BE") << QByteArray("\xfe\xff\0x\0\n\0y", 8) << words("x y");
-        QTest::newRow("empty lines kept") << QByteArray("a\n\nb\n") << QStringList{QStringLiteral("a"), QString(),
-                                                                                   QStringLiteral("b")};
+        QTest::newRow("empty lines kept")
+            << QByteArray("a\n\nb\n") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
         QTest::newRow("empty file") << QByteArray() << QStringList();
     }
     void linesAreReadInTheirEncoding()
@@ -593,8 +598,8 @@ private slots:
                  GeneratorText::CannotReadFile.arg(missing));
 
         QString error;
-        QCOMPARE(ReadComboWordFile(path, error), (QStringList{QStringLiteral("short"), QString(5000, u'x'),
-                                                              QStringLiteral("after")}));
+        QCOMPARE(ReadComboWordFile(path, error),
+                 (QStringList{QStringLiteral("short"), QString(5000, u'x'), QStringLiteral("after")}));
         QVERIFY(error.isEmpty());
         // More words than a list may hold: refused, nothing kept.
         QVERIFY(ReadComboWordFile(path, error, 1000).isEmpty());

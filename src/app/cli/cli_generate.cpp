@@ -121,7 +121,8 @@ bool takeCommon(Args &args, Common &c, QString &error)
 int finishStream(const StdoutSink &sink)
 {
     if (const int e = sink.error())
-        return fail(FileFailed, QStringLiteral("cannot write the names: %1").arg(QString::fromLocal8Bit(std::strerror(e))));
+        return fail(FileFailed,
+                    QStringLiteral("cannot write the names: %1").arg(QString::fromLocal8Bit(std::strerror(e))));
     return Success;
 }
 
@@ -275,23 +276,23 @@ int runCombos(Args &args, const Common &c)
     // Crossed as the finder would: dots and hyphens trimmed; a name with a dot as it is.
     QByteArray line;
     CombineKeywords(lists, NameCallback([&](QStringView name) {
-                                               QStringView n = name;
-                                               while (!n.isEmpty() && (n.front() == u'.' || n.front() == u'-'))
-                                                   n = n.sliced(1);
-                                               while (!n.isEmpty() && (n.back() == u'.' || n.back() == u'-'))
-                                                   n.chop(1);
-                                               if (n.isEmpty())
-                                                   return true;
-                                               line.clear();
-                                               const QByteArray stem = n.toUtf8();
-                                               if (n.contains(u'.')) {
-                                                   line = stem + '\n';
-                                               } else {
-                                                   for (const QString &tld : c.tlds)
-                                                       line += stem + '.' + tld.toUtf8() + '\n';
-                                               }
-                                               return line.isEmpty() || out.write(line.constData(), line.size());
-                                           }));
+                        QStringView n = name;
+                        while (!n.isEmpty() && (n.front() == u'.' || n.front() == u'-'))
+                            n = n.sliced(1);
+                        while (!n.isEmpty() && (n.back() == u'.' || n.back() == u'-'))
+                            n.chop(1);
+                        if (n.isEmpty())
+                            return true;
+                        line.clear();
+                        const QByteArray stem = n.toUtf8();
+                        if (n.contains(u'.')) {
+                            line = stem + '\n';
+                        } else {
+                            for (const QString &tld : c.tlds)
+                                line += stem + '.' + tld.toUtf8() + '\n';
+                        }
+                        return line.isEmpty() || out.write(line.constData(), line.size());
+                    }));
     return finishStream(out);
 }
 
