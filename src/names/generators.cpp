@@ -3,12 +3,9 @@
 #include "data/generic_data.h"
 #include "names/domain_input.h"
 #include "net/net_text.h"
-#include "platform/code_page.h"
 #include "platform/settings_keys.h"
 
-#include <QFile>
 #include <QLocale>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -489,12 +486,6 @@ private:
     CollectedNames m_out;
 };
 
-// Decodes one line of an 8-bit word file: UTF-8 when it is valid, else Windows-1252.
-QString decodeLine(const QByteArray &bytes)
-{
-    return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : fromAnsi(bytes);
-}
-
 } // namespace
 
 // ---- Keyword combinations ----
@@ -877,133 +868,6 @@ CollectedNames CollectMisspellings(const QStringList &words, unsigned kinds, int
             total = addCount(total, CountMisspellings(w, kinds));
     }
     return collector.finish(total, r.stopped && control.aborted());
-}
-
-// ---- Word files ----
-
-WordFileResult ReadWordFileLines(const QString &path, const std::function<bool(const QString &line)> &line,
-                                 qsizetype maxLineLength)
-{
-    WordFileResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = GeneratorText::CannotReadFile.arg(PrintableText(path));
-        return result;
-    }
-    const auto tooLong = [&] {
-        result.error = GeneratorText::LineTooLong.arg(result.lines + 1).arg(PrintableText(path)).arg(maxLineLength);
-        return result;
-    };
-    constexpr qint64 kChunk = 1 << 16;
-    QByteArray head = file.read(3);
-    const auto byte = [&](int i) { return static_cast<unsigned char>(head.at(i)); };
-    const bool le = head.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
-    const bool be = head.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
-    if (le || be) {
-        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        QString pending = decoder.decode(QByteArrayView(head).sliced(2));
-        for (;;) {
-            qsizetype start = 0;
-            for (qsizetype nl; (nl = pending.indexOf(u'\n', start)) >= 0; start = nl + 1) {
-                QString l = pending.sliced(start, nl - start);
-                if (l.endsWith(u'\r'))
-                    l.chop(1);
-                if (l.size() > maxLineLength)
-                    return tooLong();
-                ++result.lines;
-                if (!line(l))
-                    return result;
-            }
-            pending.remove(0, start);
-            if (pending.size() > maxLineLength + 1)
-                return tooLong();
-            const QByteArray chunk = file.read(kChunk);
-            if (chunk.isEmpty())
-                break;
-            pending += decoder.decode(chunk);
-        }
-        if (file.error() != QFileDevice::NoError) {
-            result.error = GeneratorText::CannotReadFile.arg(PrintableText(path));
-            return result;
-        }
-        if (pending.endsWith(u'\r'))
-            pending.chop(1);
-        if (pending.size() > maxLineLength)
-            return tooLong();
-        if (!pending.isEmpty()) {
-            ++result.lines;
-            line(pending);
-        }
-        return result;
-    }
-    // Eight-bit text; a UTF-8 mark is dropped.
-    if (head.size() == 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
-        head.clear();
-    QByteArray pending = head;
-    const qsizetype maxBytes = maxLineLength * 3 + 2;
-    for (;;) {
-        qsizetype start = 0;
-        for (qsizetype nl; (nl = pending.indexOf('\n', start)) >= 0; start = nl + 1) {
-            QByteArray l = pending.sliced(start, nl - start);
-            if (l.endsWith('\r'))
-                l.chop(1);
-            const QString text = decodeLine(l);
-            if (text.size() > maxLineLength)
-                return tooLong();
-            ++result.lines;
-            if (!line(text))
-                return result;
-        }
-        pending.remove(0, start);
-        if (pending.size() > maxBytes)
-            return tooLong();
-        const QByteArray chunk = file.read(kChunk);
-        if (chunk.isEmpty())
-            break;
-        pending += chunk;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        result.error = GeneratorText::CannotReadFile.arg(PrintableText(path));
-        return result;
-    }
-    if (pending.endsWith('\r'))
-        pending.chop(1);
-    if (!pending.isEmpty()) {
-        const QString text = decodeLine(pending);
-        if (text.size() > maxLineLength)
-            return tooLong();
-        ++result.lines;
-        line(text);
-    }
-    return result;
-}
-
-QStringList ReadComboWordFile(const QString &path, QString &error, qint64 maxBytes)
-{
-    QStringList words;
-    qint64 held = 0;
-    bool full = false;
-    const WordFileResult r = ReadWordFileLines(path, [&](const QString &l) {
-        for (QString &w : GetListWords(l)) {
-            held += static_cast<qint64>(w.size()) * 2 + 32;
-            if (held > maxBytes) {
-                full = true;
-                return false;
-            }
-            words.append(std::move(w));
-        }
-        return true;
-    });
-    if (!r.error.isEmpty()) {
-        error = r.error;
-        return {};
-    }
-    if (full) {
-        error =
-            GeneratorText::FileTooLarge.arg(PrintableText(path), QLocale(QLocale::English).formattedDataSize(maxBytes));
-        return {};
-    }
-    return words;
 }
 
 } // namespace quintor

@@ -181,21 +181,4 @@ CollectedNames CollectTemplateWords(QStringView pattern, int limit, const Genera
 CollectedNames CollectMisspellings(const QStringList &words, unsigned kinds, int limit,
                                    const GeneratorControl &control = {});
 
-// ---- Word files ----
-
-// Reads a word file line by line without holding the whole of it: UTF-16 after its byte-order
-// mark, otherwise each line UTF-8 when valid, else Windows-1252. Lines are handed over without
-// their line end; false from line stops the reading. error is set when the file cannot be
-// read or a line is longer than maxLineLength characters.
-struct WordFileResult
-{
-    qint64 lines = 0;
-    QString error;
-};
-WordFileResult ReadWordFileLines(const QString &path, const std::function<bool(const QString &line)> &line,
-                                 qsizetype maxLineLength = 1 << 20);
-// The words of a whole word file for a combination list (GetListWords of each line); error
-// set, and words empty, when the file cannot be read or its words pass maxBytes of text.
-QStringList ReadComboWordFile(const QString &path, QString &error, qint64 maxBytes = qint64(256) << 20);
-
 } // namespace quintor

@@ -3,6 +3,7 @@
 
 #include "data/finder_list.h"
 #include "names/domain_input.h"
+#include "names/generator_files.h"
 #include "names/generators.h"
 #include "platform/settings_keys.h"
 
@@ -604,6 +605,64 @@ private slots:
         // More words than a list may hold: refused, nothing kept.
         QVERIFY(ReadComboWordFile(path, error, 1000).isEmpty());
         QCOMPARE(error, GeneratorText::FileTooLarge.arg(path, QLocale(QLocale::English).formattedDataSize(1000)));
+    }
+
+    void keywordListsAreKeptBetweenUses()
+    {
+        test::TempRoots roots;
+        QCOMPARE(DefaultKeywordList(1).size(), 26);
+        QCOMPARE(DefaultKeywordList(2).size(), 24);
+        QCOMPARE(DefaultKeywordList(3).size(), 151);
+        // Three lists of the sizes above make 94,224 triples.
+        QCOMPARE(quint64(DefaultKeywordList(1).size() * DefaultKeywordList(2).size() * DefaultKeywordList(3).size()),
+                 quint64(94224));
+        QCOMPARE(LoadKeywordList(2), QString());
+        QVERIFY(SaveKeywordList(2, QStringLiteral("caf\u00e9\nweb host\r\nshop")));
+        QFile f(KeywordListPath(2));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\xff\xfe"
+                                         "c\0a\0f\0\xe9\0\r\0\n\0w\0e\0b\0 \0h\0o\0s\0t\0\r\0\n\0s\0h\0o\0p\0",
+                                         42));
+        QVERIFY(KeywordListPath(2).endsWith(QStringLiteral("/WordList/w-2.txt")));
+        QCOMPARE(LoadKeywordList(2), QStringLiteral("caf\u00e9\nweb host\nshop"));
+    }
+
+    void templateExportWritesUtf16LinesOrNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("names.txt"));
+        TemplateExport r =
+            ExportTemplateToFile(QStringLiteral("x#"), {QStringLiteral("net"), QStringLiteral("com")}, path);
+        QVERIFY(r.error.isEmpty());
+        QCOMPARE(r.names, quint64(20));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        f.close();
+        QVERIFY(bytes.startsWith("\xff\xfe"));
+        QStringList expected;
+        CrossWithTlds({QStringLiteral("net"), QStringLiteral("com")},
+                      QStringList{QStringLiteral("x0"), QStringLiteral("x1"), QStringLiteral("x2"),
+                                  QStringLiteral("x3"), QStringLiteral("x4"), QStringLiteral("x5"),
+                                  QStringLiteral("x6"), QStringLiteral("x7"), QStringLiteral("x8"),
+                                  QStringLiteral("x9")},
+                      expected);
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2),
+                 expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+
+        // An aborted export leaves the earlier file as it was.
+        std::atomic<bool> abort{true};
+        r = ExportTemplateToFile(QStringLiteral("??????"), {QStringLiteral("com")}, path,
+                                 GeneratorControl{&abort, nullptr});
+        QVERIFY(r.aborted);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        f.close();
+
+        const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/names.txt"));
+        r = ExportTemplateToFile(QStringLiteral("#"), {QStringLiteral("com")}, nowhere);
+        QVERIFY2(r.error.startsWith(QStringLiteral("The file ") + nowhere + QStringLiteral(" cannot be written: ")),
+                 qPrintable(r.error));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "data/document.h"
 #include "data/generic_table.h"
 #include "names/domain_input.h"
+#include "names/generator_files.h"
 #include "names/generators.h"
 #include "net/net_text.h"
 
