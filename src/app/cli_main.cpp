@@ -63,6 +63,15 @@ const char *const kUsage =
     "  mail-password set [--store-in-profile]    keep the SMTP password (read from standard input) in the\n"
     "                                            desktop keyring, or with the option in the profile in the clear\n"
     "  mail-password status|clear                where the password is kept (keyring, profile, none); remove it\n"
+    "  generate typos WORD... [--file FILE] [--kinds missing,swapped,duplicate,qwerty] [--limit N]\n"
+    "        misspellings of each word (or each line of FILE, read as it goes), one per line, word by word\n"
+    "  generate template TEMPLATE [--tld com,net] [--limit N]\n"
+    "        every word of TEMPLATE (? a digit or letter, & a letter, # a digit), in order; --tld crosses them\n"
+    "  generate combos [--left FILE] [--middle FILE] [--right FILE] [--hyphens] [--tld com,net] [--limit N]\n"
+    "        the words of the lists alone, in pairs and in threes, each combination once, as they are made\n"
+    "  generate ... --to-finder --project NAME [--tld com,net]\n"
+    "        add the names to the project's Domain Finder instead (TLDs: --tld or the ticked ones); at most\n"
+    "        the \"Generator Finder Limit\" setting's number of names (1,000,000) go in one go\n"
     "  settings get SECTION KEY                  one entry of the application profile\n"
     "  settings set SECTION KEY VALUE            write one entry (a number is stored as a number)\n";
 
@@ -132,6 +141,8 @@ int main(int argc, char **argv)
         return runSettings(std::move(args));
     if (command == QStringLiteral("fetch"))
         return runFetch(std::move(args));
+    if (command == QStringLiteral("generate"))
+        return runGenerate(std::move(args));
     if (command == QStringLiteral("help")) {
         printOut(QString::fromLatin1(kUsage));
         return Success;

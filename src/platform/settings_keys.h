@@ -100,6 +100,22 @@ inline constexpr TextSetting WebSiteAddress{Section::Settings, u"Web Site Addres
 inline constexpr IntSetting AppendDomainName{Section::Settings, u"Append Domain Name To Raw Whois Text", 0};
 // Deleting rows or names asks first (with the count) until the user ticks "Don't ask again".
 inline constexpr IntSetting ConfirmDeletes{Section::Settings, u"Confirm Deletes", 1};
+// The most names a generator hands to the Domain Finder in one go; more would hold the
+// window for minutes and the list in memory. The rest can go to a file.
+inline constexpr IntSetting GeneratorFinderLimit{Section::Settings, u"Generator Finder Limit", 1000000};
+// The name generators' dialogs: the keyword lists' "Don't use" boxes and "Use Hyphens", the
+// last template and its two export numbers, and the kinds of misspellings.
+inline constexpr IntSetting KwGenDisableLeft{Section::Settings, u"KWGen-Disable-Left", 0};
+inline constexpr IntSetting KwGenDisableMid{Section::Settings, u"KWGen-Disable-Mid", 0};
+inline constexpr IntSetting KwGenDisableRight{Section::Settings, u"KWGen-Disable-Right", 0};
+inline constexpr IntSetting KwGenHyphens{Section::Settings, u"KWGen-Hyphens", 0};
+inline constexpr TextSetting NameGenTemplate{Section::Settings, u"Name Gen Template", u""};
+inline constexpr IntSetting NameGenExportFrom{Section::Settings, u"Name Gen Export From", 1};
+inline constexpr IntSetting NameGenExportTo{Section::Settings, u"Name Gen Export To", 1000};
+inline constexpr IntSetting TypoDuplicateChars{Section::Settings, u"Duplicate Chars", 1};
+inline constexpr IntSetting TypoSwappedChars{Section::Settings, u"Swapped Chars", 1};
+inline constexpr IntSetting TypoMissingChars{Section::Settings, u"Missing Chars", 1};
+inline constexpr IntSetting TypoQwertyErrors{Section::Settings, u"Qwerty Errors", 1};
 // Alert mail. The password is not among them: it lives in the desktop keyring (secrets.h).
 inline constexpr IntSetting AlertsByEmail{Section::AlertSettings, u"By Email", 0};
 inline constexpr TextSetting MailFromName{Section::AlertSettings, u"From Name", u""};

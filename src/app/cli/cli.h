@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace quintor {
+class CVelmarDoc;
+}
+
 namespace quintor::cli {
 
 // FileFailed: a settings or project file could not be read or written; nothing was changed.
@@ -30,6 +34,10 @@ private:
 void printOut(const QString &text); // stdout, as UTF-8, no newline added
 void printErr(const QString &text); // stderr, one line
 int fail(ExitCode code, const QString &message);
+// Opens the project of that name in doc. Success, or the exit status with the reason in
+// error: a name that names no project is bad input, a project whose files cannot be read a
+// file failure.
+ExitCode openProject(CVelmarDoc &doc, const QString &name, QString &error);
 QString toJsonLine(const QJsonObject &object);
 
 int runWhois(Args args);
@@ -47,5 +55,6 @@ int runMailTest(Args args);
 int runMailPassword(Args args);
 int runSettings(Args args);
 int runFetch(Args args);
+int runGenerate(Args args);
 
 } // namespace quintor::cli

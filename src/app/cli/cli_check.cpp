@@ -143,8 +143,8 @@ QString recordLine(const CDomainFinderData &finder, int index)
            QLatin1Char('\n');
 }
 
-// Success, or the exit status with the reason in error: a name that names no project is bad
-// input, a project whose files cannot be read a file failure.
+} // namespace
+
 ExitCode openProject(CVelmarDoc &doc, const QString &name, QString &error)
 {
     const QString found = FindProjectName(name);
@@ -158,6 +158,8 @@ ExitCode openProject(CVelmarDoc &doc, const QString &name, QString &error)
     }
     return Success;
 }
+
+namespace {
 
 // Runs the engine until the queue is empty and no lookup runs, or until a signal.
 bool runEngine(CLookupEngine &engine, const std::function<void()> &progress)

@@ -1,0 +1,3 @@
+#include "test_main.h"
+#include <QCoreApplication>
+QUINTOR_TEST_MAIN(QCoreApplication)
