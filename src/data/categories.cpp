@@ -189,6 +189,11 @@ bool ApplyFilter(CDomainManagerData &table)
     return false;
 }
 
+bool IsFilterName(const CDomainManagerData &table, const QString &name)
+{
+    return IsAllDomains(name) || !FindCategory(table, name).isEmpty() || name.toUpper().contains(kAlphaMark);
+}
+
 QString AlphabetFilterName(int item)
 {
     if (item >= 0 && item < 26)

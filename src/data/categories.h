@@ -55,6 +55,9 @@ bool SetCurrentFilter(CDomainManagerData &table, const QString &name);
 // #": names starting with a digit). False, with an empty list, when no rule matches.
 bool ApplyFilter(CDomainManagerData &table);
 
+// Whether ApplyFilter has a rule for the name: "all domains", a category or a letter filter.
+bool IsFilterName(const CDomainManagerData &table, const QString &name);
+
 // The alphabet gallery: items 0-25 the letters, 26 the digits, 27 every domain.
 inline constexpr int kAlphabetItemCount = 28;
 QString AlphabetFilterName(int item);

@@ -268,6 +268,17 @@ QString quoteName(const QString &text)
 
 } // namespace
 
+QStringList ColumnNamesOfSpec(const QString &spec)
+{
+    QStringList names;
+    for (const QString &item : SplitTextList(spec)) {
+        const QString name = item.left(item.indexOf(QStringLiteral(":w"))).trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
 QString QuoteCsvItem(const QString &text)
 {
     for (const QChar c : text) {

@@ -29,6 +29,14 @@ inline const QString XmlSuffix = QStringLiteral("xml");
 // The MIME type of the rows' CSV form on the clipboard.
 inline const QString kCsvMimeType = QStringLiteral("text/csv");
 
+// The columns an export takes when nobody chose any: the domain list's own columns.
+inline const QString kDefaultExportColumns =
+    QStringLiteral("#,Domain,Registry Expiry,Registrar Expiry,Created On,Last Update,Whois Server,LookedUp");
+
+// The column names of a column list or spec ("#:w50f,Domain:w110" or "#,Domain"): items split
+// at CR, LF, TAB, ";" and ",", each cut at its width mark ":w" and trimmed; empty names dropped.
+QStringList ColumnNamesOfSpec(const QString &spec);
+
 // A clipboard item: doubled quotes and the whole text in quotes when it holds CR, LF, "," or
 // a quote, whatever the separator; otherwise the text itself.
 QString QuoteCsvItem(const QString &text);

@@ -92,6 +92,7 @@ private slots:
 
         CDomainManagerData &t = const_cast<CDomainManagerData &>(doc.domains());
         t.currentFilter = filter;
+        QCOMPARE(IsFilterName(t, filter), matched);
         QCOMPARE(ApplyFilter(t), matched);
         QCOMPARE(displayed(t), expected);
 

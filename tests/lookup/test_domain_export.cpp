@@ -397,14 +397,6 @@ private slots:
         QVERIFY(result.ok);
         QCOMPARE(result.rows, 3);
 
-        if (QStandardPaths::findExecutable(u"xmllint"_s).isEmpty()) {
-            if (qEnvironmentVariable("CI") == u"true"_s)
-                QFAIL("xmllint is not installed (package libxml2-utils)");
-        } else {
-            const QString complaint = xmllintComplaint(path);
-            QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
-        }
-
         // Read back, the texts are what was stored, less what XML cannot carry.
         const QByteArray bytes = readAll(path);
         QVERIFY(bytes.startsWith("\xFF\xFE"));
@@ -433,6 +425,15 @@ private slots:
         }
         QCOMPARE(raws.at(2), QString());
         QVERIFY(text.contains(u"<rawwhois></rawwhois>"_s));
+
+        // The last word is xmllint's, a reader that accepts nothing XML forbids.
+        if (QStandardPaths::findExecutable(u"xmllint"_s).isEmpty()) {
+            if (qEnvironmentVariable("CI") == u"true"_s)
+                QFAIL("xmllint is not installed (package libxml2-utils)");
+            QSKIP("xmllint is not installed (package libxml2-utils): the file was checked by Qt's reader only");
+        }
+        const QString complaint = xmllintComplaint(path);
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
     }
 
     void failedWriteKeepsTheOldFile()
