@@ -37,6 +37,25 @@ QString numberText(int position, bool writeProtected, bool edited)
     return text;
 }
 
+// Writes the decimal digits of v into text, reusing its memory.
+void setNumber(QString &text, qint64 v)
+{
+    char16_t digits[24];
+    int n = 0;
+    const bool negative = v < 0;
+    quint64 u = negative ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    text.resize(n + (negative ? 1 : 0));
+    QChar *out = text.data();
+    if (negative)
+        *out++ = u'-';
+    while (n > 0)
+        *out++ = QChar(digits[--n]);
+}
+
 QString dateText(const CDomainManagerData &t, int row, int heading)
 {
     const CGenericData cell = t.row(row).GetCell(heading);
@@ -117,38 +136,91 @@ DomainCellFormatter::DomainCellFormatter(const CDomainManagerData &table, const 
 
 QString DomainCellFormatter::text(int row, int position, int column) const
 {
+    QString scratch;
+    const QStringView v = view(row, position, column, scratch);
+    // A view of the scratch text hands that text over without a copy.
+    return v.data() == scratch.constData() && v.size() == scratch.size() ? scratch : v.toString();
+}
+
+QStringView DomainCellFormatter::view(int row, int position, int column, QString &scratch) const
+{
+    static const QString dash = QStringLiteral("-");
+    static const QString fail = QStringLiteral("Fail");
+    static const QString error = QStringLiteral("E");
     if (row < 0 || row >= m_table.GetSize() || column < 0 || column >= m_columns.size())
         return {};
     const Column &c = m_columns.at(column);
-    if (c.rule == DomainCellRule::Number)
-        return numberText(position, flagAt(m_table, row, m_writeProtect, true), flagAt(m_table, row, m_edited, false));
+    if (c.rule == DomainCellRule::Number) {
+        const bool writeProtected = flagAt(m_table, row, m_writeProtect, true);
+        setNumber(scratch, position + 1);
+        if (writeProtected) {
+            scratch.prepend(u'[');
+            scratch.append(u']');
+        }
+        if (flagAt(m_table, row, m_edited, false))
+            scratch.append(QStringLiteral(" ~"));
+        return scratch;
+    }
     if (c.heading < 0 && c.rule != DomainCellRule::Registrar)
         return {};
     const CGenericDataRow &r = m_table.row(row);
     if (c.rule == DomainCellRule::Registrar) {
-        const QString name = m_table.GetText(row, Col::Registrar);
+        QString name;
+        if (c.heading >= 0 && r.kindAt(c.heading) == CGenericData::VT_BSTR) {
+            // Looked up without a copy of the name; only a new name is copied in.
+            const QStringView v = r.textAt(c.heading);
+            name = QString::fromRawData(v.data(), v.size());
+        } else if (c.heading >= 0) {
+            name = r.GetCell(c.heading).text();
+        }
         auto it = m_aliases.constFind(name);
-        if (it != m_aliases.constEnd())
-            return *it;
-        if (m_aliases.size() >= kCacheLimit)
-            m_aliases.clear();
-        return *m_aliases.insert(name, GetRegistrarAlias(name));
+        if (it == m_aliases.constEnd()) {
+            if (m_aliases.size() >= kCacheLimit)
+                m_aliases.clear();
+            const QString owned(name.constData(), name.size());
+            it = m_aliases.insert(owned, GetRegistrarAlias(owned));
+        }
+        return *it;
     }
     const quint16 kind = r.kindAt(c.heading);
-    if (kind == CGenericData::VT_BSTR)
-        return ruledText(r.textAt(c.heading).toString(), c.rule);
-    if (kind == CGenericData::VT_DATE) {
+    QStringView text;
+    if (kind == CGenericData::VT_BSTR) {
+        text = r.textAt(c.heading);
+    } else if (kind == CGenericData::VT_DATE) {
         const quint64 bits = r.bitsAt(c.heading);
         auto it = m_dates.constFind(bits);
-        if (it != m_dates.constEnd())
-            return *it;
-        if (m_dates.size() >= kCacheLimit)
-            m_dates.clear();
-        return *m_dates.insert(bits, dateText(m_table, row, c.heading));
+        if (it == m_dates.constEnd()) {
+            if (m_dates.size() >= kCacheLimit)
+                m_dates.clear();
+            it = m_dates.insert(bits, dateText(m_table, row, c.heading));
+        }
+        return *it;
+    } else if (kind == CGenericData::VT_EMPTY) {
+        return c.dateHeading ? QStringView(dash) : QStringView();
+    } else if (kind == CGenericData::VT_I4) {
+        setNumber(scratch, static_cast<qint32>(r.bitsAt(c.heading)));
+        text = scratch;
+    } else if (kind == CGenericData::VT_UI1) {
+        setNumber(scratch, static_cast<quint8>(r.bitsAt(c.heading)));
+        text = scratch;
+    } else {
+        scratch = r.GetCell(c.heading).text();
+        text = scratch;
     }
-    if (kind == CGenericData::VT_EMPTY)
-        return c.dateHeading ? QStringLiteral("-") : QString();
-    return ruledText(r.GetCell(c.heading).text(), c.rule);
+    const bool minusOne = text == u"-1";
+    switch (c.rule) {
+    case DomainCellRule::Alexa:
+        return (minusOne || text == u"0") ? QStringView() : text;
+    case DomainCellRule::PingTime:
+        return minusOne ? QStringView(fail) : text;
+    case DomainCellRule::TmRecords:
+        return minusOne ? QStringView(error) : text;
+    case DomainCellRule::NameServer:
+        scratch = text.toString().toLower();
+        return scratch;
+    default:
+        return text;
+    }
 }
 
 } // namespace quintor

@@ -33,6 +33,9 @@ public:
     DomainCellFormatter(const CDomainManagerData &table, const QStringList &columns);
     qsizetype columnCount() const { return m_columns.size(); }
     QString text(int row, int position, int column) const;
+    // The same without copying where it can: a view of the table's own text, of a cached
+    // text, or of scratch. It stays valid until the table, the formatter or scratch change.
+    QStringView view(int row, int position, int column, QString &scratch) const;
 
 private:
     struct Column

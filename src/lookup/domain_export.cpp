@@ -102,6 +102,10 @@ int forEachRow(const CDomainManagerData &table, const ExportRequest &request, Ro
         progress->setRange(0, static_cast<int>(count));
     }
     int visited = 0;
+    // Displayed rows mostly follow each other in the table: the row after the last one is
+    // tried before the serial number is searched for.
+    const int sidColumn = table.FindHeading(Col::SID);
+    int row = -1;
     for (size_t i = 0; i < count; ++i) {
         if (progress) {
             if (i % kProgressStep == 0)
@@ -112,7 +116,11 @@ int forEachRow(const CDomainManagerData &table, const ExportRequest &request, Ro
         const int position = request.positions[i];
         if (position < 0 || static_cast<size_t>(position) >= table.displayList.size())
             continue;
-        const int row = table.FindRowBySid(table.displayList[static_cast<size_t>(position)]);
+        const quint32 sid = table.displayList[static_cast<size_t>(position)];
+        ++row;
+        if (sidColumn < 0 || row >= table.GetSize() || table.row(row).kindAt(sidColumn) != CGenericData::VT_I4 ||
+            static_cast<quint32>(table.row(row).bitsAt(sidColumn)) != sid)
+            row = table.FindRowBySid(sid);
         if (row < 0)
             continue;
         fn(row, position);
@@ -135,13 +143,13 @@ public:
         for (const QString &c : request.columns)
             m_email.push_back(foldAZ(c).contains(QStringLiteral("email")));
     }
-    QString cell(int row, int position, int column) const
+    QStringView cell(int row, int position, int column, QString &scratch) const
     {
-        QString text = m_formatter.text(row, position, column);
+        const QStringView text = m_formatter.view(row, position, column, scratch);
         if (m_email[static_cast<size_t>(column)]) {
             const QString domain = m_domainColumn < 0 ? QString() : m_table.GetText(row, Col::Domain);
-            if (!IsOwnEmail(domain, text, m_request.taggedEmails))
-                text = ExportText::UntaggedEmail;
+            if (!IsOwnEmail(domain, text.toString(), m_request.taggedEmails))
+                return ExportText::UntaggedEmail;
         }
         return text;
     }
@@ -173,10 +181,73 @@ bool isPlainNumber(QStringView text)
     return digits;
 }
 
-// The rows as delimited lines; quote gives each field its form. With header the column names
-// come first.
+bool needsQuotes(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // One comparison rules out letters and digits: every special one is at most ','.
+        if (u <= u',' && (u == u'\r' || u == u'\n' || u == u',' || u == u'"'))
+            return true;
+    }
+    return false;
+}
+
+// The text in double quotes, its quotes doubled; a prefix goes inside the quotes first.
+void putQuoted(TextSink &sink, QStringView text, QStringView prefix = {})
+{
+    sink.put(u'"');
+    sink.put(prefix);
+    qsizetype from = 0;
+    for (qsizetype q = text.indexOf(u'"'); q >= 0; q = text.indexOf(u'"', from)) {
+        sink.put(text.mid(from, q + 1 - from));
+        sink.put(u'"');
+        from = q + 1;
+    }
+    sink.put(text.mid(from));
+    sink.put(u'"');
+}
+
+// A clipboard item (QuoteCsvItem) straight into the sink.
+void putItem(TextSink &sink, QStringView text)
+{
+    if (needsQuotes(text))
+        putQuoted(sink, text);
+    else
+        sink.put(text);
+}
+
+bool isFormulaStart(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.at(0);
+    const bool risky =
+        first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
+    return risky && text != u"-" && !isPlainNumber(text);
+}
+
+// A field of a CSV file (CsvFileField) straight into the sink.
+void putCsvField(TextSink &sink, QStringView text)
+{
+    if (!isFormulaStart(text)) {
+        putItem(sink, text);
+        return;
+    }
+    static const QString guard = QStringLiteral("'");
+    if (needsQuotes(text)) {
+        putQuoted(sink, text, guard);
+        return;
+    }
+    sink.put(guard);
+    sink.put(text);
+}
+
+using PutField = void (*)(TextSink &, QStringView);
+
+// The rows as delimited lines; put writes each field in its form. With header the column
+// names come first.
 int writeDelimited(TextSink &sink, const CDomainManagerData &table, const ExportRequest &request, QChar separator,
-                   bool header, QString (*quote)(const QString &))
+                   bool header, PutField put)
 {
     if (request.columns.isEmpty())
         return 0;
@@ -185,15 +256,16 @@ int writeDelimited(TextSink &sink, const CDomainManagerData &table, const Export
         for (qsizetype c = 0; c < request.columns.size(); ++c) {
             if (c > 0)
                 sink.put(separator);
-            sink.put(quote(request.columns.at(c)));
+            put(sink, request.columns.at(c));
         }
         sink.put(kCrLf);
     }
+    QString scratch;
     return forEachRow(table, request, [&](int row, int position) {
         for (qsizetype c = 0; c < cells.count(); ++c) {
             if (c > 0)
                 sink.put(separator);
-            sink.put(quote(cells.cell(row, position, static_cast<int>(c))));
+            put(sink, cells.cell(row, position, static_cast<int>(c), scratch));
         }
         sink.put(kCrLf);
     });
@@ -261,11 +333,6 @@ int writeRawWhois(TextSink &sink, const CDomainManagerData &table, const ExportR
     return written;
 }
 
-QString quoteName(const QString &text)
-{
-    return QuoteCsvItem(text);
-}
-
 } // namespace
 
 QStringList ColumnNamesOfSpec(const QString &spec)
@@ -293,14 +360,7 @@ QString QuoteCsvItem(const QString &text)
 
 QString CsvFileField(const QString &text)
 {
-    if (!text.isEmpty()) {
-        const QChar first = text.at(0);
-        const bool risky = first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' ||
-                           first == u'\r';
-        if (risky && text != QStringLiteral("-") && !isPlainNumber(text))
-            return QuoteCsvItem(u'\'' + text);
-    }
-    return QuoteCsvItem(text);
+    return QuoteCsvItem(isFormulaStart(text) ? u'\'' + text : text);
 }
 
 bool IsOwnEmail(const QString &domain, const QString &address, const QStringList &taggedEmails)
@@ -367,7 +427,7 @@ QString BuildExportText(const CDomainManagerData &table, const ExportRequest &re
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     TextSink sink(buffer, QStringConverter::Utf16, false);
-    const int rows = writeDelimited(sink, table, request, separator, false, &QuoteCsvItem);
+    const int rows = writeDelimited(sink, table, request, separator, false, &putItem);
     sink.flush();
     if (rowsVisited)
         *rowsVisited = rows;
@@ -387,7 +447,7 @@ ClipboardPayload BuildClipboardPayload(const CDomainManagerData &table, const Ex
     QBuffer buffer(&payload.csv);
     buffer.open(QIODevice::WriteOnly);
     TextSink sink(buffer, QStringConverter::Utf8, false);
-    writeDelimited(sink, table, request, u',', true, &CsvFileField);
+    writeDelimited(sink, table, request, u',', true, &putCsvField);
     sink.flush();
     return payload;
 }
@@ -400,14 +460,14 @@ ExportResult WriteExport(QIODevice &device, ExportFormat format, const CDomainMa
     case ExportFormat::Csv: {
         TextSink sink(device, QStringConverter::Utf8, false);
         sink.writeBytes(kUtf8Bom);
-        result.rows = writeDelimited(sink, table, request, u',', true, &CsvFileField);
+        result.rows = writeDelimited(sink, table, request, u',', true, &putCsvField);
         result.ok = sink.flush();
         result.error = sink.error();
         break;
     }
     case ExportFormat::Tsv: {
         TextSink sink(device, QStringConverter::Utf8, false);
-        result.rows = writeDelimited(sink, table, request, u'\t', false, &QuoteCsvItem);
+        result.rows = writeDelimited(sink, table, request, u'\t', false, &putItem);
         result.ok = sink.flush();
         result.error = sink.error();
         break;
@@ -417,7 +477,7 @@ ExportResult WriteExport(QIODevice &device, ExportFormat format, const CDomainMa
         sink.writeBytes(kUtf16LeBom);
         ExportRequest names = request;
         names.columns = QStringList{Col::Domain};
-        result.rows = writeDelimited(sink, table, names, u',', false, &quoteName);
+        result.rows = writeDelimited(sink, table, names, u',', false, &putItem);
         result.ok = sink.flush();
         result.error = sink.error();
         break;
