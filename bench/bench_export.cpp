@@ -64,9 +64,8 @@ void exportTo(benchmark::State &state, ExportFormat format, const QStringList &c
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["MB_per_s"] =
-        benchmark::Counter(static_cast<double>(bytes) / 1e6 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["MB_per_s"] = benchmark::Counter(
+        static_cast<double>(bytes) / 1e6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["rows"] = t.GetSize();
     state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["peak_extra_MB"] = extraMb;

@@ -20,8 +20,7 @@ bool memberAt(const CDomainManagerData &table, int row, int column)
 }
 
 // Fills the display list with the SIDs of the rows include() accepts, in row order.
-template <typename Include>
-void fillDisplay(CDomainManagerData &table, Include include)
+template <typename Include> void fillDisplay(CDomainManagerData &table, Include include)
 {
     const int scol = table.FindHeading(Col::SID);
     std::vector<quint32> list;

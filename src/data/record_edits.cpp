@@ -74,7 +74,6 @@ int refuseImport()
     return -1;
 }
 
-
 // Cuts text into CSV records at the line feeds outside quoted fields, so that a quoted field
 // may hold line breaks (spreadsheets write them so). A quoted field that is never closed
 // ends its record at the record's first line feed, as if it held no quotes.

@@ -104,8 +104,7 @@ DomainCellRule DomainCellRuleFor(const QString &n)
     return DomainCellRule::Plain;
 }
 
-QString DomainCellText(const CDomainManagerData &t, int row, int position, const QString &column,
-                       DomainCellRule rule)
+QString DomainCellText(const CDomainManagerData &t, int row, int position, const QString &column, DomainCellRule rule)
 {
     if (row < 0 || row >= t.GetSize())
         return {};

@@ -92,8 +92,7 @@ private:
 
 // Visits the requested rows in order: fn(tableRow, displayPosition). Shows the progress above
 // 100 rows; a cancel stops after the current row. The number of rows visited.
-template <typename RowFn>
-int forEachRow(const CDomainManagerData &table, const ExportRequest &request, RowFn fn)
+template <typename RowFn> int forEachRow(const CDomainManagerData &table, const ExportRequest &request, RowFn fn)
 {
     const size_t count = request.positions.size();
     std::unique_ptr<Progress> progress;
@@ -435,8 +434,7 @@ QString BuildExportText(const CDomainManagerData &table, const ExportRequest &re
     return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
 }
 
-ClipboardPayload BuildClipboardPayload(const CDomainManagerData &table, const ExportRequest &request,
-                                       QChar separator)
+ClipboardPayload BuildClipboardPayload(const CDomainManagerData &table, const ExportRequest &request, QChar separator)
 {
     ClipboardPayload payload;
     payload.plainText = BuildExportText(table, request, separator, &payload.rows);

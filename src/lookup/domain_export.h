@@ -86,8 +86,7 @@ struct ClipboardPayload
     QByteArray csv;
     int rows = 0;
 };
-ClipboardPayload BuildClipboardPayload(const CDomainManagerData &table, const ExportRequest &request,
-                                       QChar separator);
+ClipboardPayload BuildClipboardPayload(const CDomainManagerData &table, const ExportRequest &request, QChar separator);
 
 enum class ExportFormat {
     Csv,      // the rows: UTF-8 with a byte-order mark, the column names first, CR LF after each row

@@ -86,8 +86,9 @@ private slots:
         Run r = cli({u"project"_s, u"export"_s, u"P"_s, u"--format"_s, u"csv"_s, u"--columns"_s,
                      u"#:w50f,Domain:w110,Notes-A"_s});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QByteArray("\xEF\xBB\xBF#,Domain,Notes-A\r\n1,quark.com,\r\n2,alpha.com,\"'=1+2, and\nmore\"\r\n"
-                                   "3,7up.net,\r\n4,queen.org,q\r\n"));
+        QCOMPARE(r.out,
+                 QByteArray("\xEF\xBB\xBF#,Domain,Notes-A\r\n1,quark.com,\r\n2,alpha.com,\"'=1+2, and\nmore\"\r\n"
+                            "3,7up.net,\r\n4,queen.org,q\r\n"));
         QVERIFY(r.err.contains(u"4 rows exported"_s));
 
         r = cli({u"project"_s, u"export"_s, u"P"_s, u"--format"_s, u"tsv"_s, u"--columns"_s, u"Domain,Notes-A"_s,
@@ -95,8 +96,8 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("quark.com\t\r\nqueen.org\tq\r\n"));
 
-        r = cli({u"project"_s, u"export"_s, u"P"_s, u"--format"_s, u"tsv"_s, u"--columns"_s, u"Domain"_s,
-                 u"--filter"_s, u"#"_s});
+        r = cli({u"project"_s, u"export"_s, u"P"_s, u"--format"_s, u"tsv"_s, u"--columns"_s, u"Domain"_s, u"--filter"_s,
+                 u"#"_s});
         QCOMPARE(r.out, QByteArray("7up.net\r\n"));
 
         // Selected rows come in display order; a name that is not listed is left out and said so.
@@ -123,8 +124,7 @@ private slots:
         makeProject(cli, "quark.com\nalpha.com\nqueen.org\n");
         QCOMPARE(cli({u"project"_s, u"category"_s, u"P"_s, u"set"_s, u"quark.com"_s, u"parked domains"_s}).out,
                  QByteArray("1\n"));
-        QCOMPARE(cli({u"project"_s, u"category"_s, u"P"_s, u"set"_s, u"alpha.com"_s, u"Parked Domains"_s}).exitCode,
-                 0);
+        QCOMPARE(cli({u"project"_s, u"category"_s, u"P"_s, u"set"_s, u"alpha.com"_s, u"Parked Domains"_s}).exitCode, 0);
         QCOMPARE(cli({u"project"_s, u"category"_s, u"P"_s, u"clear"_s, u"quark.com"_s, u"Parked Domains"_s}).exitCode,
                  0);
         Run r = cli({u"project"_s, u"export"_s, u"P"_s, u"--format"_s, u"tsv"_s, u"--columns"_s, u"Domain"_s,
@@ -158,28 +158,26 @@ private slots:
         QTest::newRow("--selected without domains")
             << QStringList{u"export"_s, u"P"_s, u"--format"_s, u"csv"_s, u"--selected"_s} << u"at least one"_s;
         QTest::newRow("category and filter")
-            << QStringList{u"export"_s, u"P"_s, u"--format"_s, u"csv"_s, u"--category"_s, u"Parked Domains"_s,
-                           u"--filter"_s, u"a"_s}
+            << QStringList{u"export"_s,         u"P"_s,        u"--format"_s, u"csv"_s, u"--category"_s,
+                           u"Parked Domains"_s, u"--filter"_s, u"a"_s}
             << u"cannot be used together"_s;
-        QTest::newRow("unknown category") << QStringList{u"export"_s, u"P"_s, u"--format"_s, u"csv"_s,
-                                                         u"--category"_s, u"Nope"_s}
-                                          << u"no category"_s;
-        QTest::newRow("no such filter") << QStringList{u"export"_s, u"P"_s, u"--format"_s, u"csv"_s, u"--filter"_s,
-                                                       u"nonsense"_s}
+        QTest::newRow("unknown category")
+            << QStringList{u"export"_s, u"P"_s, u"--format"_s, u"csv"_s, u"--category"_s, u"Nope"_s}
+            << u"no category"_s;
+        QTest::newRow("no such filter") << QStringList{u"export"_s, u"P"_s,        u"--format"_s,
+                                                       u"csv"_s,    u"--filter"_s, u"nonsense"_s}
                                         << u"is no filter"_s;
-        QTest::newRow("no rows under the filter") << QStringList{u"export"_s, u"P"_s, u"--format"_s, u"csv"_s,
-                                                                 u"--filter"_s, u"z"_s}
-                                                  << u"no rows to export"_s;
+        QTest::newRow("no rows under the filter")
+            << QStringList{u"export"_s, u"P"_s, u"--format"_s, u"csv"_s, u"--filter"_s, u"z"_s}
+            << u"no rows to export"_s;
         QTest::newRow("unknown project") << QStringList{u"export"_s, u"Q"_s, u"--format"_s, u"csv"_s}
                                          << u"no project named"_s;
-        QTest::newRow("join all domains") << QStringList{u"category"_s, u"P"_s, u"set"_s, u"a.com"_s,
-                                                         u"All Domains"_s}
+        QTest::newRow("join all domains") << QStringList{u"category"_s, u"P"_s, u"set"_s, u"a.com"_s, u"All Domains"_s}
                                           << u"no category a domain can join"_s;
         QTest::newRow("unknown domain") << QStringList{u"category"_s, u"P"_s, u"set"_s, u"zz.com"_s,
                                                        u"Parked Domains"_s}
                                         << u"no domain"_s;
-        QTest::newRow("move sideways") << QStringList{u"category"_s, u"P"_s, u"move"_s, u"Parked Domains"_s,
-                                                      u"left"_s}
+        QTest::newRow("move sideways") << QStringList{u"category"_s, u"P"_s, u"move"_s, u"Parked Domains"_s, u"left"_s}
                                        << u"usage: project category"_s;
         QTest::newRow("import without a file")
             << QStringList{u"import-columns"_s, u"P"_s, u"/nonexistent/file.csv"_s} << u"cannot read"_s;
@@ -214,8 +212,8 @@ private slots:
         makeProject(cli, "a.com\n");
         // The target's folder is a file: nothing can be written there.
         const QString blocker = cli.file(u"blocker"_s, "x");
-        const Run r = cli({u"project"_s, u"export"_s, u"P"_s, u"--format"_s, u"csv"_s, u"--out"_s,
-                           blocker + u"/out.csv"_s});
+        const Run r =
+            cli({u"project"_s, u"export"_s, u"P"_s, u"--format"_s, u"csv"_s, u"--out"_s, blocker + u"/out.csv"_s});
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.err.contains(u"export failed"_s));
         QCOMPARE(readAll(blocker), QByteArray("x"));

@@ -66,16 +66,18 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<bool>("matched");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("letter Q takes lower and upper case") << u"Alpha Q"_s << true
-                                                             << QStringList{u"Quark.net"_s, u"queen.org"_s};
-        QTest::newRow("letter filter name in any case") << u"alpha q"_s << true << QStringList{u"Quark.net"_s, u"queen.org"_s};
+        QTest::newRow("letter Q takes lower and upper case")
+            << u"Alpha Q"_s << true << QStringList{u"Quark.net"_s, u"queen.org"_s};
+        QTest::newRow("letter filter name in any case")
+            << u"alpha q"_s << true << QStringList{u"Quark.net"_s, u"queen.org"_s};
         QTest::newRow("digits") << u"Alpha #"_s << true << QStringList{u"7seas.com"_s, u"1up.io"_s};
         QTest::newRow("letter without domains") << u"Alpha B"_s << true << QStringList{};
         QTest::newRow("alpha without a letter shows nothing") << u"Alpha "_s << true << QStringList{};
         QTest::newRow("all domains") << u"all domains"_s << true << kNames;
         QTest::newRow("all domains in capitals") << u"ALL DOMAINS"_s << true << kNames;
         QTest::newRow("category") << kParked << true << QStringList{u"queen.org"_s, u"pear.com"_s};
-        QTest::newRow("category in another case") << u"PARKED domains"_s << true << QStringList{u"queen.org"_s, u"pear.com"_s};
+        QTest::newRow("category in another case")
+            << u"PARKED domains"_s << true << QStringList{u"queen.org"_s, u"pear.com"_s};
         QTest::newRow("category nobody joined") << u"Desired Domains"_s << true << QStringList{};
         QTest::newRow("unknown name empties the list") << u"no such filter"_s << false << QStringList{};
     }
@@ -232,9 +234,11 @@ private slots:
         QVERIFY(doc.SetDocumentFilter(QStringLiteral("Alpha Q")));
         doc.SortDomainDisplay(Col::Domain, false);
         // Sorting keeps the filtered rows only, in the sorted order.
-        QCOMPARE(displayed(doc.domains()), (QStringList{u"quiz.de"_s, u"queen.org"_s, u"Quark.net"_s, u"Quality.com"_s}));
+        QCOMPARE(displayed(doc.domains()),
+                 (QStringList{u"quiz.de"_s, u"queen.org"_s, u"Quark.net"_s, u"Quality.com"_s}));
         doc.SortDomainDisplayByTld(true);
-        QCOMPARE(displayed(doc.domains()), (QStringList{u"Quality.com"_s, u"quiz.de"_s, u"Quark.net"_s, u"queen.org"_s}));
+        QCOMPARE(displayed(doc.domains()),
+                 (QStringList{u"Quality.com"_s, u"quiz.de"_s, u"Quark.net"_s, u"queen.org"_s}));
 
         // Another filter after the sort: its rows in row order, whatever the sort was.
         QVERIFY(doc.SetDocumentFilter(QStringLiteral("Alpha #")));

@@ -30,15 +30,14 @@ private slots:
         QTest::newRow("alexa zero") << u"Alexa Rank"_s << CGenericData::fromLong(0) << QString();
         QTest::newRow("alexa links minus one") << u"Alexa Links"_s << CGenericData::fromString(u"-1"_s) << QString();
         QTest::newRow("alexa value") << u"Alexa Rank"_s << CGenericData::fromLong(12) << u"12"_s;
-        QTest::newRow("name server lower case") << u"NS2"_s << CGenericData::fromString(u"NS2.Example.NET"_s)
-                                                << u"ns2.example.net"_s;
-        QTest::newRow("four letters is no name server") << u"NS10"_s << CGenericData::fromString(u"ABC"_s)
-                                                        << u"ABC"_s;
+        QTest::newRow("name server lower case")
+            << u"NS2"_s << CGenericData::fromString(u"NS2.Example.NET"_s) << u"ns2.example.net"_s;
+        QTest::newRow("four letters is no name server") << u"NS10"_s << CGenericData::fromString(u"ABC"_s) << u"ABC"_s;
         QTest::newRow("invalid date") << u"Created On"_s << CGenericData::fromDate(5.0) << u"-"_s;
         QTest::newRow("registrar alias") << u"Registrar"_s << CGenericData::fromString(u"Long Registrar Inc."_s)
                                          << u"LRI"_s;
-        QTest::newRow("registrar without alias") << u"Registrar"_s << CGenericData::fromString(u"Other"_s)
-                                                 << u"Other"_s;
+        QTest::newRow("registrar without alias")
+            << u"Registrar"_s << CGenericData::fromString(u"Other"_s) << u"Other"_s;
         QTest::newRow("no such column") << u"Nothing"_s << CGenericData() << QString();
     }
     void formatterAgreesWithTheList()
@@ -73,8 +72,7 @@ private slots:
         QTest::newRow("write protected") << CGenericData::fromLong(1) << CGenericData::fromLong(0) << u"[7]"_s;
         QTest::newRow("edited") << CGenericData() << CGenericData::fromByte(1) << u"7 ~"_s;
         QTest::newRow("both") << CGenericData::fromByte(1) << CGenericData::fromLong(3) << u"[7] ~"_s;
-        QTest::newRow("write protect as text") << CGenericData::fromString(u"Yes"_s) << CGenericData()
-                                               << u"[7]"_s;
+        QTest::newRow("write protect as text") << CGenericData::fromString(u"Yes"_s) << CGenericData() << u"[7]"_s;
         QTest::newRow("write protect text no") << CGenericData::fromString(u"no"_s) << CGenericData() << u"7"_s;
     }
     void numberColumnShowsFlags()

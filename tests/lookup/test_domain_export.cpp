@@ -29,8 +29,7 @@ namespace {
 const QString kPython = u"/usr/bin/python3"_s;
 
 // A document whose rows hold the given domains; cells[i] is written into column of row i.
-void fill(CVelmarDoc &doc, const QStringList &domains, const QString &column = QString(),
-          const QStringList &cells = {})
+void fill(CVelmarDoc &doc, const QStringList &domains, const QString &column = QString(), const QStringList &cells = {})
 {
     {
         CVelmarDoc::Edit edit = doc.edit();
@@ -61,9 +60,10 @@ QByteArray readAll(const QString &path)
 QList<QStringList> readWithPythonCsv(const QString &path, QString *error)
 {
     QProcess p;
-    p.start(kPython, {u"-c"_s, u"import csv, json, sys\n"
-                               "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                               "    print(json.dumps(list(csv.reader(f, strict=True))))\n"_s,
+    p.start(kPython, {u"-c"_s,
+                      u"import csv, json, sys\n"
+                      "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                      "    print(json.dumps(list(csv.reader(f, strict=True))))\n"_s,
                       path});
     p.waitForFinished(60000);
     QList<QStringList> rows;
@@ -155,8 +155,8 @@ private slots:
         QTest::newRow("at") << u"@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s;
         QTest::newRow("tab first") << u"\t=1"_s << u"'\t=1"_s;
         QTest::newRow("carriage return first is guarded and quoted") << u"\r=1"_s << u"\"'\r=1\""_s;
-        QTest::newRow("guarded and quoted") << u"=HYPERLINK(\"http://x\",\"y\")"_s
-                                            << u"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""_s;
+        QTest::newRow("guarded and quoted")
+            << u"=HYPERLINK(\"http://x\",\"y\")"_s << u"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""_s;
         QTest::newRow("negative number") << u"-1"_s << u"-1"_s;
         QTest::newRow("signed decimal") << u"+2.5"_s << u"+2.5"_s;
         QTest::newRow("missing date dash") << u"-"_s << u"-"_s;
@@ -268,8 +268,8 @@ private slots:
         QTest::newRow("at") << u"@SUM(A1)"_s << u"'@SUM(A1)"_s;
         QTest::newRow("tab first") << u"\t=1"_s << u"'\t=1"_s;
         QTest::newRow("CR first") << u"\r=1"_s << u"'\r=1"_s;
-        QTest::newRow("hyperlink formula") << u"=HYPERLINK(\"http://x\",\"y\")"_s
-                                           << u"'=HYPERLINK(\"http://x\",\"y\")"_s;
+        QTest::newRow("hyperlink formula")
+            << u"=HYPERLINK(\"http://x\",\"y\")"_s << u"'=HYPERLINK(\"http://x\",\"y\")"_s;
         QTest::newRow("number") << u"-1"_s << u"-1"_s;
         QTest::newRow("spaces kept") << u"  spaced  "_s << u"  spaced  "_s;
         QTest::newRow("non-ASCII") << u"ünïcödé 日本 😀"_s << u"ünïcödé 日本 😀"_s;
@@ -295,7 +295,8 @@ private slots:
         QCOMPARE(result.rows, 3);
 
         const QByteArray bytes = readAll(path);
-        QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "Domain,Notes-A\r\nfirst.com,"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                                 "Domain,Notes-A\r\nfirst.com,"));
         QVERIFY(bytes.endsWith("\r\n"));
         QString error;
         const QList<QStringList> rows = readWithPythonCsv(path, &error);

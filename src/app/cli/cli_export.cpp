@@ -183,7 +183,8 @@ int runProjectCategory(Args args)
         const QString found = FindCategory(t, p.at(3));
         if (found.isEmpty())
             return fail(BadInput, QStringLiteral("no category \"%1\" in project \"%2\"").arg(p.at(3), p.at(1)));
-        const int at = MoveCategory(doc, static_cast<int>(t.categories.indexOf(found)), p.at(4) == QStringLiteral("up"));
+        const int at =
+            MoveCategory(doc, static_cast<int>(t.categories.indexOf(found)), p.at(4) == QStringLiteral("up"));
         if (!saveChanged(doc, prompt, p.at(1)))
             return FileFailed;
         prompt.flush();

@@ -1,8 +1,8 @@
 // The project commands of quintor-cli.
 
+#include "app/cli/cli_project.h"
 #include "app/cli/cli.h"
 #include "app/cli/cli_input_report.h"
-#include "app/cli/cli_project.h"
 #include "data/document.h"
 #include "data/project_store.h"
 #include "names/domain_input.h"
@@ -173,7 +173,8 @@ int runProject(Args args)
         return Success;
     }
     return fail(BadInput, QStringLiteral("usage: project new NAME | list | info NAME [--json] | import NAME FILE | rows NAME "
-                                         "[--columns \"#,Domain,...\"] | export NAME ... | category NAME ... | import-columns NAME FILE.csv"));
+                                         "[--columns \"#,Domain,...\"] | export NAME ... | category NAME ... | "
+                                         "import-columns NAME FILE.csv"));
 }
 
 } // namespace quintor::cli
