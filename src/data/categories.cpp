@@ -215,6 +215,24 @@ QString AlphabetFilterTooltip(int item)
     return {};
 }
 
+int FindListItem(const std::function<QString(int)> &domainAt, int count, const QString &text, int firstSelected)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty() || count <= 0)
+        return -1;
+    for (int p = 0; p < count; ++p) {
+        if (equalFoldAZ(domainAt(p), wanted))
+            return p;
+    }
+    const int start = firstSelected >= 0 && firstSelected < count ? firstSelected + 1 : 0;
+    for (int k = 0; k < count; ++k) {
+        const int p = (start + k) % count;
+        if (domainAt(p).contains(wanted, Qt::CaseInsensitive))
+            return p;
+    }
+    return -1;
+}
+
 int SetDomainCategories(CVelmarDoc &doc, const QString &domain, const QStringList &checked)
 {
     const QStringList all = EditableCategories(doc.domains());

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 #include "data/domain_table.h"
 
 namespace quintor {
@@ -30,6 +32,7 @@ inline const QString SettingProgress = QStringLiteral("Setting Categories For Se
 inline const QString RemovingProgress = QStringLiteral("Removing Categories For Selected Domains");
 inline const QString EditorCaption = QStringLiteral("Domain Category Editor");
 inline const QString ReorderCaption = QStringLiteral("Reorder Domain Categories");
+inline const QString FindCaption = QStringLiteral("Find Text");
 } // namespace CategoryText
 
 // True for "all domains" in any A-Z case.
@@ -62,6 +65,13 @@ bool IsFilterName(const CDomainManagerData &table, const QString &name);
 inline constexpr int kAlphabetItemCount = 28;
 QString AlphabetFilterName(int item);
 QString AlphabetFilterTooltip(int item);
+
+// Find in a list (the domain list or the Domain Finder list): the position of the item whose
+// "Domain" text (domainAt(position)) equals the trimmed text (A-Z case-folded), searched from
+// the top; failing that, of the first item containing it (case-insensitive) after the first
+// selected position (-1: none), wrapping round to the top. -1 when nothing matches or the
+// text is blank.
+int FindListItem(const std::function<QString(int)> &domainAt, int count, const QString &text, int firstSelected);
 
 // Membership commands. Each finds the rows by their "Domain" text, writes the membership
 // bytes, shows a cancellable progress above 100 domains, applies the filter again and marks

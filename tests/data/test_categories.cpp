@@ -313,6 +313,34 @@ private slots:
         QVERIFY(membersOf(doc.domains(), kParked).isEmpty());
     }
 
+    void findInList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("firstSelected");
+        QTest::addColumn<int>("found");
+        // The list: shop.com, SHOPPING.net, myshop.org, shop.net, other.io
+        QTest::newRow("equal text wins over an earlier containing item") << u"shop.net"_s << -1 << 3;
+        QTest::newRow("equal in another case, trimmed") << u"  Shop.COM "_s << 2 << 0;
+        QTest::newRow("containing, from the top without selection") << u"shop"_s << -1 << 0;
+        QTest::newRow("containing, after the selected item") << u"shop"_s << 0 << 1;
+        QTest::newRow("containing, case-insensitive") << u"SHOPP"_s << -1 << 1;
+        QTest::newRow("wraps round to the top") << u"shop"_s << 3 << 0;
+        QTest::newRow("the selected item itself comes last") << u"other"_s << 4 << 4;
+        QTest::newRow("nothing") << u"absent"_s << -1 << -1;
+        QTest::newRow("blank text") << u"   "_s << -1 << -1;
+        QTest::newRow("selection out of range") << u"shop"_s << 99 << 0;
+    }
+
+    void findInList()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, firstSelected);
+        QFETCH(int, found);
+        const QStringList list{u"shop.com"_s, u"SHOPPING.net"_s, u"myshop.org"_s, u"shop.net"_s, u"other.io"_s};
+        const auto at = [&list](int p) { return list.at(p); };
+        QCOMPARE(FindListItem(at, static_cast<int>(list.size()), text, firstSelected), found);
+    }
+
     void alphabetGallery_data()
     {
         QTest::addColumn<int>("item");
