@@ -96,7 +96,7 @@ template <typename RowFn> int forEachRow(const CDomainManagerData &table, const 
 {
     const size_t count = request.positions.size();
     std::unique_ptr<Progress> progress;
-    if (count > static_cast<size_t>(kProgressThreshold)) {
+    if (count > static_cast<size_t>(kProgressThreshold) && !request.progressTitle.isEmpty()) {
         progress = beginProgress(request.progressTitle);
         progress->setRange(0, static_cast<int>(count));
     }
@@ -442,10 +442,15 @@ ClipboardPayload BuildClipboardPayload(const CDomainManagerData &table, const Ex
         payload.plainText.clear();
         return payload;
     }
+    // The same rows again, without a second progress display: a cancel above left fewer.
+    ExportRequest same = request;
+    same.progressTitle.clear();
+    if (same.positions.size() > static_cast<size_t>(payload.rows))
+        same.positions.resize(static_cast<size_t>(payload.rows));
     QBuffer buffer(&payload.csv);
     buffer.open(QIODevice::WriteOnly);
     TextSink sink(buffer, QStringConverter::Utf8, false);
-    writeDelimited(sink, table, request, u',', true, &putCsvField);
+    writeDelimited(sink, table, same, u',', true, &putCsvField);
     sink.flush();
     return payload;
 }

@@ -62,8 +62,8 @@ std::vector<int> DisplayPositionsOfDomains(const CDomainManagerData &table, cons
 // What to export: the columns by name ("#" the displayed row number), the rows as display
 // positions, and the tagged e-mail list. Every cell is written as the domain list displays
 // it; a column whose name holds "email" shows "Untagged Email" for an address IsOwnEmail
-// refuses. Above 100 rows a cancellable progress display shows under progressTitle; a cancel
-// keeps the rows done so far.
+// refuses. Above 100 rows a cancellable progress display shows under progressTitle (none for
+// an empty title); a cancel keeps the rows done so far.
 struct ExportRequest
 {
     QStringList columns;
@@ -78,8 +78,9 @@ QString BuildExportText(const CDomainManagerData &table, const ExportRequest &re
                         int *rowsVisited = nullptr);
 
 // What a copy of rows puts on the clipboard: the export text as text/plain and the same rows
-// as CSV (UTF-8, the column names first, fields as in a CSV file) as text/csv. Both empty when
-// there is nothing to copy.
+// as CSV (UTF-8, the column names first, fields as in a CSV file) as text/csv, both of the
+// same rows (one progress display; a cancel shortens both). Both empty when there is nothing
+// to copy.
 struct ClipboardPayload
 {
     QString plainText;

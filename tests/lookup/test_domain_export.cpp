@@ -505,6 +505,13 @@ private slots:
         QCOMPARE(rows, 128);
         QCOMPARE(text, names.mid(0, 128).join(u"\r\n"_s) + u"\r\n"_s);
 
+        // A copy to the clipboard shows one progress display, and a cancel shortens both forms.
+        prompt.titles.clear();
+        const ClipboardPayload payload = BuildClipboardPayload(t, req, u',');
+        QCOMPARE(prompt.titles, QStringList{ExportText::CopyProgress});
+        QCOMPARE(payload.rows, 128);
+        QCOMPARE(payload.csv, (u"Domain\r\n"_s + names.mid(0, 128).join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+
         // A hundred rows show no progress.
         prompt.titles.clear();
         req.positions.resize(100);
