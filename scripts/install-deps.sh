@@ -18,6 +18,8 @@ PACKAGES=(
     xvfb xauth x11-utils x11-apps imagemagick
     # test servers
     nginx dnsmasq-base python3-aiosmtpd openssl
+    # readers the export tests check their files with
+    libxml2-utils
     # keyring
     dbus gnome-keyring libsecret-tools
 )

@@ -1,6 +1,7 @@
 #include "data/document.h"
 
 #include "data/archive.h"
+#include "data/categories.h"
 #include "data/legacy_import.h"
 #include "platform/clock.h"
 #include "platform/file_set.h"
@@ -586,6 +587,14 @@ void CVelmarDoc::SortDomainDisplay(const QString &heading, bool ascending)
 void CVelmarDoc::SortDomainDisplayByTld(bool ascending)
 {
     m_domains.SortDisplayByTld(ascending);
+}
+
+bool CVelmarDoc::SetDocumentFilter(const QString &name)
+{
+    if (!SetCurrentFilter(m_domains, name))
+        return false;
+    notifyContentChanged();
+    return true;
 }
 
 CVelmarDoc::Edit::Edit(CVelmarDoc &doc, Scope scope, int row) : m_doc(doc), m_scope(scope), m_row(row)

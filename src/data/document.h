@@ -79,6 +79,9 @@ public:
     bool SortFinder(const QString &heading, bool descending, std::vector<int> *order);
     void SortDomainDisplay(const QString &heading, bool ascending);
     void SortDomainDisplayByTld(bool ascending);
+    // Chooses what the display list holds (a category, a letter filter, "all domains"); the
+    // views reload when it changed. Like sorting, not a change of the data.
+    bool SetDocumentFilter(const QString &name);
 
     // What the views have selected: kept with the lists (the pivot goes into the table's file)
     // but not a change of their data.

@@ -74,6 +74,58 @@ int refuseImport()
     return -1;
 }
 
+// Cuts text into CSV records at the line feeds outside quoted fields, so that a quoted field
+// may hold line breaks (spreadsheets write them so). A quoted field that is never closed
+// ends its record at the record's first line feed, as if it held no quotes.
+std::vector<QStringView> splitCsvRecords(QStringView text)
+{
+    std::vector<QStringView> records;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = -1;
+        qsizetype i = start;
+        bool fieldStart = true;
+        while (i < n && end < 0) {
+            if (fieldStart) {
+                fieldStart = false;
+                while (i < n && isBlank(text[i]))
+                    ++i;
+                if (i < n && text[i] == QLatin1Char('"')) {
+                    qsizetype close = -1;
+                    for (qsizetype j = i + 1; j < n; ++j) {
+                        if (text[j] != QLatin1Char('"'))
+                            continue;
+                        if (j + 1 < n && text[j + 1] == QLatin1Char('"')) {
+                            ++j;
+                            continue;
+                        }
+                        close = j;
+                        break;
+                    }
+                    if (close < 0) {
+                        end = text.indexOf(QLatin1Char('\n'), start);
+                        if (end < 0)
+                            end = n;
+                        break;
+                    }
+                    i = close + 1;
+                }
+                continue;
+            }
+            if (text[i] == QLatin1Char(','))
+                fieldStart = true;
+            else if (text[i] == QLatin1Char('\n'))
+                end = i;
+            ++i;
+        }
+        if (end < 0)
+            end = n;
+        records.push_back(text.mid(start, end - start));
+        start = end + 1;
+    }
+    return records;
+}
 } // namespace
 
 int SetWriteProtect(CVelmarDoc &doc, const QStringList &names, bool on)
@@ -199,7 +251,7 @@ int ImportColumnData(CVelmarDoc *doc, const QString &path)
     QStringList header;
     std::vector<QStringList> rows;
     QStringList fields;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    for (QStringView line : splitCsvRecords(text)) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (!SplitCsvLine(line, fields))

@@ -1,6 +1,7 @@
 #include "ui/list_models.h"
 
 #include "data/document.h"
+#include "lookup/domain_cell_text.h"
 #include "lookup/relookup.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
@@ -17,20 +18,7 @@ namespace quintor {
 
 namespace {
 
-const QString kNumberColumn = QStringLiteral("#");
-const QString kEdited = QStringLiteral("Edited");
-const QString kPingTime = QStringLiteral("Ping Time");
-const QString kTmRecords = QStringLiteral("US Tm Records");
 const QString kAvailable = QStringLiteral("Available");
-
-// A flag cell is set when its number is non-zero; a text cell when it reads true, 1 or yes.
-bool flagSet(const CDomainManagerData &t, int row, const QString &column)
-{
-    const CGenericData v = t.GetValue(row, column);
-    if (v.kind() == CGenericData::VT_BSTR)
-        return column == Col::WriteProtect ? IsWriteProtected(t, row) : v.toLong() != 0;
-    return v.toLong() != 0;
-}
 
 // The new position of each persistent row after a sort: keyAt(p) is the key now at position
 // p, keys the keys the persistent rows had (-1 for none). A key not found gives -1.
@@ -176,23 +164,8 @@ void CDomainListModel::columnsChanged()
 {
     m_rowCount = static_cast<int>(m_doc.domains().displayList.size());
     m_rules.clear();
-    for (const ColumnSpecItem &c : m_columns) {
-        const QString &n = c.name;
-        CellRule rule = CellRule::Plain;
-        if (n == kNumberColumn)
-            rule = CellRule::Number;
-        else if (equalFoldAZ(n, Col::Registrar))
-            rule = CellRule::Registrar;
-        else if (foldAZ(n).contains(QStringLiteral("alexa")))
-            rule = CellRule::Alexa;
-        else if (equalFoldAZ(n, kPingTime))
-            rule = CellRule::PingTime;
-        else if (equalFoldAZ(n, kTmRecords))
-            rule = CellRule::TmRecords;
-        else if (n.size() == 3 && n.startsWith(QStringLiteral("NS"), Qt::CaseInsensitive))
-            rule = CellRule::NameServer;
-        m_rules.append(rule);
-    }
+    for (const ColumnSpecItem &c : m_columns)
+        m_rules.append(DomainCellRuleFor(c.name));
 }
 
 bool CDomainListModel::SelectView(int id)
@@ -230,45 +203,8 @@ QString CDomainListModel::GetDisplayText(int position, int column) const
     const int row = TableRowAt(position);
     if (row < 0 || column < 0 || column >= m_columns.size())
         return {};
-    const CDomainManagerData &t = m_doc.domains();
-    const QString &name = m_columns[column].name;
-    const CellRule rule = m_rules.value(column, CellRule::Plain);
-
-    if (rule == CellRule::Number) {
-        QString text = QString::number(position + 1);
-        if (flagSet(t, row, Col::WriteProtect))
-            text = u'[' + text + u']';
-        if (flagSet(t, row, kEdited))
-            text += QStringLiteral(" ~");
-        return text;
-    }
-    if (rule == CellRule::Registrar)
-        return GetRegistrarAlias(t.GetText(row, Col::Registrar));
-
-    const CGenericData cell = t.GetValue(row, name);
-    if (cell.kind() == CGenericData::VT_DATE)
-        return IsPlausibleDate(cell.toDate()) ? t.GetText(row, name) : QStringLiteral("-");
-    if (cell.isEmpty()) {
-        // A missing date shows as "-" like an invalid one.
-        const int heading = t.FindHeading(name);
-        if (heading >= 0 && t.headings().kinds().value(heading) == CGenericData::VT_DATE)
-            return QStringLiteral("-");
-        return {};
-    }
-    const QString text = t.GetText(row, name);
-    const bool minusOne = text == QStringLiteral("-1");
-    switch (rule) {
-    case CellRule::Alexa:
-        return (minusOne || text == QStringLiteral("0")) ? QString() : text;
-    case CellRule::PingTime:
-        return minusOne ? QStringLiteral("Fail") : text;
-    case CellRule::TmRecords:
-        return minusOne ? QStringLiteral("E") : text;
-    case CellRule::NameServer:
-        return text.toLower();
-    default:
-        return text;
-    }
+    return DomainCellText(m_doc.domains(), row, position, m_columns[column].name,
+                          m_rules.value(column, DomainCellRule::Plain));
 }
 
 bool CDomainListModel::IsSpecialRow(int position) const

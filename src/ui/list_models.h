@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "lookup/domain_cell_text.h"
 #include "platform/settings_keys.h"
 #include "ui/column_spec.h"
 
@@ -114,13 +115,12 @@ protected:
     void columnsChanged() override;
 
 private:
-    enum class CellRule { Plain, Number, Registrar, Alexa, PingTime, TmRecords, NameServer };
     int displayPosition(int tableRow) const;
 
     CVelmarDoc &m_doc;
     mutable std::vector<int> m_positions; // display position by serial number
     mutable bool m_positionsValid = false;
-    QList<CellRule> m_rules;
+    QList<DomainCellRule> m_rules;
     int m_viewId = 0;
     int m_expiryHighlightDays = Setting::ExpiryHighlightDays.def;
 };

@@ -271,6 +271,15 @@ private slots:
                                                       u"alpha.com|Notes-B|a \"quoted\" word"_s,
                                                       u"beta.net|Notes-A|plain"_s, u"beta.net|Notes-B|"_s,
                                                       u"gamma.org|Notes-A|"_s};
+        QTest::newRow("quoted line breaks")
+            << QByteArray("Domain,Notes-A,Notes-B\r\nalpha.com,\"line one\r\nline two\",\"x\ny, \"\"z\"\"\"\r\n"
+                          "beta.net,after,\r\n")
+            << 2
+            << QStringList{u"alpha.com|Notes-A|line one\r\nline two"_s, u"alpha.com|Notes-B|x\ny, \"z\""_s,
+                           u"beta.net|Notes-A|after"_s};
+        QTest::newRow("csv export with bom and number column")
+            << QByteArray("\xEF\xBB\xBF#,Domain,Notes-A\r\n1,alpha.com,\"a,\nb\"\r\n2,beta.net,-\r\n") << 2
+            << QStringList{u"alpha.com|Notes-A|a,\nb"_s, u"beta.net|Notes-A|-"_s};
         QTest::newRow("header case and canonical names")
             << QByteArray(
                    "DOMAIN,notes-c,HOME PAGE TOKEN,default subdomain\nGamma.org,x,y,z\ngamma.org,c,Welcome,www\n")

@@ -1,5 +1,6 @@
 // The project commands of quintor-cli.
 
+#include "app/cli/cli_project.h"
 #include "app/cli/cli.h"
 #include "app/cli/cli_input_report.h"
 #include "data/document.h"
@@ -18,42 +19,6 @@
 
 namespace quintor::cli {
 
-namespace {
-
-// Messages of the core are held back: on success each goes to stderr as one line, on a
-// failure they make up the one error line. Questions are answered so that nothing is lost.
-class CliPrompt : public Prompt
-{
-public:
-    ~CliPrompt() override { flush(); }
-    void message(const QString &text) override
-    {
-        m_messages << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
-    }
-    Answer question(const QString &text, Buttons buttons) override
-    {
-        Q_UNUSED(text);
-        return buttons == YesNo || buttons == YesNoCancel ? No : Cancel;
-    }
-    void flush()
-    {
-        for (const QString &m : std::as_const(m_messages))
-            printErr(QStringLiteral("quintor-cli: ") + m);
-        m_messages.clear();
-    }
-    // what, followed by what the core said about it.
-    QString take(const QString &what)
-    {
-        const QString said = m_messages.join(QLatin1Char(' '));
-        m_messages.clear();
-        return said.isEmpty() ? what : what + QStringLiteral(": ") + said;
-    }
-
-private:
-    QStringList m_messages;
-};
-
-// Opens a project by name; on failure the exit code and one line of error.
 bool openByName(CVelmarDoc &doc, CliPrompt &prompt, const QString &name, ExitCode &code, QString &error)
 {
     code = BadInput;
@@ -75,10 +40,16 @@ bool openByName(CVelmarDoc &doc, CliPrompt &prompt, const QString &name, ExitCod
     return true;
 }
 
-} // namespace
-
 int runProject(Args args)
 {
+    // These take options of their own; a value given to an option is not a subcommand.
+    const QString first = args.positional().value(0);
+    if (first == QStringLiteral("export"))
+        return runProjectExport(std::move(args));
+    if (first == QStringLiteral("category"))
+        return runProjectCategory(std::move(args));
+    if (first == QStringLiteral("import-columns"))
+        return runProjectImportColumns(std::move(args));
     CliPrompt prompt;
     setPrompt(&prompt);
     const bool json = args.takeFlag(QStringLiteral("--json"));
@@ -202,7 +173,8 @@ int runProject(Args args)
         return Success;
     }
     return fail(BadInput, QStringLiteral("usage: project new NAME | list | info NAME [--json] | import NAME FILE | rows NAME "
-                                         "[--columns \"#,Domain,...\"]"));
+                                         "[--columns \"#,Domain,...\"] | export NAME ... | category NAME ... | "
+                                         "import-columns NAME FILE.csv"));
 }
 
 } // namespace quintor::cli
