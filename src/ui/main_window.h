@@ -144,6 +144,8 @@ public:
 
     // Runs a command of the table; false when it is unknown or disabled.
     bool RunCommand(int id);
+    // Generated names (crossed with tlds) go to the Domain Finder, which comes to the front.
+    int AddGeneratedToFinder(const QStringList &names, const QStringList &tlds);
     QAction *action(int id) const { return m_actions.value(id); }
     const CommandTable &commands() const { return m_commands; }
 

@@ -18,6 +18,7 @@
 #include "ui/add_domains_dlg.h"
 #include "ui/alerts_setup_dlg.h"
 #include "ui/column_spec.h"
+#include "ui/generator_dlgs.h"
 #include "ui/list_models.h"
 #include "ui/list_setup_dlgs.h"
 #include "ui/whois_setup_dlg.h"
@@ -227,6 +228,24 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
     commands.push_back({Cmd::CopyAvailableFinder,
                         QStringLiteral("Copy the available names to the clipboard\nAll Available Domain Names"),
                         [this] { OnCopyAvailable(); }, finderHasRows});
+    commands.push_back({Cmd::CreateFromKeywords,
+                        QStringLiteral("Create Domain Names From Keywords\nCreate From Keywords"),
+                        [this] {
+                            CKeywordGenDlg dlg(this);
+                            if (dlg.exec() == QDialog::Accepted)
+                                AddGeneratedToFinder(dlg.names(), dlg.checkedTlds());
+                        },
+                        {},
+                        QStringLiteral("Create From &Keywords...")});
+    commands.push_back({Cmd::CreateFromTemplates,
+                        QStringLiteral("Create Domain Names From Word Templates\nCreate From Templates"),
+                        [this] {
+                            CTemplateGenDlg dlg(this);
+                            if (dlg.exec() == QDialog::Accepted)
+                                AddGeneratedToFinder(dlg.words(), dlg.checkedTlds());
+                        },
+                        {},
+                        QStringLiteral("Create From &Templates...")});
     commands.push_back({Cmd::AddSelectedToManager,
                         QStringLiteral("Add the selected names to the Domain Manager\nAdd to Domain Manager"),
                         [this] { OnAddFinderToManager(false); }, finderSelected,
@@ -690,6 +709,16 @@ void CMainFrame::OnCopyNames(bool selectedOnly)
     if (!names.isEmpty())
         QApplication::clipboard()->setText(names.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     showNotice(StatusText::NamesCopied(static_cast<int>(names.size())));
+}
+
+int CMainFrame::AddGeneratedToFinder(const QStringList &names, const QStringList &tlds)
+{
+    if (names.isEmpty())
+        return 0;
+    SwitchMode(DomainFinder);
+    return addNames([&](CVelmarDoc::Edit &edit, const QueueTimerHook &hook) {
+        return AddNamesFromList(names, tlds, edit.finder(), hook);
+    });
 }
 
 void CMainFrame::OnAddFinderToManager(bool availableOnly)

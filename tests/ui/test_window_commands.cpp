@@ -448,6 +448,29 @@ private slots:
         QVERIFY(w.doc().isModified());
     }
 
+    // The generators are reached from the Domain Finder's menu; what they make lands in the
+    // finder, crossed with the ticked TLDs, and the finder comes to the front.
+    void generatedNamesLandInTheFinder()
+    {
+        Window w;
+        QStringList finderMenu;
+        for (QAction *a : w.frame->menuBar()->actions()) {
+            if (a->text() == QStringLiteral("Domain &Finder")) {
+                for (QAction *item : a->menu()->actions())
+                    finderMenu << item->text();
+            }
+        }
+        QVERIFY(finderMenu.contains(QStringLiteral("Create From &Keywords...")));
+        QVERIFY(finderMenu.contains(QStringLiteral("Create From &Templates...")));
+
+        QCOMPARE(w.frame->AddGeneratedToFinder({QStringLiteral("shop01"), QStringLiteral("shop02")},
+                                               {QStringLiteral("com"), QStringLiteral("net")}),
+                 4);
+        QCOMPARE(w.doc().workingMode(), int(CMainFrame::DomainFinder));
+        QCOMPARE(w.doc().finder().size(), 4);
+        QVERIFY(w.doc().finder().FindRecord(QStringLiteral("shop02.net")) >= 0);
+    }
+
     void finderDeleteAndCopyCommands()
     {
         Window w;
