@@ -351,11 +351,10 @@ QString KeywordText::duplicatesRemoved(qsizetype count)
     return QStringLiteral("%1 duplicate entries removed.").arg(count);
 }
 
-QString KeywordText::tooManyEntries(qsizetype count)
+QString KeywordText::tooManyEntries()
 {
-    return QStringLiteral("The list would hold %1 entries, more than the %2 a keyword list can hold. Nothing was "
+    return QStringLiteral("The list would hold more than %1 entries, more than a keyword list can hold. Nothing was "
                           "changed.")
-        .arg(count)
         .arg(kMaxKeywordEntries);
 }
 

@@ -87,7 +87,7 @@ QString duplicatesRemoved(qsizetype count); // "%d duplicate entries removed."
 inline const QString RepeatedCharsQuestion =
     QStringLiteral("This will remove all repeated characters.\n\nExample: 'accommodate' will become 'acomodate'\n\nAre "
                    "you sure?");
-QString tooManyEntries(qsizetype count);
+QString tooManyEntries(); // a multiplying command refused
 // The progress titles of the long commands.
 inline const QString RemovingCharacters = QStringLiteral("Removing Characters...");
 inline const QString TrimmingEntries = QStringLiteral("Trimming Entries...");

@@ -47,5 +47,6 @@ int runMailTest(Args args);
 int runMailPassword(Args args);
 int runSettings(Args args);
 int runFetch(Args args);
+int runKeywords(Args args);
 
 } // namespace quintor::cli
