@@ -358,6 +358,23 @@ QString KeywordText::tooManyEntries()
         .arg(kMaxKeywordEntries);
 }
 
+QStringList KeywordText::wordPositionNames()
+{
+    return {QStringLiteral("Word At Start"), QStringLiteral("Word At End"), QStringLiteral("Word in The Middle"),
+            QStringLiteral("Word Anywhere"), QStringLiteral("Word At Start or At End")};
+}
+
+QStringList KeywordText::charPositionNames()
+{
+    return {QStringLiteral("At Start"), QStringLiteral("At End"), QStringLiteral("In Middle"),
+            QStringLiteral("Anywhere"), QStringLiteral("At Start or End")};
+}
+
+QStringList KeywordText::compareNames()
+{
+    return {QStringLiteral("Less Than"), QStringLiteral("Equal To"), QStringLiteral("More Than")};
+}
+
 KeywordProgress KeywordProgressDisplay(const QString &title, qsizetype total)
 {
     if (total <= 100)

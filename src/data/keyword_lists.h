@@ -102,6 +102,29 @@ inline const QString SearchReplace = QStringLiteral("Search && Replace...");
 inline const QString ConvertingList = QStringLiteral("Converting List...");
 inline const QString ExtractingData = QStringLiteral("Extracting Data...");
 inline const QString CombiningWords = QStringLiteral("Combining Words...");
+// The toolkit's dialogs: captions, prompts and choices.
+inline const QString AddCaption = QStringLiteral("Add Keywords");
+inline const QString AddPrompt = QStringLiteral("Please type in the keywords to add (one entry per line)");
+inline const QString WordsPrompt = QStringLiteral("Please type in the words to look for (one entry per line)");
+inline const QString DeleteContainingCaption = QStringLiteral("Delete keywords containing...");
+inline const QString CleanContainingCaption = QStringLiteral("Clean keywords containing...");
+inline const QString SelectContainingCaption = QStringLiteral("Select keywords containing...");
+inline const QString AppendCaption = QStringLiteral("Append the following to keywords...");
+inline const QString AppendPrompt = QStringLiteral("Please type in the words to append (one entry per line)");
+inline const QString DeleteWordCountCaption = QStringLiteral("Delete keywords on word count");
+inline const QString DeleteWordCountPrompt = QStringLiteral("Delete keywords based on number of words");
+inline const QString SelectWordCountCaption = QStringLiteral("Select keywords on word count");
+inline const QString SelectWordCountPrompt = QStringLiteral("Select keywords based on number of words");
+inline const QString RemoveCharsCaption = QStringLiteral("Remove Characters From Keywords");
+inline const QString RemoveCharsWhere = QStringLiteral("Remove these characters only if they occur");
+inline const QString SearchReplaceCaption = QStringLiteral("Search and Replace");
+inline const QString CopyToListCaption = QStringLiteral("Export to another list");
+inline const QString CopyToListPrompt = QStringLiteral("Please select the list to copy to.");
+inline const QString ImportTitle = QStringLiteral("Import Keywords From");
+inline const QString ExportTitle = QStringLiteral("Export Keywords To");
+QStringList wordPositionNames(); // "Word At Start" ... "Word At Start or At End"
+QStringList charPositionNames(); // "At Start" ... "At Start or End"
+QStringList compareNames();      // "Less Than", "Equal To", "More Than"
 } // namespace KeywordText
 
 // Called now and then with the entries done and the total; false cancels, and the list keeps
