@@ -59,7 +59,8 @@ CKeywordListModel::CKeywordListModel(const CVelmarDoc &doc, int list, QObject *p
             endResetModel();
         }
     });
-    connect(&doc, &CVelmarDoc::contentChanged, this, [this] {
+    // Another project brings other lists; edits of the domain lists leave these alone.
+    connect(&doc, &CVelmarDoc::projectChanged, this, [this] {
         beginResetModel();
         endResetModel();
     });

@@ -205,6 +205,12 @@ private slots:
             << "sort" << A({"alpha", "asc"}) << L({u"b", u"A", u"a", u"C"}) << L({u"A", u"a", u"b", u"C"});
         QTest::newRow("sort alphabetically descending")
             << "sort" << A({"alpha", "desc"}) << L({u"b", u"A", u"C"}) << L({u"C", u"b", u"A"});
+        QTest::newRow("sort alphabetically past the eighth character")
+            << "sort" << A({"alpha", "asc"}) << L({u"keywordsB", u"KEYWORDSa", u"keywords", u"keywordsa", u"key\u0000"})
+            << L({u"key\u0000", u"keywords", u"KEYWORDSa", u"keywordsa", u"keywordsB"});
+        QTest::newRow("sort alphabetically descending, equal entries stay in order")
+            << "sort" << A({"alpha", "desc"}) << L({u"keywordsB", u"KEYWORDSa", u"keywords", u"keywordsa"})
+            << L({u"keywordsB", u"KEYWORDSa", u"keywordsa", u"keywords"});
         QTest::newRow("sort by length") << "sort" << A({"length", "asc"}) << L({u"ccc", u"a", u"bb", u"d"})
                                         << L({u"a", u"d", u"bb", u"ccc"});
         QTest::newRow("sort by length descending")

@@ -86,6 +86,9 @@ private slots:
         QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("two"));
         setList(*m_doc, 1, {QStringLiteral("other")});
         QCOMPARE(model->rowCount(), 2);
+        // Another project: its lists are shown.
+        QVERIFY(m_doc->NewProject(QStringLiteral("Fresh")));
+        QCOMPARE(model->rowCount(), 0);
     }
 
     void addDialogAppendsAndUndoRedoStepThroughStates()
