@@ -25,6 +25,8 @@ inline constexpr int kKeywordUndoDepth = 16;
 // A multiplying command that would leave more entries than this is refused: the list, its
 // undo states and the views would not fit in memory.
 inline constexpr qsizetype kMaxKeywordEntries = 20'000'000;
+// Characters removed by one cleaning command, at most.
+inline constexpr qsizetype kMaxCleanupChars = 999;
 inline const QString kKeywordListsFile = QStringLiteral("keywordlists.bin");
 
 // "My Keyword List-A" .. "-E" for 0..4.
