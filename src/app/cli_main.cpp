@@ -82,6 +82,17 @@ const char *const kUsage =
     "  generate ... --to-finder --project NAME [--tld com,net]\n"
     "        add the names to the project's Domain Finder instead (TLDs: --tld or the ticked ones); at most\n"
     "        the \"Generator Finder Limit\" setting's number of names (1,000,000) go in one go\n"
+    "  keywords --project NAME list [LIST] [--json]   the five keyword lists (A..E) and their sizes, or one list\n"
+    "  keywords --project NAME add LIST WORD... | add LIST --file FILE | clear LIST | copy LIST TO_LIST\n"
+    "  keywords --project NAME export LIST [--out FILE] [--csv | --tab]   one entry a line (a file: UTF-16, CR LF)\n"
+    "  keywords --project NAME sort LIST [--by alpha|length|words] [--desc] | dedupe LIST\n"
+    "  keywords --project NAME replace LIST FIND REPLACEMENT [--multiply] | case LIST lower|upper|first\n"
+    "  keywords --project NAME clean LIST (--chars CHARS | --preset N) [--at POSITION] | clean-text LIST TEXT...\n"
+    "  keywords --project NAME repeated LIST chars|spaces | delete-words LIST less|equal|more N\n"
+    "  keywords --project NAME delete-containing LIST WORD... [--at POSITION] | recombine LIST\n"
+    "  keywords --project NAME append LIST WORD... --at start|end [--multiply] | wrap LIST phrase|exact|broad [--multiply]\n"
+    "        the keyword list toolkit; POSITION is start, end, middle, anywhere (the default) or start-or-end;\n"
+    "        a command that changes the list saves the project\n"
     "  settings get SECTION KEY                  one entry of the application profile\n"
     "  settings set SECTION KEY VALUE            write one entry (a number is stored as a number)\n";
 
@@ -153,6 +164,8 @@ int main(int argc, char **argv)
         return runFetch(std::move(args));
     if (command == QStringLiteral("generate"))
         return runGenerate(std::move(args));
+    if (command == QStringLiteral("keywords"))
+        return runKeywords(std::move(args));
     if (command == QStringLiteral("help")) {
         printOut(QString::fromLatin1(kUsage));
         return Success;

@@ -109,6 +109,7 @@ void CVelmarDoc::ResetData()
     m_domains.currentFilter.clear();
     m_finder.setRecords({});
     m_finder.setCurrentName(kNoDomainSelected);
+    m_keywords.Clear();
 }
 
 void CVelmarDoc::reportErrors(const QString &context, const QStringList &errors)
@@ -163,9 +164,14 @@ CVelmarDoc::KeptCopies CVelmarDoc::addDataFiles(FileSet &set, const QString &dir
         ArchiveWriter w(device);
         w.writeStringList(m_finder.records());
     }
+    const QString keywordsPath = dir + kKeywordListsFile;
+    if (QIODevice *device = set.add(keywordsPath)) {
+        ArchiveWriter w(device);
+        m_keywords.Store(w);
+    }
     // A damaged file that was loaded from here is kept before the save replaces it.
     KeptCopies kept;
-    for (const QString &path : {dataPath, finderPath}) {
+    for (const QString &path : {dataPath, finderPath, keywordsPath}) {
         if (m_damagedFiles.contains(QDir::cleanPath(path))) {
             const QString copy = damagedCopyName(path);
             set.keepOldAs(path, copy);
@@ -238,6 +244,15 @@ bool CVelmarDoc::LoadDataFiles(const QString &projectFilePath, QStringList *erro
             }
         }
         m_finder.setRecords(records);
+        // The keyword lists have a file of their own; a project without one has empty lists.
+        const QString keywordsPath = dir + kKeywordListsFile;
+        QString keywordError;
+        const bool keywordsRead = readDataFile(
+            keywordsPath, [&](ArchiveReader &r) { m_keywords.Load(r, &keywordError); }, unreadable);
+        if (keywordsRead && !keywordError.isEmpty()) {
+            problems << kKeywordListsFile + QStringLiteral(": ") + keywordError;
+            m_damagedFiles.insert(QDir::cleanPath(keywordsPath));
+        }
     }
     if (!unreadable.isEmpty()) {
         // Nothing half-read is kept: a project that cannot be read whole must not be saved over.
@@ -327,6 +342,10 @@ bool CVelmarDoc::SaveRecoveryCopy(QString *error) const
         ArchiveWriter w(device);
         w.writeStringList(m_finder.records());
     }
+    if (QIODevice *device = set.add(dir + kKeywordListsFile)) {
+        ArchiveWriter w(device);
+        m_keywords.Store(w);
+    }
     if (!set.commit()) {
         if (error)
             *error = set.errorString();
@@ -365,6 +384,7 @@ void CVelmarDoc::RemoveRecoveryCopy(const QString &projectFilePath)
         return;
     QFile::remove(dir + kDomainDataFile);
     QFile::remove(dir + kDomainFinderFile);
+    QFile::remove(dir + kKeywordListsFile);
     QDir().rmdir(dir);
 }
 
@@ -678,6 +698,37 @@ void CVelmarDoc::notifyDomainPadChanged()
         m_pendingPad = true;
     else
         emit domainPadChanged();
+}
+
+bool CVelmarDoc::ChangeKeywordList(int list, const std::function<void(QStringList &)> &change)
+{
+    if (list < 0 || list >= kKeywordListCount)
+        return false;
+    CUndoStringArray &target = m_keywords.list(list);
+    change(target.entries());
+    if (!target.RecordState())
+        return false;
+    m_modified = true;
+    emit keywordListChanged(list);
+    return true;
+}
+
+bool CVelmarDoc::UndoKeywordList(int list)
+{
+    if (list < 0 || list >= kKeywordListCount || !m_keywords.list(list).Undo())
+        return false;
+    m_modified = true;
+    emit keywordListChanged(list);
+    return true;
+}
+
+bool CVelmarDoc::RedoKeywordList(int list)
+{
+    if (list < 0 || list >= kKeywordListCount || !m_keywords.list(list).Redo())
+        return false;
+    m_modified = true;
+    emit keywordListChanged(list);
+    return true;
 }
 
 int CVelmarDoc::ImportLegacy(const QString &path)

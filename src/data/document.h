@@ -11,6 +11,7 @@
 
 #include "data/domain_table.h"
 #include "data/finder_list.h"
+#include "data/keyword_lists.h"
 #include "data/project_store.h"
 
 class QIODevice;
@@ -168,7 +169,18 @@ public:
             m_undo.pop_back();
     }
 
+    // The five keyword lists, kept in the project's keywordlists.bin. A change goes through
+    // ChangeKeywordList: when change leaves the list different from its newest state, that
+    // state is recorded for undo, the project is marked modified and keywordListChanged() is
+    // emitted (true). Undo and redo step through the recorded states the same way. A list
+    // index out of range does nothing.
+    const CKeywordLists &keywordLists() const { return m_keywords; }
+    bool ChangeKeywordList(int list, const std::function<void(QStringList &entries)> &change);
+    bool UndoKeywordList(int list);
+    bool RedoKeywordList(int list);
+
 signals:
+    void keywordListChanged(int list);
     // The lists changed in ways a view cannot follow row by row: views reload.
     void contentChanged();
     // One Domain Finder record changed (a finished lookup): views redraw that row only.
@@ -195,6 +207,7 @@ private:
 
     CDomainManagerData m_domains;
     CDomainFinderData m_finder;
+    CKeywordLists m_keywords;
     QStringList m_domainPad;
     QStringList m_taggedEmails;
     int m_workingMode = 0;

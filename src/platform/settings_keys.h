@@ -148,6 +148,21 @@ inline constexpr IntSetting AutoPing{Section::AlertSettings, u"Ping Check", 0};
 inline constexpr IntSetting DisableOnFailedWhois{Section::AlertSettings, u"Disable On Failed Whois", 1};
 } // namespace Setting
 
+// The keyword list toolkit's dialogs remember their last choices.
+namespace Setting {
+inline constexpr IntSetting KeywordWordPosition{Section::Settings, u"Word Position", 0};
+inline constexpr IntSetting KeywordCompareMode{Section::Settings, u"CompareMode", 0};
+inline constexpr IntSetting KeywordNumber{Section::Settings, u"Number", 1};
+inline constexpr TextSetting KeywordFind{Section::Settings, u"Find", u""};
+inline constexpr TextSetting KeywordReplaceWith{Section::Settings, u"Replace With", u""};
+inline constexpr IntSetting KeywordAddTab{Section::Settings, u"Add Tab Char", 0};
+inline constexpr IntSetting KeywordAddCr{Section::Settings, u"Add CR Char", 0};
+inline constexpr IntSetting KeywordAddLf{Section::Settings, u"Add LF Char", 0};
+inline constexpr IntSetting KeywordPreselectChar{Section::Settings, u"Preselect Char", 3};
+inline constexpr IntSetting KeywordCharPosition{Section::Settings, u"Char Position", 3};
+inline constexpr TextSetting KeywordCleanupChar{Section::Settings, u"Cleanup Char", u""};
+} // namespace Setting
+
 // Where the web visibility and trademark lookups send their requests: a host (reached over
 // http) or a base address with its scheme. An empty one switches its lookup off; services
 // that no longer answer have no default.

@@ -240,6 +240,8 @@ private slots:
         const QList<QStringList> others = {
             {QStringLiteral("check"), QStringLiteral("x.test"), QStringLiteral("--project"), QStringLiteral("P")},
             {QStringLiteral("lookup"), QStringLiteral("--project"), QStringLiteral("P"), QStringLiteral("--all")},
+            {QStringLiteral("keywords"), QStringLiteral("--project"), QStringLiteral("P"), QStringLiteral("add"),
+             QStringLiteral("A"), QStringLiteral("word")},
         };
         for (const QStringList &args : others) {
             const Run o = cli.asNobody(args);
@@ -248,7 +250,8 @@ private slots:
         }
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
-        QCOMPARE(QDir(cli.dataDir() + QStringLiteral("/P")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        // The project's four files and nothing left beside them.
+        QCOMPARE(QDir(cli.dataDir() + QStringLiteral("/P")).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
 
     void importIntoADamagedProjectKeepsTheDamagedFile()

@@ -233,7 +233,8 @@ private slots:
         QCOMPARE(readAll(dir + QStringLiteral("domaindata.bin")), dataBefore);
         // No temporary file is left beside the project's files.
         const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(files, (QStringList{QStringLiteral("domaindata.bin"), QStringLiteral("Safe.qtr5")}));
+        QCOMPARE(files, (QStringList{QStringLiteral("domaindata.bin"), QStringLiteral("keywordlists.bin"),
+                                     QStringLiteral("Safe.qtr5")}));
     }
 
     void saveOnAFullDiskKeepsEveryFile()
@@ -253,7 +254,7 @@ private slots:
         QHash<QString, QByteArray> before;
         for (const QString &f : folder.entryList(QDir::Files | QDir::Hidden))
             before.insert(f, readAll(dir + f));
-        QCOMPARE(before.size(), 3);
+        QCOMPARE(before.size(), 4);
 
         QVERIFY(disk.fill());
         QStringList names;

@@ -56,5 +56,6 @@ int runMailPassword(Args args);
 int runSettings(Args args);
 int runFetch(Args args);
 int runGenerate(Args args);
+int runKeywords(Args args);
 
 } // namespace quintor::cli
