@@ -69,6 +69,11 @@ printf '%s\n' harborlight.com harborlight.net tidewater-shop.com saltmarsh.com s
 "$cli" project import "$project" "$work/portfolio.txt" >/dev/null
 "$cli" lookup --project "$project" --all >/dev/null
 "$cli" check harborlight saltmarsh bluekeel-studio tidewater --tld com,net --full-whois --project "$project" >/dev/null
+# Keyword lists for the Keywords mode: a few seeds, multiplied with the toolkit.
+"$cli" keywords --project "$project" add A harbor light salt marsh blue keel tide water coast dune >/dev/null
+"$cli" keywords --project "$project" append A shop tours --at end --multiply >/dev/null
+"$cli" keywords --project "$project" sort A >/dev/null
+"$cli" keywords --project "$project" add B boat sail anchor compass lighthouse >/dev/null
 
 file="$QUINTOR_DATA_HOME/$project/$project.qtr5"
 xvfb-run -a -s '-screen 0 1280x800x24' "$shots" "$file" "$work/shots"

@@ -7,6 +7,7 @@
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/detail_views.h"
+#include "ui/keyword_views.h"
 #include "ui/list_models.h"
 #include "ui/lookup_queue_pane.h"
 
@@ -218,9 +219,8 @@ void CMainFrame::buildClientArea()
     m_listStack = new QStackedWidget(m_outerSplitter);
     m_domainList = makeList(QStringLiteral("DomainList"), m_listStack);
     m_finderList = makeList(QStringLiteral("FinderList"), m_listStack);
-    m_keywordsPage = new QLabel(QStringLiteral("The keyword lists appear here."), m_listStack);
+    m_keywordsPage = new CKeywordListsView(*m_doc, m_listStack);
     m_keywordsPage->setObjectName(QStringLiteral("KeywordsPage"));
-    static_cast<QLabel *>(m_keywordsPage)->setAlignment(Qt::AlignCenter);
     m_listStack->addWidget(m_domainList);
     m_listStack->addWidget(m_finderList);
     m_listStack->addWidget(m_keywordsPage);

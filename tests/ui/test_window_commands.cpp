@@ -13,6 +13,7 @@
 #include "ui/column_spec.h"
 #include "ui/command_table.h"
 #include "ui/detail_views.h"
+#include "ui/keyword_views.h"
 #include "ui/list_models.h"
 #include "ui/main_window.h"
 #include "whois/whois_settings.h"
@@ -26,6 +27,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +37,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,7 +130,11 @@ private slots:
             for (const KeyBinding &binding : CommandLayout::keyBindings()) {
                 QList<QAction *> holders;
                 for (QAction *act : w.frame->findChildren<QAction *>()) {
-                    if (act->shortcuts().contains(binding.keys))
+                    // A pane's own keys (the keyword lists' undo) act only where the focus is
+                    // in that pane, where the window leaves the key free.
+                    const bool local = act->shortcutContext() == Qt::WidgetWithChildrenShortcut ||
+                                       act->shortcutContext() == Qt::WidgetShortcut;
+                    if (act->shortcuts().contains(binding.keys) && !local)
                         holders << act;
                 }
                 const QString what = QStringLiteral("%1 in mode %2").arg(binding.keys.toString()).arg(mode);
@@ -469,6 +476,28 @@ private slots:
         QCOMPARE(w.doc().workingMode(), int(CMainFrame::DomainFinder));
         QCOMPARE(w.doc().finder().size(), 4);
         QVERIFY(w.doc().finder().FindRecord(QStringLiteral("shop02.net")) >= 0);
+    }
+
+    // The Keywords mode shows the project's five keyword lists and follows their changes.
+    void keywordsModeShowsTheKeywordLists()
+    {
+        Window w;
+        w.frame->SwitchMode(CMainFrame::Keywords);
+        auto *view = w.frame->findChild<CKeywordListsView *>(QStringLiteral("KeywordsPage"));
+        QVERIFY(view);
+        QVERIFY(view->isVisibleTo(w.frame.get()));
+        QCOMPARE(view->tabs()->count(), 5);
+        QVERIFY(w.doc().ChangeKeywordList(
+            0, [](QStringList &entries) { entries << QStringLiteral("garden tools") << QStringLiteral("seeds"); }));
+        QCOMPARE(view->listView(0)->listView()->model()->rowCount(), 2);
+        QVERIFY(w.doc().isModified());
+        // Ctrl+Z in the list undoes the list's change: the window leaves the key to it.
+        w.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.frame.get()));
+        QListView *list = view->listView(0)->listView();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(list->model()->rowCount(), 0);
     }
 
     void finderDeleteAndCopyCommands()
