@@ -160,6 +160,7 @@ const std::vector<Menu> &menuLayout()
           Cmd::HideHelp,
           kSeparator,
           Cmd::ChangeLog}},
+        {"&Help", {Cmd::UserGuide, Cmd::KeyboardShortcuts, kSeparator, Cmd::AppAbout}},
     };
     return menus;
 }

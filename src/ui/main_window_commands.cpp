@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
+#include "ui/help_dialogs.h"
 #include "ui/pop_whois_dlg.h"
 #include "ui/project_dialogs.h"
 
@@ -73,6 +74,21 @@ void CMainFrame::buildCommandTable()
         {Cmd::SendToTray, QStringLiteral("Minimize the application to system tray\nSystem Tray"),
          [this] { ToggleTray(); }, [this] { return m_tray != nullptr; }, QStringLiteral("Send To Tray")},
         {Cmd::QuickHelp, QStringLiteral("View Quick Help\nQuick Help"), togglePane(PaneId::Help), {}},
+        {Cmd::UserGuide,
+         QStringLiteral("Read the user guide\nUser Guide"),
+         [this] { ShowUserGuide(this); },
+         {},
+         QStringLiteral("&User Guide")},
+        {Cmd::KeyboardShortcuts,
+         QStringLiteral("The keys of each working mode\nKeyboard Shortcuts"),
+         [this] { ShowKeyboardShortcuts(this, m_commands); },
+         {},
+         QStringLiteral("&Keyboard Shortcuts")},
+        {Cmd::AppAbout,
+         QStringLiteral("Version and licences\nAbout"),
+         [this] { ShowAbout(this); },
+         {},
+         QStringLiteral("&About Quintor")},
         {Cmd::HideHelp,
          QStringLiteral("Hide Quick Help\nHide Help"),
          [this] { setPaneClosed(PaneId::Help, true); },

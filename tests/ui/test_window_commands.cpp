@@ -13,6 +13,7 @@
 #include "ui/column_spec.h"
 #include "ui/command_table.h"
 #include "ui/detail_views.h"
+#include "ui/help_dialogs.h"
 #include "ui/keyword_views.h"
 #include "ui/list_models.h"
 #include "ui/main_window.h"
@@ -39,8 +40,10 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -498,6 +501,50 @@ private slots:
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(list->model()->rowCount(), 0);
+    }
+
+    // Help: the guide with its pictures, the keys of each mode, and what the program is built on.
+    void helpMenuShowsGuideKeysAndAbout()
+    {
+        Window w;
+        QStringList helpMenu;
+        for (QAction *a : w.frame->menuBar()->actions()) {
+            if (a->text() == QStringLiteral("&Help")) {
+                for (QAction *item : a->menu()->actions())
+                    helpMenu << item->text().section(QLatin1Char('\t'), 0, 0);
+            }
+        }
+        QCOMPARE(helpMenu, (QStringList{QStringLiteral("&User Guide"), QStringLiteral("&Keyboard Shortcuts"), QString(),
+                                        QStringLiteral("&About Quintor")}));
+
+        QVERIFY(w.frame->RunCommand(Cmd::KeyboardShortcuts));
+        auto *keys = w.frame->findChild<QDialog *>(QStringLiteral("ShortcutsDlg"));
+        QVERIFY(keys);
+        auto *table = keys->findChild<QTableWidget *>(QStringLiteral("ShortcutTable"));
+        // Every key of the table, and Redo, which only the keyword lists have.
+        QCOMPARE(table->rowCount(), int(CommandLayout::keyBindings().size()) + 1);
+        QStringList undoRow;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->item(r, 0)->text() == QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)) {
+                for (int c = 1; c < 4; ++c)
+                    undoRow << table->item(r, c)->text();
+            }
+        }
+        QCOMPARE(undoRow, (QStringList{QStringLiteral("Undo Delete"), QStringLiteral("Undo Delete"),
+                                       QStringLiteral("Undo (keyword list)")}));
+        keys->close();
+
+        QVERIFY(w.frame->RunCommand(Cmd::UserGuide));
+        auto *guide = w.frame->findChild<QTextBrowser *>(QStringLiteral("UserGuide"));
+        QVERIFY(guide);
+        QVERIFY(guide->toPlainText().contains(QStringLiteral("Where data lives")));
+        const QVariant picture = guide->document()->resource(QTextDocument::ImageResource,
+                                                             QUrl(QStringLiteral("docs/main-window-keywords.png")));
+        QVERIFY(picture.isValid());
+
+        const QString about = AboutText();
+        QVERIFY(about.contains(QStringLiteral("libcurl")));
+        QVERIFY(about.contains(QString::fromLatin1(qVersion())));
     }
 
     void finderDeleteAndCopyCommands()
