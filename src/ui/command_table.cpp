@@ -108,11 +108,13 @@ const std::vector<Menu> &menuLayout()
 {
     static const std::vector<Menu> menus = {
         {"&File",
-         {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave, Cmd::FileSaveAs, kSeparator, Cmd::SetDataStorePath, kSeparator,
-          Cmd::AppExit}},
+         {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave, Cmd::FileSaveAs, kSeparator, Cmd::ExportSelectedCsv,
+          Cmd::ExportAllCsv, Cmd::ExportSelectedNames, Cmd::ExportAllNames, Cmd::ExportSelectedRawWhois,
+          Cmd::ExportAllRawWhois, kSeparator, Cmd::SetDataStorePath, kSeparator, Cmd::AppExit}},
         {"&Edit",
          {Cmd::EditUndo, kSeparator, Cmd::SelectAll, Cmd::UnselectAll, Cmd::InvertSelection, kSeparator,
-          Cmd::DeleteSelected, kSeparator, Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::AddToDomainPad}},
+          Cmd::DeleteSelected, kSeparator, Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::CopySelectedRowsCsv,
+          Cmd::CopyAllRowsCsv, Cmd::CopySelectedRowsTab, Cmd::CopyAllRowsTab, Cmd::AddToDomainPad}},
         {"&Domains",
          {Cmd::AddDomainsManager, Cmd::ImportDomainsManager, kSeparator, Cmd::SetWriteProtect, Cmd::UnsetWriteProtect,
           Cmd::NotesA, Cmd::NotesB, Cmd::NotesC, Cmd::NotesD, Cmd::HomePageToken, Cmd::ImportNotes, Cmd::ImportTokens,

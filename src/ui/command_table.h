@@ -41,6 +41,17 @@ inline constexpr int SetupAlerts = 32849;
 inline constexpr int AddSelectedToManager = 2220;
 inline constexpr int CreateFromKeywords = 32777;
 inline constexpr int KeyboardShortcuts = 2230;
+// Copies and exports of the domain list's rows.
+inline constexpr int CopyAllRowsCsv = 1454;
+inline constexpr int CopySelectedRowsCsv = 1455;
+inline constexpr int CopySelectedRowsTab = 1498;
+inline constexpr int CopyAllRowsTab = 1499;
+inline constexpr int ExportAllCsv = 2159;
+inline constexpr int ExportSelectedCsv = 2163;
+inline constexpr int ExportSelectedNames = 32922;
+inline constexpr int ExportAllNames = 32923;
+inline constexpr int ExportSelectedRawWhois = 32909;
+inline constexpr int ExportAllRawWhois = 32910;
 inline constexpr int UserGuide = 2231;
 inline constexpr int AppAbout = 57664;
 inline constexpr int CreateFromTemplates = 32778;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "data/document.h"
+#include "lookup/domain_export.h"
 #include "names/domain_input.h"
 #include "ui/command_table.h"
 #include "ui/main_frame_options.h"
@@ -144,6 +145,9 @@ public:
 
     // Runs a command of the table; false when it is unknown or disabled.
     bool RunCommand(int id);
+    // Where an export goes: a file dialog unless a chooser is set (title, start, filter).
+    using ExportPathChooser = std::function<QString(const QString &, const QString &, const QString &)>;
+    void setExportPathChooser(ExportPathChooser chooser) { m_exportPathChooser = std::move(chooser); }
     // Generated names (crossed with tlds) go to the Domain Finder, which comes to the front.
     int AddGeneratedToFinder(const QStringList &names, const QStringList &tlds);
     QAction *action(int id) const { return m_actions.value(id); }
@@ -220,6 +224,9 @@ private:
     void OnAddToDomainPad();
     // Sends the finder's selected names (or every name found available) to the portfolio.
     void OnAddFinderToManager(bool availableOnly);
+    ExportRequest exportRequest(bool selectedOnly, bool namesOnly, const QString &title) const;
+    void OnCopyRows(bool selectedOnly, QChar separator);
+    void OnExportRows(bool selectedOnly, ExportFormat format);
     // A note in the message pane that stays for a few ticks, then gives way to the engine's.
     void showNotice(const QString &text);
     void OnSetDataStorePath();
@@ -291,6 +298,7 @@ private:
 
     QLabel *m_messagePane = nullptr;
     QString m_notice;
+    ExportPathChooser m_exportPathChooser;
     QDeadlineTimer m_noticeDeadline;
     QProgressBar *m_busy = nullptr;
     QHash<int, QLabel *> m_statusPanes;

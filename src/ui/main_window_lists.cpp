@@ -5,6 +5,7 @@
 
 #include "data/document.h"
 #include "data/project_store.h"
+#include "lookup/domain_export.h"
 #include "lookup/domain_finder.h"
 #include "lookup/finder_commands.h"
 #include "lookup/lookup_engine.h"
@@ -12,6 +13,7 @@
 #include "names/domain_input.h"
 #include "net/net_text.h"
 #include "net/web_visibility.h"
+#include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
@@ -26,12 +28,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -228,6 +233,60 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
     commands.push_back({Cmd::CopyAvailableFinder,
                         QStringLiteral("Copy the available names to the clipboard\nAll Available Domain Names"),
                         [this] { OnCopyAvailable(); }, finderHasRows});
+    // Copies and exports of the portfolio's rows, as the list shows them.
+    auto domainListRows = [this] { return !finderActive() && m_domainModel->rowCount() > 0; };
+    const struct
+    {
+        int id;
+        const char *prompt;
+        const char *menu;
+        bool selected;
+        QChar separator;
+    } copies[] = {
+        {Cmd::CopySelectedRowsCsv, "Copy the selected rows, comma separated\nSelected Rows (Comma Separated)",
+         "Copy Selected Rows (Comma Separated)", true, QLatin1Char(',')},
+        {Cmd::CopyAllRowsCsv, "Copy all rows, comma separated\nAll Rows (Comma Separated)",
+         "Copy All Rows (Comma Separated)", false, QLatin1Char(',')},
+        {Cmd::CopySelectedRowsTab, "Copy the selected rows, tab separated\nSelected Rows (Tab Separated)",
+         "Copy Selected Rows (Tab Separated)", true, QLatin1Char('\t')},
+        {Cmd::CopyAllRowsTab, "Copy all rows, tab separated\nAll Rows (Tab Separated)", "Copy All Rows (Tab Separated)",
+         false, QLatin1Char('\t')},
+    };
+    for (const auto &c : copies) {
+        commands.push_back(
+            {c.id, QString::fromLatin1(c.prompt),
+             [this, selected = c.selected, separator = c.separator] { OnCopyRows(selected, separator); },
+             c.selected ? std::function<bool()>(domainRowsSelected) : std::function<bool()>(domainListRows),
+             QString::fromLatin1(c.menu)});
+    }
+    const struct
+    {
+        int id;
+        const char *prompt;
+        const char *menu;
+        bool selected;
+        ExportFormat format;
+    } exports[] = {
+        {Cmd::ExportSelectedCsv, "Export the selected rows to a CSV file\nSelected To CSV File",
+         "Export Selected Rows to CSV...", true, ExportFormat::Csv},
+        {Cmd::ExportAllCsv, "Export all rows to a CSV file\nAll To CSV File", "Export All Rows to CSV...", false,
+         ExportFormat::Csv},
+        {Cmd::ExportSelectedNames, "Save the selected names to a text file\nSelected Names To Text File",
+         "Export Selected Names to Text...", true, ExportFormat::Names},
+        {Cmd::ExportAllNames, "Save all names to a text file\nAll Names To Text File", "Export All Names to Text...",
+         false, ExportFormat::Names},
+        {Cmd::ExportSelectedRawWhois, "Save the raw whois records of the selected rows\nSelected Raw Whois",
+         "Export Selected Raw Whois to XML...", true, ExportFormat::RawWhois},
+        {Cmd::ExportAllRawWhois, "Save the raw whois records of all rows\nAll Raw Whois",
+         "Export All Raw Whois to XML...", false, ExportFormat::RawWhois},
+    };
+    for (const auto &e : exports) {
+        commands.push_back(
+            {e.id, QString::fromLatin1(e.prompt),
+             [this, selected = e.selected, format = e.format] { OnExportRows(selected, format); },
+             e.selected ? std::function<bool()>(domainRowsSelected) : std::function<bool()>(domainListRows),
+             QString::fromLatin1(e.menu)});
+    }
     commands.push_back({Cmd::CreateFromKeywords,
                         QStringLiteral("Create Domain Names From Keywords\nCreate From Keywords"),
                         [this] {
@@ -719,6 +778,65 @@ int CMainFrame::AddGeneratedToFinder(const QStringList &names, const QStringList
     return addNames([&](CVelmarDoc::Edit &edit, const QueueTimerHook &hook) {
         return AddNamesFromList(names, tlds, edit.finder(), hook);
     });
+}
+
+ExportRequest CMainFrame::exportRequest(bool selectedOnly, bool namesOnly, const QString &title) const
+{
+    const CDomainManagerData &table = m_doc->domains();
+    ExportRequest request;
+    request.columns =
+        namesOnly ? QStringList{QStringLiteral("Domain")} : ColumnNamesOfSpec(m_domainModel->GetColumnSpec(false));
+    request.positions =
+        selectedOnly ? SelectedDisplayPositions(table, selectedRowsOf(m_domainList)) : AllDisplayPositions(table);
+    request.taggedEmails = m_doc->taggedEmails();
+    request.progressTitle = title;
+    return request;
+}
+
+void CMainFrame::OnCopyRows(bool selectedOnly, QChar separator)
+{
+    const ClipboardPayload payload = BuildClipboardPayload(
+        m_doc->domains(), exportRequest(selectedOnly, false, ExportText::CopyProgress), separator);
+    if (payload.rows == 0)
+        return;
+    // Plain text for editors, CSV for spreadsheets that read it from the clipboard.
+    auto *mime = new QMimeData;
+    mime->setText(payload.plainText);
+    mime->setData(kCsvMimeType, payload.csv);
+    QApplication::clipboard()->setMimeData(mime);
+    showNotice(payload.rows == 1 ? QStringLiteral("1 row copied to the clipboard")
+                                 : QStringLiteral("%1 rows copied to the clipboard").arg(payload.rows));
+}
+
+void CMainFrame::OnExportRows(bool selectedOnly, ExportFormat format)
+{
+    QString title = ExportText::SaveFileTitle;
+    QString filter = ExportText::CsvFilter;
+    QString suffix = QStringLiteral("csv");
+    if (format == ExportFormat::Names) {
+        filter = ExportText::TextFilter;
+        suffix = QStringLiteral("txt");
+    } else if (format == ExportFormat::RawWhois) {
+        title = ExportText::SaveRawWhoisTitle;
+        filter = ExportText::XmlFilter;
+        suffix = ExportText::XmlSuffix;
+    }
+    const QString start = QDir(dataStorePath()).filePath(m_doc->GetProjectName() + QLatin1Char('.') + suffix);
+    QString path = m_exportPathChooser ? m_exportPathChooser(title, start, filter)
+                                       : QFileDialog::getSaveFileName(this, title, start, filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + suffix;
+    const ExportResult result = ExportToFile(
+        path, format, m_doc->domains(),
+        exportRequest(selectedOnly, format == ExportFormat::Names,
+                      format == ExportFormat::RawWhois ? ExportText::RawWhoisProgress : ExportText::ExportProgress));
+    if (!result.ok) {
+        showMessage(result.error);
+        return;
+    }
+    showNotice(QStringLiteral("%1 rows written to %2").arg(result.rows).arg(QDir::toNativeSeparators(path)));
 }
 
 void CMainFrame::OnAddFinderToManager(bool availableOnly)

@@ -32,12 +32,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -545,6 +547,44 @@ private slots:
         const QString about = AboutText();
         QVERIFY(about.contains(QStringLiteral("libcurl")));
         QVERIFY(about.contains(QString::fromLatin1(qVersion())));
+    }
+
+    // Rows go to the clipboard as the list shows them (text and CSV), and to files through the
+    // export writers; the user is told how many.
+    void portfolioRowsCopyAndExport()
+    {
+        Window w({QStringLiteral("alpha.com"), QStringLiteral("gamma.net"), QStringLiteral("beta.org")});
+        QTableView *list = w.frame->domainListView();
+        selectRows(list, {0, 2});
+        QVERIFY(w.frame->RunCommand(Cmd::CopySelectedRowsTab));
+        const QMimeData *mime = QApplication::clipboard()->mimeData();
+        QVERIFY(mime->hasText());
+        QCOMPARE(mime->text().count(QStringLiteral("\r\n")), 2);
+        QVERIFY(mime->hasFormat(QStringLiteral("text/csv")));
+        QCOMPARE(w.frame->messageText(), QStringLiteral("2 rows copied to the clipboard"));
+
+        QTemporaryDir dir;
+        QString offered;
+        w.frame->setExportPathChooser([&](const QString &, const QString &start, const QString &) {
+            offered = start;
+            return dir.filePath(QStringLiteral("portfolio"));
+        });
+        QVERIFY(w.frame->RunCommand(Cmd::ExportAllCsv));
+        QVERIFY(offered.endsWith(QStringLiteral(".csv")));
+        QFile csv(dir.filePath(QStringLiteral("portfolio.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csv.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.contains("alpha.com"));
+        QVERIFY(w.frame->messageText().startsWith(QStringLiteral("3 rows written to ")));
+
+        QVERIFY(w.frame->RunCommand(Cmd::ExportSelectedNames));
+        QFile names(dir.filePath(QStringLiteral("portfolio.txt")));
+        QVERIFY(names.open(QIODevice::ReadOnly));
+        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        const QString text = utf16.decode(names.readAll().mid(2));
+        QVERIFY2(text.contains(QStringLiteral("alpha.com\r\n")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("gamma.net")));
     }
 
     void finderDeleteAndCopyCommands()
