@@ -246,7 +246,7 @@ private:
 
     void OnNewProject();
     // The project-name dialog; empty when cancelled.
-    QString AskNewProjectName();
+    QString AskNewProjectName(const QString &caption = QStringLiteral("Save Project As"));
     // Asks whether to restore the recovery copy of the open project (or of an untitled one).
     void OfferRecoveryCopy();
     void OnOpenProject();

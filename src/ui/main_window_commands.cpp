@@ -307,17 +307,17 @@ void CMainFrame::buildRibbon()
     connect(m_ribbonTabs, &QTabBar::currentChanged, this, [this](int index) { SwitchMode(index); });
 }
 
-QString CMainFrame::AskNewProjectName()
+QString CMainFrame::AskNewProjectName(const QString &caption)
 {
     // The open project is not offered: its name cannot be taken again.
-    CProjectSaveAsDlg dialog(ListProjects(m_doc->pathName().isEmpty() ? QString() : m_doc->GetProjectName()),
-                             QStringLiteral("Save Project As"), this);
+    CProjectSaveAsDlg dialog(ListProjects(m_doc->pathName().isEmpty() ? QString() : m_doc->GetProjectName()), caption,
+                             this);
     return dialog.exec() == QDialog::Accepted ? dialog.name() : QString();
 }
 
 void CMainFrame::OnNewProject()
 {
-    const QString name = AskNewProjectName();
+    const QString name = AskNewProjectName(QStringLiteral("New Project"));
     if (name.isEmpty())
         return;
     // The queued lookups were the old project's.

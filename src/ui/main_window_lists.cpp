@@ -691,9 +691,10 @@ int CMainFrame::ImportFile(const QString &path, bool toFinder)
 
 void CMainFrame::OnImport(bool toFinder)
 {
-    const QString path =
-        toFinder ? QFileDialog::getOpenFileName(this, QStringLiteral("Select The Text File"), QString(), kTextFilter)
-                 : QFileDialog::getOpenFileName(this, QStringLiteral("Select the File"), QString(), kImportFilter);
+    const QString path = toFinder ? QFileDialog::getOpenFileName(this, QStringLiteral("Select The Text File"),
+                                                                 GetDataDirectory(), kTextFilter)
+                                  : QFileDialog::getOpenFileName(this, QStringLiteral("Select the File"),
+                                                                 GetDataDirectory(), kImportFilter);
     ImportFile(path, toFinder);
 }
 

@@ -88,6 +88,11 @@ CProjectSaveAsDlg::CProjectSaveAsDlg(const QStringList &projects, const QString 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // OK waits for a name.
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(false);
+    connect(m_name, &QComboBox::editTextChanged, ok,
+            [ok](const QString &text) { ok->setEnabled(!text.trimmed().isEmpty()); });
     RestoreDialogPlacement(this, kSaveAsPlacement);
 }
 

@@ -8,7 +8,9 @@
 #include "ui/project_dialogs.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace quintor;
@@ -34,6 +36,13 @@ private slots:
     {
         CProjectSaveAsDlg dialog({QStringLiteral("Alpha")}, QStringLiteral("Save Project As"), nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Save Project As"));
+        // OK waits for a name; blanks are no name.
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(!ok->isEnabled());
+        dialog.nameBox()->setEditText(QStringLiteral("Beta"));
+        QVERIFY(ok->isEnabled());
+        dialog.nameBox()->setEditText(QStringLiteral("   "));
+        QVERIFY(!ok->isEnabled());
         dialog.nameBox()->setCurrentText(QStringLiteral("   "));
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open

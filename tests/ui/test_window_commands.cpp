@@ -587,6 +587,27 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("gamma.net")));
     }
 
+    // "New Project" asks under its own title, and nothing changes when it is cancelled.
+    void newProjectAsksUnderItsOwnTitle()
+    {
+        Window w;
+        QString title;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                title = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        poll.start();
+        const QString before = w.doc().GetProjectName();
+        QVERIFY(w.frame->RunCommand(Cmd::NewProject));
+        QCOMPARE(title, QStringLiteral("New Project"));
+        QCOMPARE(w.doc().GetProjectName(), before);
+    }
+
     void finderDeleteAndCopyCommands()
     {
         Window w;
