@@ -62,7 +62,6 @@ bool saveChanged(CVelmarDoc &doc, CliPrompt &prompt, const QString &name)
 int runProjectExport(Args args)
 {
     CliPrompt prompt;
-    setPrompt(&prompt);
     QString formatText, columnsText, category, filter, out, error;
     for (const auto &[option, value] : {std::pair{QStringLiteral("--format"), &formatText},
                                         {QStringLiteral("--columns"), &columnsText},
@@ -142,7 +141,6 @@ int runProjectExport(Args args)
 int runProjectCategory(Args args)
 {
     CliPrompt prompt;
-    setPrompt(&prompt);
     const bool json = args.takeFlag(QStringLiteral("--json"));
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
@@ -211,7 +209,6 @@ int runProjectCategory(Args args)
 int runProjectImportColumns(Args args)
 {
     CliPrompt prompt;
-    setPrompt(&prompt);
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     const QStringList &p = args.positional();

@@ -3,6 +3,7 @@
 // project safely.
 
 #include "app/cli/cli.h"
+#include "app/cli/cli_project.h"
 #include "data/document.h"
 #include "data/keyword_lists.h"
 #include "data/project_store.h"
@@ -20,43 +21,6 @@ namespace quintor::cli {
 namespace {
 
 const QString kUsage = QStringLiteral("usage: keywords --project NAME COMMAND LIST ... (see quintor-cli --help)");
-
-// Messages of the core go to stderr as single lines; questions are declined, so that a
-// script never loses data to an answer it could not give.
-class KeywordsPrompt : public Prompt
-{
-public:
-    KeywordsPrompt() { setPrompt(this); }
-    ~KeywordsPrompt() override
-    {
-        setPrompt(nullptr);
-        flush();
-    }
-    void message(const QString &text) override
-    {
-        m_messages << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
-    }
-    Answer question(const QString &text, Buttons buttons) override
-    {
-        Q_UNUSED(text);
-        return buttons == YesNo || buttons == YesNoCancel ? No : Cancel;
-    }
-    void flush()
-    {
-        for (const QString &m : std::as_const(m_messages))
-            printErr(QStringLiteral("quintor-cli: ") + m);
-        m_messages.clear();
-    }
-    QString take(const QString &what)
-    {
-        const QString said = m_messages.join(QLatin1Char(' '));
-        m_messages.clear();
-        return said.isEmpty() ? what : what + QStringLiteral(": ") + said;
-    }
-
-private:
-    QStringList m_messages;
-};
 
 std::optional<KeywordPosition> positionNamed(const QString &name)
 {
@@ -205,7 +169,7 @@ QString listLetter(int index)
 
 int runKeywords(Args args)
 {
-    KeywordsPrompt prompt;
+    CliPrompt prompt;
     QString projectName, outFile, file, error;
     if (!args.takeOption(QStringLiteral("--project"), projectName, error) ||
         !args.takeOption(QStringLiteral("--out"), outFile, error) ||

@@ -51,7 +51,6 @@ int runProject(Args args)
     if (first == QStringLiteral("import-columns"))
         return runProjectImportColumns(std::move(args));
     CliPrompt prompt;
-    setPrompt(&prompt);
     const bool json = args.takeFlag(QStringLiteral("--json"));
     QString columns, error;
     ExitCode code = BadInput;

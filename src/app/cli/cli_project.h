@@ -15,10 +15,17 @@ namespace quintor::cli {
 
 // Messages of the core are held back: on success each goes to stderr as one line, on a
 // failure they make up the one error line. Questions are answered so that nothing is lost.
+// It is the process's prompt while it lives.
 class CliPrompt : public Prompt
 {
 public:
-    ~CliPrompt() override { flush(); }
+    CliPrompt() { setPrompt(this); }
+    ~CliPrompt() override
+    {
+        if (prompt() == this)
+            setPrompt(nullptr);
+        flush();
+    }
     void message(const QString &text) override
     {
         m_messages << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
