@@ -165,7 +165,8 @@ struct Group
 {
     const char *title;
     std::vector<int> ids;
-    bool asMenu = false; // one button that drops the commands down
+    bool asMenu = false;  // one button that drops the commands down
+    bool primary = false; // the mode's main work: keeps its buttons longest in a narrow window
 };
 
 struct Tab

@@ -43,6 +43,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quintor {
 
 namespace {
@@ -239,6 +241,9 @@ void CMainFrame::buildClientArea()
     m_detailSplitter->setStretchFactor(0, 0);
     m_detailSplitter->setStretchFactor(1, 1);
     m_detailSplitter->setCollapsible(0, false);
+    // A few lines of whois are enough when space is short (large scale factors): the list
+    // keeps the height.
+    m_detailView->setMinimumHeight(m_detailView->tabBar()->sizeHint().height() + 4 * fontMetrics().height());
     m_outerSplitter->setStretchFactor(0, 3);
     m_outerSplitter->setStretchFactor(1, 2);
     layout->addWidget(m_outerSplitter, 1);
@@ -409,8 +414,15 @@ void CMainFrame::restoreLayouts()
     if (!m_info.pso) {
         // A layout that does not load is ignored; the panes keep their first arrangement.
         const QString saved = Setting::LayoutState.get();
-        if (!saved.isEmpty())
-            restoreState(QByteArray::fromBase64(saved.toLatin1()));
+        if (!saved.isEmpty() && restoreState(QByteArray::fromBase64(saved.toLatin1())))
+            return;
+    }
+    // The first arrangement: the list is the main area at any scale, so the side panes take a
+    // fifth of the width at most.
+    const int sideWidth = std::min(250, width() / 5);
+    for (int id : {int(PaneId::LookupQueue), int(PaneId::Help)}) {
+        if (QDockWidget *dock = pane(id))
+            resizeDocks({dock}, {sideWidth}, Qt::Horizontal);
     }
 }
 
@@ -438,8 +450,9 @@ void CMainFrame::restoreSplitters()
     if (m_info.pso)
         return;
     const QString saved = Setting::LayoutSplitters.get();
-    if (!saved.isEmpty())
-        m_outerSplitter->restoreState(QByteArray::fromBase64(saved.toLatin1()));
+    if (!saved.isEmpty() && m_outerSplitter->restoreState(QByteArray::fromBase64(saved.toLatin1())))
+        return;
+    m_splitFirstTime = true;
 }
 
 void CMainFrame::applySplitterRule()
@@ -738,6 +751,18 @@ void CMainFrame::showEvent(QShowEvent *event)
     if (m_firstShow) {
         m_firstShow = false;
         applySplitterRule();
+        if (m_splitFirstTime) {
+            // The first time, the list is the main area: most of the height, at any scale.
+            // Sized once the window manager has given the window its size.
+            m_splitFirstTime = false;
+            QTimer::singleShot(0, this, [this] {
+                const QList<int> sizes = m_outerSplitter->sizes();
+                if (sizes.size() != 2)
+                    return;
+                const int total = sizes[0] + sizes[1];
+                m_outerSplitter->setSizes({total * 7 / 10, total - total * 7 / 10});
+            });
+        }
     }
 }
 

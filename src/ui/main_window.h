@@ -293,6 +293,7 @@ private:
     CDatePickerPane *m_datePicker = nullptr;
     QTimer *m_dateRefresh = nullptr;
     bool m_firstShow = true;
+    bool m_splitFirstTime = false; // no stored splitter position: sized at the first show
     bool m_ending = false;
     QTimer *m_autosave = nullptr;
 

@@ -13,6 +13,7 @@
 #include "ui/help_dialogs.h"
 #include "ui/pop_whois_dlg.h"
 #include "ui/project_dialogs.h"
+#include "ui/ribbon_page.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -22,12 +23,9 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -258,47 +256,19 @@ void CMainFrame::buildRibbon()
     m_ribbonPages = new QStackedWidget(host);
     for (const CommandLayout::Tab &tab : CommandLayout::ribbonLayout()) {
         m_ribbonTabs->addTab(QString::fromLatin1(tab.title));
-        auto *page = new QWidget(m_ribbonPages);
-        auto *pageLayout = new QHBoxLayout(page);
-        pageLayout->setContentsMargins(2, 2, 2, 2);
+        auto *page = new CRibbonPage(m_ribbonPages);
+        page->setObjectName(QStringLiteral("RibbonPage%1").arg(m_ribbonPages->count()));
         for (const CommandLayout::Group &group : tab.groups) {
-            auto *box = new QGroupBox(QString::fromLatin1(group.title), page);
-            auto *boxLayout = new QHBoxLayout(box);
-            boxLayout->setContentsMargins(2, 2, 2, 2);
-            if (group.asMenu) {
-                auto *button = new QToolButton(box);
-                button->setText(QString::fromLatin1(group.title));
-                button->setPopupMode(QToolButton::InstantPopup);
-                auto *menu = new QMenu(button);
-                for (int id : group.ids) {
-                    if (QAction *act = m_actions.value(id))
-                        menu->addAction(act);
-                }
-                connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-                button->setMenu(menu);
-                boxLayout->addWidget(button);
+            QList<QAction *> actions;
+            for (int id : group.ids) {
+                if (QAction *act = m_actions.value(id))
+                    actions << act;
             }
-            for (int id : group.asMenu ? std::vector<int>{} : group.ids) {
-                QAction *act = m_actions.value(id);
-                if (!act)
-                    continue;
-                auto *button = new QToolButton(box);
-                button->setDefaultAction(act);
-                button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-                boxLayout->addWidget(button);
-            }
-            pageLayout->addWidget(box);
+            page->addGroup(QString::fromLatin1(group.title), actions, group.asMenu, group.primary);
         }
-        pageLayout->addStretch(1);
-        // A narrow window scrolls the groups instead of growing to fit them all.
-        auto *scroller = new QScrollArea(m_ribbonPages);
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setWidgetResizable(true);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroller->setWidget(page);
-        scroller->setMinimumHeight(page->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
-        m_ribbonPages->addWidget(scroller);
+        page->finish();
+        connect(page, &CRibbonPage::menuAboutToShow, this, &CMainFrame::UpdateCommandStates);
+        m_ribbonPages->addWidget(page);
     }
     layout->addWidget(m_ribbonTabs);
     layout->addWidget(m_ribbonPages);

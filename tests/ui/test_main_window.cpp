@@ -9,20 +9,25 @@
 #include "lookup/lookup_queue.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
+#include "ui/command_table.h"
 #include "ui/lookup_queue_pane.h"
 #include "ui/main_window.h"
+#include "ui/ribbon_page.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -319,6 +324,82 @@ private slots:
         again.StartUp();
         QCOMPARE(again.size(), QSize(700, 500));
         again.close();
+    }
+
+    // The command row fits the window: groups that do not fit fold into one drop-down button
+    // each, and every command stays reachable; widening the window unfolds them again.
+    void commandRowFitsTheWindow()
+    {
+        CMainFrame frame(kFreshStart);
+        frame.StartUp();
+        auto pageFits = [&frame](const CRibbonPage *page) {
+            int right = 0;
+            for (const QWidget *child : page->findChildren<QWidget *>()) {
+                if (child->isVisibleTo(page) && child->parentWidget() == page)
+                    right = std::max(right, child->geometry().right());
+            }
+            return right < page->width() && page->mapTo(&frame, QPoint(page->width(), 0)).x() <= frame.width();
+        };
+        QList<int> foldedAtFullWidth;
+        for (const QSize size : {QSize(1400, 900), QSize(900, 700), QSize(1400, 900)}) {
+            frame.resize(size);
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            QApplication::processEvents();
+            for (int mode : {CMainFrame::DomainManager, CMainFrame::DomainFinder}) {
+                frame.SwitchMode(mode);
+                QApplication::processEvents();
+                QCOMPARE(frame.findChildren<CRibbonPage *>().size(), int(CommandLayout::ribbonLayout().size()));
+                const auto *page = frame.findChild<CRibbonPage *>(QStringLiteral("RibbonPage%1").arg(mode));
+                QVERIFY(page && page->isVisible());
+                QVERIFY2(pageFits(page), qPrintable(QStringLiteral("%1 wide").arg(size.width())));
+                // Each command: a button of its own, or an entry of its folded group's menu.
+                const CommandLayout::Tab &tab = CommandLayout::ribbonLayout().at(size_t(mode));
+                for (int g = 0; g < page->groupCount(); ++g) {
+                    for (int id : tab.groups.at(size_t(g)).ids) {
+                        QAction *act = frame.action(id);
+                        QVERIFY(act);
+                        const bool inMenu = page->foldedButton(g)->menu()->actions().contains(act);
+                        bool onButton = false;
+                        for (const QToolButton *button : page->findChildren<QToolButton *>())
+                            onButton = onButton || (button->defaultAction() == act && button->isVisibleTo(page));
+                        QVERIFY2(page->isGroupFolded(g) ? inMenu : onButton, tab.groups.at(size_t(g)).title);
+                    }
+                }
+            }
+            frame.SwitchMode(CMainFrame::DomainManager);
+            QList<int> folded;
+            const auto *page = frame.findChild<CRibbonPage *>(QStringLiteral("RibbonPage0"));
+            for (int g = 0; g < page->groupCount(); ++g) {
+                if (page->isGroupFolded(g))
+                    folded << g;
+            }
+            if (size.width() == 1400 && foldedAtFullWidth.isEmpty())
+                foldedAtFullWidth = folded;
+            else if (size.width() == 1400)
+                QCOMPARE(folded, foldedAtFullWidth);
+            else
+                QVERIFY(folded.size() > foldedAtFullWidth.size());
+            // The mode's primary groups (adding names, lookups) keep their buttons at 1400.
+            if (size.width() == 1400) {
+                for (int g = 0; g < page->groupCount(); ++g) {
+                    const CommandLayout::Group &group = CommandLayout::ribbonLayout().at(0).groups.at(size_t(g));
+                    QVERIFY2(!group.primary || !page->isGroupFolded(g), group.title);
+                }
+            }
+        }
+    }
+
+    // The first arrangement leaves the list the main area: the side pane takes a fifth of the
+    // width at most and the list most of the height.
+    void listIsTheMainAreaTheFirstTime()
+    {
+        CMainFrame frame(MainFrameOptions{.cbso = true, .dlo = true});
+        frame.StartUp();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_VERIFY(frame.domainListView()->height() >
+                    frame.findChild<QWidget *>(QStringLiteral("DetailView"))->height());
+        QVERIFY(frame.pane(PaneId::LookupQueue)->width() <= frame.width() / 5 + 10);
+        QVERIFY(frame.domainListView()->width() > frame.width() / 2);
     }
 
     void queuePaneTellsItsItemsInWords()
