@@ -101,9 +101,22 @@ bool CVelmarDoc::Undo()
     return true;
 }
 
+void CVelmarDoc::setLookupFailure(const QString &domain, const QString &reason)
+{
+    const QString key = domain.toLower();
+    if (reason.isEmpty() ? m_lookupFailures.remove(key) == 0 : m_lookupFailures.value(key) == reason)
+        return;
+    if (!reason.isEmpty())
+        m_lookupFailures.insert(key, reason);
+    const int row = m_domains.FindDomainRow(domain);
+    if (row >= 0)
+        emit domainRowUpdated(row);
+}
+
 void CVelmarDoc::ResetData()
 {
     m_undo.clear();
+    m_lookupFailures.clear();
     m_domains.ResetTable(true);
     m_domains.nextSid = 1;
     m_domains.currentFilter.clear();

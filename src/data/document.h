@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -37,6 +38,12 @@ public:
     const CDomainFinderData &finder() const { return m_finder; }
     const QStringList &domainPad() const { return m_domainPad; }
     const QStringList &taggedEmails() const { return m_taggedEmails; }
+
+    // Why the last whois lookup of a Domain Manager row failed, for as long as the program runs
+    // (not saved: the next lookup may well succeed); empty when it did not fail. Setting it
+    // redraws the row.
+    QString lookupFailure(const QString &domain) const { return m_lookupFailures.value(domain.toLower()); }
+    void setLookupFailure(const QString &domain, const QString &reason);
     // The invalid site IP list is the process-wide one (SiteIps); it is loaded and saved here.
 
     // A change to the document's lists. While an Edit lives, the lists can be changed through
@@ -210,6 +217,7 @@ private:
     CKeywordLists m_keywords;
     QStringList m_domainPad;
     QStringList m_taggedEmails;
+    QHash<QString, QString> m_lookupFailures; // lower-case domain -> reason
     int m_workingMode = 0;
     // Edits in progress and what the ones that ended inside them changed.
     int m_editDepth = 0;

@@ -262,8 +262,9 @@ int CLookupEngine::QueueFinderLookups(const QStringList &names, const FinderChec
     });
 }
 
-void CLookupEngine::QueueDomainLookups(const QString &domain, quint32 mask)
+int CLookupEngine::QueueDomainLookups(const QString &domain, quint32 mask)
 {
+    const int before = m_queue.size();
     // A kind without a starter would be dropped at dispatch: it is not queued at all.
     mask &= SupportedLookupMask();
     if (mask & LOOKUP_WHOIS)
@@ -280,25 +281,41 @@ void CLookupEngine::QueueDomainLookups(const QString &domain, quint32 mask)
     if (mask & LOOKUP_MX)
         QueueMxCheck(domain, false);
     queueHttpLookups(domain, mask, false);
+    return m_queue.size() - before;
 }
 
-void CLookupEngine::AddDomainsToLookupQueue(const QStringList &domains, quint32 mask)
+LookupRequestReport CLookupEngine::AddDomainsToLookupQueue(const QStringList &domains, quint32 mask)
 {
     if (!m_doc || mask == 0 || m_doc->domains().FindHeading(Col::Domain) < 0)
-        return;
+        return {};
     std::unique_ptr<Progress> progress;
     if (domains.size() > 100) {
         progress = beginProgress(QStringLiteral("Adding Domains To Lookup Queue"));
         progress->setRange(0, static_cast<int>(domains.size()));
     }
+    LookupRequestReport report;
+    report.intervalMinutes = (mask & LOOKUP_WHOIS) ? WhoisDueMinutes(m_automatic, false) : LookupIntervalMinutes();
+    const CDomainManagerData &table = m_doc->domains();
     for (qsizetype i = 0; i < domains.size(); ++i) {
-        QueueDomainLookups(domains.at(i), mask);
+        const QString &domain = domains.at(i);
+        if (QueueDomainLookups(domain, mask) > 0) {
+            ++report.queued;
+        } else if (const int row = table.FindDomainRow(domain); row >= 0 && IsWriteProtected(table, row)) {
+            ++report.writeProtected;
+        } else if (row >= 0) {
+            bool queued = false;
+            for (const QString &kind :
+                 {LookupKind::Whois, LookupKind::Dns, LookupKind::Ping, LookupKind::Mx, LookupKind::HomePage})
+                queued = queued || m_queue.IsQueued(kind + QStringLiteral("::") + domain + QStringLiteral("::"));
+            ++(queued ? report.alreadyQueued : report.notDue);
+        }
         if (progress) {
             progress->setPosition(static_cast<int>(i + 1));
             if (progress->cancelled())
                 break;
         }
     }
+    return report;
 }
 
 bool CLookupEngine::startWhois(const QString &domain, const QString &param, bool availability)
@@ -448,12 +465,13 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
     const QString server = m_whoisLookups.serverOf(lookup);
     // The worker read the answer (or the failure text) before it reported.
     WhoisRecord record = std::move(lookup->record);
+    bool retrying = false;
     if (status == WhoisAnswerReady && !isDns(server)) {
         const bool refused = record.isRetryableFailure();
         m_whoisLookups.RecordServerAnswer(server, refused);
         if (!refused)
             m_whoisRetries.remove(retryKey(server, domain));
-        else if (retryLater(lookup, server))
+        else if ((retrying = retryLater(lookup, server)))
             qCDebug(lcWhois).noquote() << "whois" << domain << "at" << server << ":" << record.availability
                                        << "- backing off" << m_whoisLookups.BackOffSecs(server)
                                        << "s, to be tried again";
@@ -464,6 +482,15 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
         if (lookup->isAvailabilityCheck)
             secondary = false;
         StoreWhoisResult(domain, record, server);
+        // A failure is told once the retries are spent; the next answer clears it.
+        if (!isDns(server) && !retrying) {
+            const bool failed = record.outcome != WhoisRecord::Outcome::Answered;
+            const QString reason = record.failure.isEmpty() ? record.availability : record.failure;
+            m_doc->setLookupFailure(domain,
+                                    failed ? (reason.isEmpty() ? EngineText::LookupFailed : reason) : QString());
+            if (failed)
+                emit lookupFailed(domain, reason);
+        }
     }
     m_whoisLookups.RemoveWhoisLookup(lookup); // exactly once: starts the server's interval
     // A registry that names itself as the registrar's server would be asked again and again.

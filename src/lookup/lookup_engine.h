@@ -31,6 +31,18 @@ class CDomainManagerData;
 bool FoldWhoisIntoDomainRow(CDomainManagerData &table, int row, const WhoisRecord &whois, const QString &server,
                             const OleDateTime &lookedUp);
 
+// What a lookup command did with the rows it was given: rows with lookups queued, rows left
+// out because they are write-protected, already queued, or were looked up within the interval
+// in force (minutes).
+struct LookupRequestReport
+{
+    int queued = 0;
+    int writeProtected = 0;
+    int alreadyQueued = 0;
+    int notDue = 0;
+    int intervalMinutes = 0;
+};
+
 namespace EngineText {
 inline const QString StopAndQuit = QStringLiteral("Stop lookups and quit");
 inline const QString SureToQuit = QStringLiteral("Are you sure you want to quit?\n\nSome lookups appear to be in progress!");
@@ -87,9 +99,11 @@ public:
         return m_queue.RemoveItems(drop);
     }
     bool IsQueued(const QString &prefix) const { return m_queue.IsQueued(prefix); }
-    void QueueDomainLookups(const QString &domain, quint32 mask);
-    // The Domain Manager rows named by domains (the view's rows, in its order).
-    void AddDomainsToLookupQueue(const QStringList &domains, quint32 mask);
+    // The number of items queued for the domain (none when nothing is due or all are queued).
+    int QueueDomainLookups(const QString &domain, quint32 mask);
+    // The Domain Manager rows named by domains (the view's rows, in its order), and what
+    // became of them.
+    LookupRequestReport AddDomainsToLookupQueue(const QStringList &domains, quint32 mask);
     // Starts a whois lookup now, past the queue; false when its server's limits say wait or
     // the name is being looked up already.
     bool StartWhoisLookup(const QString &domain, const QString &param, bool availability)
@@ -197,6 +211,8 @@ signals:
     // A finished lookup was stored: the finder row (or -1) of the name.
     void whoisResultStored(const QString &domain, const QString &server, const QString &status, int finderIndex);
     void statusChanged();
+    // A whois lookup failed after its retries (refused, timed out, no answer): the reason.
+    void lookupFailed(const QString &domain, const QString &reason);
     // A DNS, MX or ping check was stored: its kind ("dns", "mx", "ping"), the domain and
     // the columns written into its row (none when the domain has no row).
     void networkCheckStored(const QString &kind, const QString &domain, const QStringList &columns);

@@ -159,6 +159,11 @@ CMainFrame::CMainFrame(const MainFrameOptions &info, QWidget *parent)
     restorePaneStates(m_doc->workingMode());
 
     connect(m_engine.get(), &CLookupEngine::tickHandled, this, &CMainFrame::OnTick);
+    // The counters come back to 0 as soon as the last lookup ends, not at the next tick.
+    connect(m_engine.get(), &CLookupEngine::lookupsDone, this, &CMainFrame::OnTick);
+    connect(m_engine.get(), &CLookupEngine::lookupFailed, this, [this](const QString &domain, const QString &reason) {
+        showNotice(StatusText::LookupFailed(domain, reason));
+    });
     connect(m_doc.get(), &CVelmarDoc::contentChanged, this, &CMainFrame::OnDocumentUpdated);
     connect(m_doc.get(), &CVelmarDoc::projectChanged, this, &CMainFrame::OnDocumentUpdated);
     connect(m_doc.get(), &CVelmarDoc::domainPadChanged, this, &CMainFrame::OnDocumentUpdated);
@@ -259,12 +264,20 @@ void CMainFrame::buildStatusBar()
     m_messagePane->setObjectName(QStringLiteral("MessagePane"));
     bar->addWidget(m_messagePane, 1);
 
+    // A run of lookups: how far it is, how fast it goes and how long it has left.
+    auto *progress = new QLabel(bar);
+    progress->setObjectName(QStringLiteral("StatusPane%1").arg(PaneId::Progress));
+    progress->setToolTip(QStringLiteral("Lookups done of those queued since the queue was last empty"));
+    progress->hide();
+    bar->addPermanentWidget(progress);
+    m_statusPanes.insert(PaneId::Progress, progress);
     m_busy = new QProgressBar(bar);
     m_busy->setRange(0, 0);
     m_busy->setMaximumWidth(80);
     m_busy->setTextVisible(false);
     m_busy->hide();
     bar->addPermanentWidget(m_busy);
+    m_progressClock.start();
 
     auto *logo = new QLabel(kTitle % QLatin1Char(' ') % buildDate(), bar);
     logo->setObjectName(QStringLiteral("LogoPane"));
@@ -679,6 +692,16 @@ void CMainFrame::UpdateStatusBar()
     m_statusPanes[PaneId::Display]->setText(StatusText::Display(status));
     m_statusPanes[PaneId::Queue]->setText(StatusText::Queue(status));
     m_statusPanes[PaneId::Connections]->setText(StatusText::Connections(status));
+    m_progress.update(status.queued + status.whois + status.dns + status.ping + status.http, m_progressClock.elapsed());
+    QLabel *progress = m_statusPanes[PaneId::Progress];
+    progress->setText(m_progress.text());
+    progress->setVisible(m_progress.active());
+    // Paused work is not running: the bar shows only while lookups are.
+    m_busy->setVisible(AreLookupsRunning() || (m_progress.active() && !status.paused));
+    if (m_progress.active()) {
+        m_busy->setRange(0, m_progress.total());
+        m_busy->setValue(m_progress.done());
+    }
 }
 
 QString CMainFrame::statusPaneText(int paneId) const
@@ -708,7 +731,6 @@ void CMainFrame::OnTick()
         m_notice.clear();
     m_messagePane->setText(m_notice.isEmpty() ? m_engine->statusMessage() : m_notice);
     m_queueList->refresh();
-    m_busy->setVisible(AreLookupsRunning());
     UpdateStatusBar();
     UpdateCommandStates();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include "data/document.h"
 #include "lookup/domain_export.h"
+#include "lookup/lookup_status.h"
 #include "names/domain_input.h"
 #include "ui/command_table.h"
 #include "ui/main_frame_options.h"
@@ -72,6 +74,7 @@ inline constexpr int Total = 32864;
 inline constexpr int Display = 32865;
 inline constexpr int Queue = 32866;
 inline constexpr int Connections = 32867;
+inline constexpr int Progress = 32868; // done/total, rate and time left of a run of lookups
 } // namespace PaneId
 
 // The main window: shows the document and the lookup engine it owns. The domain list and
@@ -302,6 +305,8 @@ private:
     ExportPathChooser m_exportPathChooser;
     QDeadlineTimer m_noticeDeadline;
     QProgressBar *m_busy = nullptr;
+    LookupProgress m_progress;
+    QElapsedTimer m_progressClock;
     QHash<int, QLabel *> m_statusPanes;
 
     QHash<int, QDockWidget *> m_panes;

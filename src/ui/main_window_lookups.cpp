@@ -4,9 +4,11 @@
 #include "ui/main_window.h"
 
 #include "data/document.h"
+#include "data/project_store.h"
 #include "data/record_edits.h"
 #include "lookup/lookup_engine.h"
 #include "lookup/lookup_queue.h"
+#include "lookup/lookup_status.h"
 #include "platform/prompt.h"
 #include "ui/list_models.h"
 #include "ui/lookup_dlgs.h"
@@ -88,8 +90,16 @@ void CMainFrame::OnLookupRows(bool selectedOnly, quint32 mask)
     const QStringList names = selectedOnly ? selectedDomainNames() : allDomainNames();
     if (names.isEmpty())
         return;
-    m_engine->AddDomainsToLookupQueue(names, mask);
+    const LookupRequestReport report = m_engine->AddDomainsToLookupQueue(names, mask);
     OnTick();
+    // Rows left out are said: a command that seems to do nothing leaves the user guessing.
+    const QString leftOut = StatusText::LookupRequest(report);
+    if (leftOut.isEmpty())
+        return;
+    if (report.queued == 0)
+        showMessage(leftOut + QLatin1Char('.'));
+    else
+        showNotice(leftOut);
 }
 
 void CMainFrame::OnLookupSome()
@@ -143,7 +153,7 @@ void CMainFrame::OnEditToken()
 
 void CMainFrame::OnImportColumnData()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kCsvFilter);
+    const QString path = QFileDialog::getOpenFileName(this, QString(), GetDataDirectory(), kCsvFilter);
     if (!path.isEmpty())
         ImportColumnData(m_doc.get(), path);
 }

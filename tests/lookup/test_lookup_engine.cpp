@@ -811,12 +811,18 @@ private slots:
         w.alpha.setAnswerFor("stuck.alpha", "440 Request Denied\r\n");
         w.doc->edit().domains().AddDomain(QStringLiteral("stuck.alpha"));
         w.addFinderNames({QStringLiteral("stuck.alpha")});
+        QSignalSpy failed(w.engine.get(), &CLookupEngine::lookupFailed);
         QVERIFY(w.engine->QueueFinderLookup(QStringLiteral("stuck.alpha"), false));
         w.engine->startTimer();
         const int tries = 1 + CLookupEngine::kMaxWhoisRetries;
         QTRY_VERIFY_WITH_TIMEOUT(w.idle() && w.alpha.connectionCount() == tries, 60000);
         QTest::qWait(1200); // a tick or two more: nothing else is asked
         QCOMPARE(w.alpha.connectionCount(), tries);
+        // The failure is told once, when the retries are spent, and the row keeps its reason.
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("stuck.alpha"));
+        QVERIFY(!failed.at(0).at(1).toString().isEmpty());
+        QCOMPARE(w.doc->lookupFailure(QStringLiteral("STUCK.alpha")), failed.at(0).at(1).toString());
 
         QCOMPARE(w.field(QStringLiteral("stuck.alpha"), QStringLiteral("Status")),
                  QStringLiteral("Lookup Failed [Throttled]"));
@@ -832,6 +838,12 @@ private slots:
                      qPrintable(QStringLiteral("gap %1 ms").arg(log[i].acceptedMs - log[i - 1].closedMs)));
         }
         QCOMPARE(w.engine->whoisLookups().BackOffSecs(kAlpha), 8);
+
+        // The next real answer clears the reason.
+        w.alpha.setAnswerFor("stuck.alpha", "No match for \"STUCK.ALPHA\".\r\n");
+        QVERIFY(w.engine->QueueWhoisLookup(QStringLiteral("stuck.alpha"), QStringLiteral("auto"), false, true));
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle() && w.doc->lookupFailure(QStringLiteral("stuck.alpha")).isEmpty(), 30000);
+        QCOMPARE(failed.size(), 1);
     }
 
     // The back-off by the program's clock: doubling from the server's own interval (or the

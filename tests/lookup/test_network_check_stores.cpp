@@ -125,24 +125,70 @@ private slots:
         w.setText(QStringLiteral("locked.test"), Col::WriteProtect, QStringLiteral("yes"));
         const quint32 kinds = LOOKUP_DNS | LOOKUP_PING | LOOKUP_MX;
         QCOMPARE(w.engine->SupportedLookupMask() & kinds, kinds);
-        w.engine->AddDomainsToLookupQueue({QStringLiteral("site.test"), QStringLiteral("locked.test")}, kinds);
+        LookupRequestReport report =
+            w.engine->AddDomainsToLookupQueue({QStringLiteral("site.test"), QStringLiteral("locked.test")}, kinds);
         QCOMPARE(w.engine->queue().size(), 3);
         QCOMPARE(w.engine->queue().at(0), QStringLiteral("dns::site.test::-"));
         QCOMPARE(w.engine->queue().at(1), QStringLiteral("ping::site.test::-"));
         QCOMPARE(w.engine->queue().at(2), QStringLiteral("mx::site.test::-"));
+        QCOMPARE(report.queued, 1);
+        QCOMPARE(report.writeProtected, 1);
+        QCOMPARE(StatusText::LookupRequest(report), QStringLiteral("1 row is write-protected and was not looked up"));
         DRAIN(w);
 
-        // Fresh results are not asked again, unless the command forces it.
-        w.engine->AddDomainsToLookupQueue({QStringLiteral("site.test")}, kinds);
+        // Fresh results are not asked again, unless the command forces it; the command says
+        // why nothing happened.
+        report = w.engine->AddDomainsToLookupQueue({QStringLiteral("site.test")}, kinds);
         QVERIFY(w.engine->queue().isEmpty());
+        QCOMPARE(report.queued, 0);
+        QCOMPARE(report.notDue, 1);
+        QCOMPARE(StatusText::LookupRequest(report),
+                 QStringLiteral("1 row was checked within the last %1 minutes; use Whois Check Selected to check again")
+                     .arg(Setting::LookupInterval.def));
         Clock::advance(qint64(Setting::LookupInterval.def) * 60 * 1000);
         w.engine->AddDomainsToLookupQueue({QStringLiteral("site.test")}, kinds);
         QCOMPARE(w.engine->queue().size(), 3);
+        // Asked twice before the first run: queued already, not "checked".
+        report = w.engine->AddDomainsToLookupQueue({QStringLiteral("site.test")}, kinds);
+        QCOMPARE(report.alreadyQueued, 1);
+        QCOMPARE(report.notDue, 0);
+        QCOMPARE(StatusText::LookupRequest(report), QStringLiteral("1 row is queued already"));
         w.engine->RemoveFromLookupQueue(QStringLiteral("all"));
         Clock::setFixed(kStart);
         w.engine->setForceNetworkChecks(true);
         w.engine->AddDomainsToLookupQueue({QStringLiteral("site.test"), QStringLiteral("locked.test")}, kinds);
         QCOMPARE(w.engine->queue().size(), 3);
+    }
+
+    // A run of lookups in the status bar: work added during the run adds to its total, the
+    // rate and time left appear once two seconds have passed, and the run ends when nothing
+    // is outstanding; the next work starts a new run.
+    void lookupProgressFollowsARun()
+    {
+        LookupProgress p;
+        p.update(0, 0);
+        QVERIFY(!p.active());
+        QVERIFY(p.text().isEmpty());
+        p.update(100, 1000);
+        QVERIFY(p.active());
+        QCOMPARE(p.text(), QStringLiteral("0 of 100 done"));
+        p.update(80, 2000); // too early for a rate
+        QCOMPARE(p.secondsLeft(), -1);
+        QCOMPARE(p.text(), QStringLiteral("20 of 100 done"));
+        p.update(130, 3000); // 50 more queued while 0 finished
+        QCOMPARE(p.total(), 150);
+        QCOMPARE(p.done(), 20);
+        p.update(110, 5000); // 40 in 4 s
+        QCOMPARE(p.rate(), 10.0);
+        QCOMPARE(p.secondsLeft(), 11);
+        QCOMPARE(p.text(), QStringLiteral("40 of 150 done, 10/s, about 11 s left"));
+        p.update(110 - 5, 65000); // slow now: 45 in 64 s, 105 to go
+        QCOMPARE(p.text(), QStringLiteral("45 of 150 done, 0.7/s, about 2 min left"));
+        p.update(0, 70000);
+        QVERIFY(!p.active());
+        QVERIFY(p.text().isEmpty());
+        p.update(3, 71000);
+        QCOMPARE(p.text(), QStringLiteral("0 of 3 done"));
     }
 
     // The first check of a domain has nothing to compare with; a later one that finds

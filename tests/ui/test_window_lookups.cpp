@@ -337,6 +337,7 @@ private slots:
         QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 2"));
         QCOMPARE(frame.queueList()->model()->rowCount(), 2);
         QVERIFY(frame.isBusyShown());
+        QCOMPARE(frame.statusPaneText(PaneId::Progress), QStringLiteral("0 of 3 done"));
 
         frame.engine()->setPaused(true);
         QTRY_COMPARE(frame.statusPaneText(PaneId::Connections), QStringLiteral("Lookups Paused"));
@@ -362,9 +363,49 @@ private slots:
         QCOMPARE(frame.messageText(), QStringLiteral("Ready"));
         QCOMPARE(frame.statusPaneText(PaneId::Queue), QStringLiteral("Queue: 0"));
         QVERIFY(!frame.isBusyShown());
+        QVERIFY(frame.statusPaneText(PaneId::Progress).isEmpty());
         for (const QString &n : names)
             QCOMPARE(finderStatus(frame, n), QStringLiteral("Available"));
         QCOMPARE(queriesOf(slow), names);
+    }
+
+    // Lookup Selected on a row looked up a moment ago says why nothing happens; a lookup that
+    // fails says so in the message pane, and the row keeps the reason.
+    void lookupCommandsSayWhatTheyDid()
+    {
+        WhoisTestServer alpha;
+        QVERIFY(alpha.start());
+        alpha.setAnswer(kNoMatch);
+        pointTldAt(QStringLiteral("alpha"), kNumericHost, alpha.port(), QStringLiteral("No match for"), 2);
+        Setting::MinimizeWhoisLookups.set(0);
+        CMainFrame frame(withoutLastProject());
+        frame.StartUp();
+        QCOMPARE(frame.AddNamesToManager(QStringLiteral("fresh.alpha\ngone.alpha"), {}), 2);
+        m_prompt->messages.clear(); // the add report
+        QTableView *list = frame.domainListView();
+        list->selectAll();
+        QVERIFY(frame.RunCommand(Cmd::LookupSelected));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(frame), 30000);
+        QVERIFY2(m_prompt->messages.isEmpty(), qPrintable(m_prompt->messages.join(QLatin1Char('|'))));
+
+        list->selectAll();
+        QVERIFY(frame.RunCommand(Cmd::LookupSelected));
+        QCOMPARE(m_prompt->messages,
+                 QStringList{QStringLiteral("2 rows were checked within the last 1440 minutes; use Whois Check "
+                                            "Selected to check again.")});
+        QVERIFY(frame.engine()->queue().isEmpty());
+
+        // The server goes away: the forced lookup fails, and says so.
+        alpha.stop();
+        list->selectionModel()->select(list->model()->index(1, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QString domain = list->model()->index(1, 1).data().toString();
+        QVERIFY(frame.RunCommand(Cmd::WhoisCheckSelected));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            frame.messageText().startsWith(QStringLiteral("The whois lookup of %1 failed").arg(domain)), 60000);
+        QVERIFY(!frame.document()->lookupFailure(domain).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(idle(frame), 30000);
+        frame.document()->setModified(false);
     }
 
     void openedProjectShowsItsRowsInEachMode()
