@@ -18,36 +18,7 @@ mkdir -p "$QUINTOR_CONFIG_HOME" "$QUINTOR_DATA_HOME"
 
 # A whois server that knows a handful of registered names; every other name is free.
 port_file=$work/port
-python3 - "$port_file" <<'PY' &
-import socketserver, sys, datetime
-registered = {
-    "harborlight.com": ("Example Registrar, LLC", "2011-03-14", "2027-03-14", "2026-02-01"),
-    "harborlight.net": ("Sample Names Inc.", "2015-07-02", "2027-01-09", "2025-12-20"),
-    "tidewater-shop.com": ("Example Registrar, LLC", "2019-11-30", "2026-12-28", "2025-11-30"),
-    "saltmarsh.com": ("Demo Domains Ltd", "2004-05-21", "2031-05-21", "2024-05-22"),
-    "saltmarsh-tours.com": ("Demo Domains Ltd", "2022-06-01", "2027-06-01", "2026-06-02"),
-    "bluekeel.com": ("Sample Names Inc.", "2009-09-09", "2027-09-09", "2025-09-10"),
-}
-class Handler(socketserver.StreamRequestHandler):
-    def handle(self):
-        name = self.rfile.readline().decode("utf-8", "replace").strip().lower()
-        if name in registered:
-            reg, created, expires, updated = registered[name]
-            text = (f"   Domain Name: {name.upper()}\r\n   Registrar: {reg}\r\n"
-                    f"   Updated Date: {updated}T00:00:00Z\r\n   Creation Date: {created}T00:00:00Z\r\n"
-                    f"   Registry Expiry Date: {expires}T00:00:00Z\r\n"
-                    f"   Name Server: NS1.{name.split('.')[0].upper()}-DNS.NET\r\n"
-                    f"   Name Server: NS2.{name.split('.')[0].upper()}-DNS.NET\r\n"
-                    "   Domain Status: clientTransferProhibited\r\n")
-        else:
-            text = f'No match for "{name.upper()}".\r\n'
-        self.wfile.write(text.encode())
-class Server(socketserver.ThreadingTCPServer):
-    allow_reuse_address = True
-with Server(("127.0.0.1", 0), Handler) as server:
-    open(sys.argv[1], "w").write(str(server.server_address[1]))
-    server.serve_forever()
-PY
+python3 "$root/scripts/sample-whois-server.py" "$port_file" &
 server_pid=$!
 for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
 port=$(cat "$port_file")

@@ -248,6 +248,9 @@ const std::vector<KeyBinding> &CommandLayout::keyBindings()
         {QKeySequence(Qt::CTRL | Qt::Key_D), Cmd::AddDomainsManager, Cmd::AddDomainsFinder, 0},
         {QKeySequence(Qt::CTRL | Qt::Key_I), Cmd::ImportDomainsManager, Cmd::ImportDomainsFinder, 0},
         {QKeySequence(Qt::CTRL | Qt::Key_W), Cmd::PopWhois, Cmd::PopWhois, Cmd::PopWhois},
+        // The finder's names to the portfolio: the selected ones, or every one found available.
+        {QKeySequence(Qt::CTRL | Qt::Key_M), 0, Cmd::AddSelectedToManager, 0},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), 0, Cmd::AddAvailableToManager, 0},
     };
     return bindings;
 }

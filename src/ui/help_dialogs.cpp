@@ -79,7 +79,18 @@ void ShowKeyboardShortcuts(QWidget *parent, const CommandTable &commands)
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The mode keys work in every mode.
+    const std::pair<QKeySequence, QString> modeKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), QStringLiteral("Next working mode")},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), QStringLiteral("Previous working mode")}};
+    table->setRowCount(table->rowCount() + 2);
     int row = 0;
+    for (const auto &[keys, text] : modeKeys) {
+        table->setItem(row, 0, new QTableWidgetItem(keys.toString(QKeySequence::NativeText)));
+        for (int mode = 0; mode < 3; ++mode)
+            table->setItem(row, mode + 1, new QTableWidgetItem(text));
+        ++row;
+    }
     for (const KeyBinding &b : bindings) {
         table->setItem(row, 0, new QTableWidgetItem(b.keys.toString(QKeySequence::NativeText)));
         for (int mode = 0; mode < 3; ++mode) {

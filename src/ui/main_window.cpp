@@ -564,6 +564,9 @@ void CMainFrame::SwitchMode(int mode)
         if (m_ribbonPages)
             m_ribbonPages->setCurrentIndex(mode);
         m_listStack->setCurrentIndex(mode);
+        // The keys act on the list in front at once (arrows, Ctrl+A, F5).
+        if (isVisible())
+            m_listStack->currentWidget()->setFocus(Qt::OtherFocusReason);
         applyKeyBindings(mode);
         OnDocumentUpdated();
     }

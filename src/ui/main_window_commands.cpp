@@ -275,6 +275,14 @@ void CMainFrame::buildRibbon()
     m_ribbon->addWidget(host);
     addToolBar(Qt::TopToolBarArea, m_ribbon);
     connect(m_ribbonTabs, &QTabBar::currentChanged, this, [this](int index) { SwitchMode(index); });
+    // Ctrl+PgDown / Ctrl+PgUp go through the working modes as they go through tabs elsewhere.
+    for (const auto &[key, step] : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, 2}}) {
+        auto *act = new QAction(this);
+        act->setObjectName(step == 1 ? QStringLiteral("NextMode") : QStringLiteral("PreviousMode"));
+        act->setShortcut(QKeySequence(Qt::CTRL | key));
+        connect(act, &QAction::triggered, this, [this, step] { SwitchMode((m_doc->workingMode() + step) % 3); });
+        addAction(act);
+    }
 }
 
 QString CMainFrame::AskNewProjectName(const QString &caption)

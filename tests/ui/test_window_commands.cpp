@@ -201,6 +201,21 @@ private slots:
         QTest::keyClick(finder, Qt::Key_Delete);
         QCOMPARE(w.doc().finder().size(), 1);
         QCOMPARE(w.doc().domains().GetSize(), 3); // the portfolio's rows are not the finder's
+
+        // The finder's selected names go to the portfolio with Ctrl+M; Ctrl+PgDown / PgUp go
+        // through the modes, and the list of the new mode takes the keys at once.
+        selectRows(finder, {0});
+        w.frame->UpdateCommandStates();
+        QTest::keyClick(finder, Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(w.doc().domains().GetSize(), 4);
+        QTest::keyClick(finder, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(w.doc().workingMode(), int(CMainFrame::DomainManager));
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(finder, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(w.doc().workingMode(), int(CMainFrame::Keywords));
+        QTest::keyClick(w.frame.get(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(w.doc().workingMode(), int(CMainFrame::DomainManager));
     }
 
     // Deletes in either list can be undone, one step after another, until the project is
@@ -523,8 +538,8 @@ private slots:
         auto *keys = w.frame->findChild<QDialog *>(QStringLiteral("ShortcutsDlg"));
         QVERIFY(keys);
         auto *table = keys->findChild<QTableWidget *>(QStringLiteral("ShortcutTable"));
-        // Every key of the table, and Redo, which only the keyword lists have.
-        QCOMPARE(table->rowCount(), int(CommandLayout::keyBindings().size()) + 1);
+        // Every key of the table, Redo, which only the keyword lists have, and the two mode keys.
+        QCOMPARE(table->rowCount(), int(CommandLayout::keyBindings().size()) + 3);
         QStringList undoRow;
         for (int r = 0; r < table->rowCount(); ++r) {
             if (table->item(r, 0)->text() == QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)) {
