@@ -26,7 +26,7 @@ PACKAGES=(
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # A desktop session to try the window in (scripts/window-session.sh).
-WINDOW_PACKAGES=(openbox xdotool)
+WINDOW_PACKAGES=(openbox xdotool x11-utils imagemagick)
 
 for group in "$@"; do
     case "$group" in

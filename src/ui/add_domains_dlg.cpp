@@ -4,6 +4,7 @@
 #include "platform/prompt.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
+#include "ui/dialog_placement.h"
 #include "ui/tld_list_dlg.h"
 
 #include <QCheckBox>
@@ -57,6 +58,7 @@ CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
     connect(m_editTlds, &QPushButton::clicked, this, &CAddDomainsDlg::OnEditTldList);
     connect(buttons, &QDialogButtonBox::accepted, this, &CAddDomainsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAddDomainsDlg::reject);
+    AcceptOnCtrlReturn(this, buttons);
 }
 
 void CAddDomainsDlg::fillTlds()

@@ -2,8 +2,11 @@
 
 #include "platform/settings_tree.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace quintor {
@@ -31,6 +34,20 @@ void SaveDialogPlacement(const QWidget *dialog, const QString &name)
     tree.writeNumber(name, PlacementKey::Top, dialog->pos().y());
     tree.writeNumber(name, PlacementKey::Width, dialog->width());
     tree.writeNumber(name, PlacementKey::Height, dialog->height());
+}
+
+void AcceptOnCtrlReturn(QWidget *dialog, QDialogButtonBox *buttons)
+{
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, dialog);
+        QObject::connect(shortcut, &QShortcut::activated, buttons, [buttons] {
+            QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+            if (ok && ok->isEnabled())
+                ok->click();
+        });
+    }
+    if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+        ok->setToolTip(QStringLiteral("Ctrl+Return"));
 }
 
 } // namespace quintor

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDialogButtonBox;
 class QWidget;
 
 namespace quintor {
@@ -19,5 +20,9 @@ inline const QString Height = QStringLiteral("Height");
 // still on an attached screen, its stored position. Nothing stored leaves it as it is.
 void RestoreDialogPlacement(QWidget *dialog, const QString &name);
 void SaveDialogPlacement(const QWidget *dialog, const QString &name);
+
+// In a dialog whose main field takes several lines, Return starts a new line; Ctrl+Return
+// presses the dialog's OK button instead (while it is enabled), so the keyboard can finish it.
+void AcceptOnCtrlReturn(QWidget *dialog, QDialogButtonBox *buttons);
 
 } // namespace quintor

@@ -373,6 +373,24 @@ private slots:
         QCOMPARE(TldCheckListText(), textAfter);
     }
 
+    // The names box takes Return as a new line; Ctrl+Return finishes the dialog from the keyboard.
+    void addDomainsAcceptsCtrlReturn()
+    {
+        CAddDomainsDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *names = dlg.findChild<QPlainTextEdit *>(QStringLiteral("Names"));
+        QVERIFY(names);
+        names->setFocus();
+        QTest::keyClicks(names, QStringLiteral("one.com"));
+        QTest::keyClick(names, Qt::Key_Return);
+        QTest::keyClicks(names, QStringLiteral("two.com"));
+        QVERIFY(dlg.isVisible());
+        QTest::keyClick(names, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(names->toPlainText(), QStringLiteral("one.com\ntwo.com"));
+    }
+
     void addDomainsRebuildsItsTldListAfterAnEdit()
     {
         SaveTldCheckList(QStringLiteral("org net com"));
