@@ -20,7 +20,6 @@ namespace {
 const QString kWidthMark = QStringLiteral(":w");
 constexpr int kMaxFaceNameLength = 31;
 
-
 struct FontField
 {
     const char16_t *key;
@@ -92,9 +91,10 @@ QString FormatColumnSpec(const QList<ColumnSpecItem> &columns, bool withWidths)
 const QList<DomainViewDef> &DomainViews()
 {
     static const QList<DomainViewDef> views = {
+        // The first view a new user sees tells whether each name is free and when it runs out.
         {32800, QStringLiteral("Important Dates"),
-         QStringLiteral("#:w50f,Domain:w130,Registry Expiry:w110,Registrar Expiry:w110,Created On:w90,"
-                        "Last Update:w90,LookedUp:w150")},
+         QStringLiteral("#:w50f,Domain:w130,Availability:w90,Registry Expiry:w110,Registrar Expiry:w110,"
+                        "Created On:w90,Last Update:w90,LookedUp:w150")},
         {32802, QStringLiteral("Domain Registrar & Status"),
          QStringLiteral("#:w50f,Domain:w110,Registrar:w110,Status:w90,ID:w90,LookedUp:w130")},
         {32803, QStringLiteral("Network Related Data"),
@@ -267,6 +267,13 @@ RowColours ListViewStyle::rowColours(int position, bool special) const
     return {ColorFromRef(textEven), ColorFromRef(backEven)};
 }
 
+RowColours ListViewStyle::rowColours(int position, RowHighlight highlight) const
+{
+    if (highlight == RowHighlight::Available)
+        return {ColorFromRef(textAvailable), ColorFromRef(backAvailable)};
+    return rowColours(position, highlight == RowHighlight::Expiring);
+}
+
 ListViewStyle ListViewStyle::Load(const QString &section)
 {
     ListViewStyle s;
@@ -276,6 +283,8 @@ ListViewStyle ListViewStyle::Load(const QString &section)
     s.backEven = profileInt(section, ListKey::RowBackEven, s.backEven);
     s.textSpecial = profileInt(section, ListKey::RowTextSpecial, s.textSpecial);
     s.backSpecial = profileInt(section, ListKey::RowBackSpecial, s.backSpecial);
+    s.textAvailable = profileInt(section, ListKey::RowTextAvailable, s.textAvailable);
+    s.backAvailable = profileInt(section, ListKey::RowBackAvailable, s.backAvailable);
     s.font.faceName = profileString(section, kFontFaceKey, s.font.faceName).left(kMaxFaceNameLength);
     for (const FontField &ff : kFontFields)
         s.font.*ff.field = profileInt(section, QString::fromUtf16(ff.key), s.font.*ff.field);
@@ -292,6 +301,8 @@ void ListViewStyle::SaveColours(const QString &section) const
     writeProfileInt(section, ListKey::RowBackEven, backEven);
     writeProfileInt(section, ListKey::RowTextSpecial, textSpecial);
     writeProfileInt(section, ListKey::RowBackSpecial, backSpecial);
+    writeProfileInt(section, ListKey::RowTextAvailable, textAvailable);
+    writeProfileInt(section, ListKey::RowBackAvailable, backAvailable);
 }
 
 void ListViewStyle::SaveFont(const QString &section) const

@@ -68,6 +68,8 @@ inline const QString RowTextEven = QStringLiteral("Row Text Even");
 inline const QString RowBackEven = QStringLiteral("Row Back Even");
 inline const QString RowTextSpecial = QStringLiteral("Row Text Special");
 inline const QString RowBackSpecial = QStringLiteral("Row Back Special");
+inline const QString RowTextAvailable = QStringLiteral("Row Text Available");
+inline const QString RowBackAvailable = QStringLiteral("Row Back Available");
 inline const QString FontColor = QStringLiteral("Font Color");
 } // namespace ListKey
 
@@ -108,6 +110,9 @@ struct RowColours
     QColor back;
 };
 
+// Why a row stands out: its registration runs out soon (or has run out), or the name is free.
+enum class RowHighlight { None, Expiring, Available };
+
 // The colours and font of one list.
 struct ListViewStyle
 {
@@ -117,6 +122,9 @@ struct ListViewStyle
     int backEven = 16777215;
     int textSpecial = 0;
     int backSpecial = 15461375;
+    // Free names get a pair of their own, so that they never look like names about to expire.
+    int textAvailable = 0;
+    int backAvailable = 14153175; // red 215, green 245, blue 215
     ListFont font;
 
     static ListViewStyle Load(const QString &section);
@@ -126,6 +134,8 @@ struct ListViewStyle
     // Special rows use the special pair; otherwise display position 0, 2, ... (rows 1, 3, ...
     // as the user counts them) the odd pair and the others the even pair.
     RowColours rowColours(int position, bool special) const;
+    // Expiring rows use the special pair, available ones the available pair, others alternate.
+    RowColours rowColours(int position, RowHighlight highlight) const;
     bool operator==(const ListViewStyle &o) const = default;
 };
 

@@ -8,7 +8,12 @@
 #include "whois/whois_date.h"
 #include "whois/whois_settings.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +24,71 @@ namespace quintor {
 namespace {
 
 const QString kAvailable = QStringLiteral("Available");
+
+QString expiryReason(double daysAhead)
+{
+    if (daysAhead <= 0) {
+        const auto ago = static_cast<qint64>(std::floor(-daysAhead));
+        if (ago == 0)
+            return QStringLiteral("Expired today");
+        return ago == 1 ? QStringLiteral("Expired 1 day ago") : QStringLiteral("Expired %1 days ago").arg(ago);
+    }
+    const auto days = static_cast<qint64>(std::floor(daysAhead));
+    if (days == 0)
+        return QStringLiteral("Expires in less than a day");
+    return days == 1 ? QStringLiteral("Expires in 1 day") : QStringLiteral("Expires in %1 days").arg(days);
+}
+
+// The "#" text of a protected row without its brackets: the padlock says it instead.
+QString withoutProtectMarks(QString text)
+{
+    if (text.startsWith(u'[')) {
+        text.remove(0, 1);
+        const qsizetype close = text.indexOf(u']');
+        if (close >= 0)
+            text.remove(close, 1);
+    }
+    return text;
+}
+
+QIcon drawnPadlock()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = QApplication::palette().color(QPalette::WindowText);
+        const qreal unit = size / 16.0;
+        QPen pen(ink, 1.6 * unit);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        // The shackle, then the body.
+        QPainterPath shackle;
+        shackle.moveTo(5 * unit, 8 * unit);
+        shackle.lineTo(5 * unit, 5 * unit);
+        shackle.arcTo(QRectF(5 * unit, 2 * unit, 6 * unit, 6 * unit), 180, -180);
+        shackle.lineTo(11 * unit, 8 * unit);
+        p.drawPath(shackle);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawRoundedRect(QRectF(3 * unit, 7.5 * unit, 10 * unit, 7.5 * unit), 1.2 * unit, 1.2 * unit);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon WriteProtectIcon()
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("object-locked"));
+    return themed.isNull() ? drawnPadlock() : themed;
+}
+
+namespace {
 
 // The new position of each persistent row after a sort: keyAt(p) is the key now at position
 // p, keys the keys the persistent rows had (-1 for none). A key not found gives -1.
@@ -55,8 +125,8 @@ void CListModelBase::SetColumns(const QString &spec)
 {
     beginResetModel();
     m_columns = ParseColumnSpec(spec);
-    resetSortState();
     columnsChanged();
+    takeRowKeys(false);
     endResetModel();
 }
 
@@ -72,6 +142,7 @@ void CListModelBase::SetStyle(const ListViewStyle &style)
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                          {Qt::BackgroundRole, Qt::ForegroundRole, Qt::FontRole});
+    emit styleChanged();
 }
 
 void CListModelBase::setSection(const QString &section, const QString &defaultSpec)
@@ -84,6 +155,7 @@ void CListModelBase::LoadSettings()
 {
     m_style = ListViewStyle::Load(m_section);
     SetColumns(LoadColumnsSpec(m_section, m_defaultSpec));
+    emit styleChanged();
 }
 
 void CListModelBase::SaveSettings() const
@@ -127,14 +199,77 @@ void CListModelBase::movePersistentRows(const QModelIndexList &persistent, const
 Qt::SortOrder CListModelBase::ClickHeader(int column)
 {
     const Qt::SortOrder order =
-        (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
+        (column == sortColumn() && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
     sort(column, order);
     return order;
 }
 
-QVariant CListModelBase::colourData(int position, bool special, int role) const
+int CListModelBase::sortColumn() const
 {
-    const RowColours colours = m_style.rowColours(position, special);
+    if (m_sortName.isEmpty())
+        return -1;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].name == m_sortName)
+            return i;
+    }
+    return -1;
+}
+
+void CListModelBase::rememberSort(int column, Qt::SortOrder order)
+{
+    m_sortName = column >= 0 && column < m_columns.size() ? m_columns[column].name : QString();
+    m_sortOrder = order;
+    takeRowKeys(false);
+}
+
+void CListModelBase::takeRowKeys(bool reload)
+{
+    m_keysBefore.swap(m_keys);
+    m_keys.resize(static_cast<size_t>(m_rowCount));
+    for (int row = 0; row < m_rowCount; ++row)
+        m_keys[static_cast<size_t>(row)] = rowKey(row);
+    if (!reload || m_sortName.isEmpty())
+        return;
+    // Rows removed or added at the end leave the others in sorted order; rows that changed
+    // places (another filter, an undo) do not.
+    QHash<quint64, int> before;
+    before.reserve(static_cast<qsizetype>(m_keysBefore.size()));
+    for (size_t i = 0; i < m_keysBefore.size(); ++i)
+        before.insert(m_keysBefore[i], static_cast<int>(i));
+    int last = -1;
+    for (const quint64 key : m_keys) {
+        const auto it = before.constFind(key);
+        if (it == before.constEnd())
+            continue;
+        if (*it < last) {
+            m_sortName.clear();
+            return;
+        }
+        last = *it;
+    }
+}
+
+std::vector<int> CListModelBase::RowsAfterReset(const std::vector<int> &rowsBefore) const
+{
+    std::vector<quint64> keys;
+    keys.reserve(rowsBefore.size());
+    for (const int row : rowsBefore) {
+        keys.push_back(row >= 0 && static_cast<size_t>(row) < m_keysBefore.size()
+                           ? m_keysBefore[static_cast<size_t>(row)]
+                           : ~quint64(0));
+    }
+    std::vector<int> rows =
+        newPositions(keys, static_cast<int>(m_keys.size()), [this](int p) { return m_keys[static_cast<size_t>(p)]; });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (keys[i] == ~quint64(0))
+            rows[i] = -1;
+    }
+    return rows;
+}
+
+QVariant CListModelBase::rowColourData(int position, RowHighlight highlight, int role) const
+{
+    const RowColours colours = m_style.rowColours(position, highlight);
     if (role == Qt::BackgroundRole)
         return colours.back;
     if (role == Qt::ForegroundRole)
@@ -150,6 +285,7 @@ CDomainListModel::CDomainListModel(CVelmarDoc &doc, QObject *parent)
     : CListModelBase(ListSection::DomainListView, kDomainListDefaultSpec, parent), m_doc(doc)
 {
     columnsChanged();
+    takeRowKeys(false);
     reloadSettings();
     connect(&m_doc, &CVelmarDoc::contentChanged, this, &CDomainListModel::OnDocumentUpdated);
     connect(&m_doc, &CVelmarDoc::domainRowUpdated, this, &CDomainListModel::UpdateTableRow);
@@ -157,7 +293,16 @@ CDomainListModel::CDomainListModel(CVelmarDoc &doc, QObject *parent)
 
 void CDomainListModel::reloadSettings()
 {
-    m_expiryHighlightDays = Setting::ExpiryHighlightDays.get();
+    const int days = Setting::ExpiryHighlightDays.get();
+    if (days == m_expiryHighlightDays)
+        return;
+    m_expiryHighlightDays = days;
+    emit styleChanged();
+}
+
+quint64 CDomainListModel::rowKey(int row) const
+{
+    return m_doc.domains().displayList[static_cast<size_t>(row)];
 }
 
 void CDomainListModel::columnsChanged()
@@ -209,22 +354,55 @@ QString CDomainListModel::GetDisplayText(int position, int column) const
 
 bool CDomainListModel::IsSpecialRow(int position) const
 {
+    return HighlightOf(position) != RowHighlight::None;
+}
+
+RowHighlight CDomainListModel::HighlightOf(int position) const
+{
     const int row = TableRowAt(position);
     if (row < 0)
-        return false;
+        return RowHighlight::None;
     const CDomainManagerData &t = m_doc.domains();
+    // A free name matters more than the date its last registration ran out.
+    if (equalFoldAZ(t.GetText(row, Col::Availability), kAvailable))
+        return RowHighlight::Available;
     const OleDateTime expiry = t.GetValue(row, Col::RegistryExpiry).toDate();
     if (IsPlausibleDate(expiry)) {
         const double ahead = expiry.value - OleDateTime::now().value;
         if (ahead <= 0 || std::floor(ahead) < m_expiryHighlightDays)
-            return true;
+            return RowHighlight::Expiring;
     }
-    return equalFoldAZ(t.GetText(row, Col::Availability), kAvailable);
+    return RowHighlight::None;
+}
+
+QString CDomainListModel::HighlightReason(int position) const
+{
+    const int row = TableRowAt(position);
+    if (row < 0)
+        return {};
+    const CDomainManagerData &t = m_doc.domains();
+    QStringList reasons;
+    if (equalFoldAZ(t.GetText(row, Col::Availability), kAvailable))
+        reasons << kAvailable;
+    const OleDateTime expiry = t.GetValue(row, Col::RegistryExpiry).toDate();
+    if (IsPlausibleDate(expiry)) {
+        const double ahead = expiry.value - OleDateTime::now().value;
+        if (ahead <= 0 || std::floor(ahead) < m_expiryHighlightDays)
+            reasons << expiryReason(ahead);
+    }
+    return reasons.join(u'\n');
+}
+
+bool CDomainListModel::IsWriteProtectedAt(int position) const
+{
+    const int row = TableRowAt(position);
+    return row >= 0 &&
+           DomainCellText(m_doc.domains(), row, position, kNumberColumn, DomainCellRule::Number).startsWith(u'[');
 }
 
 RowColours CDomainListModel::GetRowColours(int position) const
 {
-    return style().rowColours(position, IsSpecialRow(position));
+    return style().rowColours(position, HighlightOf(position));
 }
 
 void CDomainListModel::SortByHeader(int column, bool ascending)
@@ -269,13 +447,30 @@ QVariant CDomainListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_columns.size())
         return {};
+    const DomainCellRule rule = m_rules.value(index.column(), DomainCellRule::Plain);
+    const bool protectColumn =
+        rule == DomainCellRule::Number || equalFoldAZ(m_columns[index.column()].name, Col::WriteProtect);
     switch (role) {
-    case Qt::DisplayRole:
-        return GetDisplayText(index.row(), index.column());
+    case Qt::DisplayRole: {
+        const QString text = GetDisplayText(index.row(), index.column());
+        return rule == DomainCellRule::Number ? withoutProtectMarks(text) : text;
+    }
+    case Qt::DecorationRole:
+        if (!protectColumn || !IsWriteProtectedAt(index.row()))
+            return {};
+        if (m_lockIcon.isNull())
+            m_lockIcon = WriteProtectIcon();
+        return m_lockIcon;
+    case Qt::ToolTipRole: {
+        QString tip = HighlightReason(index.row());
+        if (protectColumn && IsWriteProtectedAt(index.row()))
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Write protected");
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole:
-        return colourData(index.row(), role == Qt::FontRole ? false : IsSpecialRow(index.row()), role);
+        return rowColourData(index.row(), role == Qt::FontRole ? RowHighlight::None : HighlightOf(index.row()), role);
     default:
         return {};
     }
@@ -287,6 +482,7 @@ void CDomainListModel::OnDocumentUpdated()
     reloadSettings();
     m_rowCount = static_cast<int>(m_doc.domains().displayList.size());
     m_positionsValid = false;
+    takeRowKeys(true);
     endResetModel();
 }
 
@@ -328,6 +524,7 @@ CFinderListModel::CFinderListModel(CVelmarDoc &doc, QObject *parent)
     : CListModelBase(ListSection::FinderView, kFinderDefaultSpec, parent), m_doc(doc)
 {
     m_rowCount = m_doc.finder().size();
+    takeRowKeys(false);
     connect(&m_doc, &CVelmarDoc::contentChanged, this, &CFinderListModel::OnDocumentUpdated);
     connect(&m_doc, &CVelmarDoc::finderRecordUpdated, this, &CFinderListModel::UpdateRecord);
 }
@@ -344,7 +541,13 @@ bool CFinderListModel::IsAvailableRow(int row) const
 
 RowColours CFinderListModel::GetRowColours(int row) const
 {
-    return style().rowColours(row, IsAvailableRow(row));
+    return style().rowColours(row, IsAvailableRow(row) ? RowHighlight::Available : RowHighlight::None);
+}
+
+quint64 CFinderListModel::rowKey(int row) const
+{
+    // A record keeps its name; its place in the list changes with inserts, deletes and sorts.
+    return qHash(CDomainFinderData::RecordName(m_doc.finder().at(row)), size_t(0));
 }
 
 bool CFinderListModel::SortByHeader(int column, bool ascending)
@@ -385,10 +588,14 @@ QVariant CFinderListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return m_doc.finder().GetFinderCell(index.row(), m_columns[index.column()].name);
+    case Qt::ToolTipRole:
+        return IsAvailableRow(index.row()) ? QVariant(kAvailable) : QVariant();
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole:
-        return colourData(index.row(), role == Qt::FontRole ? false : IsAvailableRow(index.row()), role);
+        return rowColourData(
+            index.row(),
+            role != Qt::FontRole && IsAvailableRow(index.row()) ? RowHighlight::Available : RowHighlight::None, role);
     default:
         return {};
     }
@@ -398,6 +605,7 @@ void CFinderListModel::OnDocumentUpdated()
 {
     beginResetModel();
     m_rowCount = m_doc.finder().size();
+    takeRowKeys(true);
     endResetModel();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QList>
 #include <QString>
 
@@ -47,20 +48,35 @@ public:
     // Header clicks: the same column again flips the direction, a new one starts ascending.
     // Returns the order used.
     Qt::SortOrder ClickHeader(int column);
+    // The column the rows are shown sorted by, -1 when their order is no sort's. The sort is
+    // kept by the column's name, so another view that shows that column shows it sorted too;
+    // a reload that puts the rows in another order forgets it.
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // The rows that hold, after the last reset, what rowsBefore held before it (-1 for the
+    // rows that are gone). For a view that keeps its selection and current row across reloads.
+    std::vector<int> RowsAfterReset(const std::vector<int> &rowsBefore) const;
+
+signals:
+    // The colours, font or highlight rules changed.
+    void styleChanged();
 
 protected:
     void setSection(const QString &section, const QString &defaultSpec);
-    void resetSortState() { m_sortColumn = -1; }
-    void rememberSort(int column, Qt::SortOrder order)
-    {
-        m_sortColumn = column;
-        m_sortOrder = order;
-    }
-    QVariant colourData(int position, bool special, int role) const;
+    void rememberSort(int column, Qt::SortOrder order);
+    QVariant rowColourData(int position, RowHighlight highlight, int role) const;
     // Moves the persistent indexes of a sort to the rows' new positions.
     void movePersistentRows(const QModelIndexList &persistent, const std::vector<int> &positions);
     // Called after the columns changed, inside the model reset.
     virtual void columnsChanged() {}
+    // What stays the same for a row while the list around it changes (a serial number, a
+    // name's hash), read from the rows as they are now.
+    virtual quint64 rowKey(int row) const = 0;
+    // Takes the keys of the rows as shown now, after a sort or inside a reset; the keys they
+    // replace are what RowsAfterReset maps from. A reload that moved rows against each other
+    // forgets the sort.
+    void takeRowKeys(bool reload);
 
     QList<ColumnSpecItem> m_columns;
     int m_rowCount = 0;
@@ -69,8 +85,10 @@ private:
     QString m_section;
     QString m_defaultSpec;
     ListViewStyle m_style;
-    int m_sortColumn = -1;
+    QString m_sortName;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<quint64> m_keys;
+    std::vector<quint64> m_keysBefore;
 };
 
 // The domain table shown in display-list order under one of the named views. Rows are
@@ -96,6 +114,13 @@ public:
     bool IsSpecialRow(int position) const;
     RowColours GetRowColours(int position) const;
 
+    // Why a row is coloured, and the text that tells the user so ("Available", "Expires in 12
+    // days"); empty for a plain row.
+    RowHighlight HighlightOf(int position) const;
+    QString HighlightReason(int position) const;
+    int expiryHighlightDays() const { return m_expiryHighlightDays; }
+    bool IsWriteProtectedAt(int position) const;
+
     // Sorts the display by a column: the table is sorted, the display list rebuilt in that
     // order and the rows put back in serial-number order.
     void SortByHeader(int column, bool ascending);
@@ -113,6 +138,7 @@ public slots:
 
 protected:
     void columnsChanged() override;
+    quint64 rowKey(int row) const override;
 
 private:
     int displayPosition(int tableRow) const;
@@ -121,6 +147,7 @@ private:
     mutable std::vector<int> m_positions; // display position by serial number
     mutable bool m_positionsValid = false;
     QList<DomainCellRule> m_rules;
+    mutable QIcon m_lockIcon; // made when first shown
     int m_viewId = 0;
     int m_expiryHighlightDays = Setting::ExpiryHighlightDays.def;
 };
@@ -147,9 +174,13 @@ public slots:
 
 protected:
     void columnsChanged() override;
+    quint64 rowKey(int row) const override;
 
 private:
     CVelmarDoc &m_doc;
 };
+
+// The padlock shown for write-protected rows: the desktop theme's, or one drawn here.
+QIcon WriteProtectIcon();
 
 } // namespace quintor

@@ -49,7 +49,7 @@ QList<ColumnSpecItem> withoutRepeatedNames(const QList<ColumnSpecItem> &columns)
 const QString &groupTitle(int group)
 {
     static const QString titles[] = {QStringLiteral("Even Row Colors"), QStringLiteral("Odd Row Colors"),
-                                     QStringLiteral("Special Row Colors")};
+                                     QStringLiteral("Special Row Colors"), QStringLiteral("Available Row Colors")};
     return titles[group];
 }
 
@@ -63,6 +63,8 @@ int ListViewStyle::*colourField(int group, bool back)
         return back ? &ListViewStyle::backOdd : &ListViewStyle::textOdd;
     case CListCtrlVisualSetupDlg::SpecialRows:
         return back ? &ListViewStyle::backSpecial : &ListViewStyle::textSpecial;
+    case CListCtrlVisualSetupDlg::AvailableRows:
+        return back ? &ListViewStyle::backAvailable : &ListViewStyle::textAvailable;
     default:
         return nullptr;
     }
@@ -222,7 +224,7 @@ CListCtrlVisualSetupDlg::CListCtrlVisualSetupDlg(const QString &section, const L
     setWindowTitle(QStringLiteral("Colors and Font"));
 
     auto *left = new QVBoxLayout;
-    for (int group = EvenRows; group <= SpecialRows; ++group) {
+    for (int group = EvenRows; group <= AvailableRows; ++group) {
         auto *box = new QGroupBox(groupTitle(group), this);
         auto *row = new QHBoxLayout(box);
         for (const bool back : {true, false}) {
@@ -245,14 +247,15 @@ CListCtrlVisualSetupDlg::CListCtrlVisualSetupDlg(const QString &section, const L
     const struct
     {
         const char16_t *text;
-        bool special;
+        RowHighlight highlight;
     } samples[] = {
-        {u"1    example.com", false}, {u"2    example.net", false},  {u"3    expiring-soon.com", true},
-        {u"4    example.org", false}, {u"5    example.info", false},
+        {u"1    example.com", RowHighlight::None},           {u"2    example.net", RowHighlight::None},
+        {u"3    expiring-soon.com", RowHighlight::Expiring}, {u"4    example.org", RowHighlight::None},
+        {u"5    available.info", RowHighlight::Available},   {u"6    example.biz", RowHighlight::None},
     };
     for (const auto &sample : samples) {
         auto *item = new QListWidgetItem(QString::fromUtf16(sample.text), m_preview);
-        item->setData(Qt::UserRole, sample.special);
+        item->setData(Qt::UserRole, int(sample.highlight));
     }
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -292,7 +295,7 @@ void CListCtrlVisualSetupDlg::setListFont(const ListFont &font)
 
 QPushButton *CListCtrlVisualSetupDlg::colourButton(int group, bool back) const
 {
-    if (group < EvenRows || group > SpecialRows)
+    if (group < EvenRows || group > AvailableRows)
         return nullptr;
     return m_buttons[group][back ? 0 : 1];
 }
@@ -315,14 +318,14 @@ void CListCtrlVisualSetupDlg::chooseFont()
 
 void CListCtrlVisualSetupDlg::updatePreview()
 {
-    for (int group = EvenRows; group <= SpecialRows; ++group) {
+    for (int group = EvenRows; group <= AvailableRows; ++group) {
         for (const bool back : {true, false})
             colourButton(group, back)->setIcon(swatch(colour(group, back)));
     }
     const QFont font = m_style.font.toQFont();
     for (int i = 0; i < m_preview->count(); ++i) {
         QListWidgetItem *item = m_preview->item(i);
-        const RowColours colours = m_style.rowColours(i, item->data(Qt::UserRole).toBool());
+        const RowColours colours = m_style.rowColours(i, static_cast<RowHighlight>(item->data(Qt::UserRole).toInt()));
         item->setForeground(colours.text);
         item->setBackground(colours.back);
         item->setFont(font);

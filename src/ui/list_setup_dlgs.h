@@ -65,7 +65,8 @@ class CListCtrlVisualSetupDlg : public QDialog
     Q_OBJECT
 
 public:
-    enum RowGroup { EvenRows, OddRows, SpecialRows };
+    // Special rows are the ones about to expire; available names have colours of their own.
+    enum RowGroup { EvenRows, OddRows, SpecialRows, AvailableRows };
 
     CListCtrlVisualSetupDlg(const QString &section, const ListViewStyle &style, QWidget *parent = nullptr);
 
@@ -88,7 +89,7 @@ private:
     QString m_section;
     ListViewStyle m_style;
     ListFont m_initialFont;
-    QPushButton *m_buttons[3][2] = {};
+    QPushButton *m_buttons[4][2] = {};
     QPushButton *m_fontButton = nullptr;
     QListWidget *m_preview = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "platform/settings_tree.h"
 #include "ui/detail_views.h"
 #include "ui/keyword_views.h"
+#include "ui/list_legend.h"
 #include "ui/list_models.h"
 #include "ui/lookup_queue_pane.h"
 
@@ -77,18 +78,6 @@ QString buildDate()
     return QStringLiteral(__DATE__).simplified();
 }
 
-// The view's column widths come from the model's spec; frozen columns keep theirs.
-void applyColumnWidths(QTableView *view, CListModelBase *model)
-{
-    QHeaderView *header = view->horizontalHeader();
-    const QSignalBlocker block(header);
-    const auto &columns = model->columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        header->resizeSection(i, columns[i].width);
-        header->setSectionResizeMode(i, columns[i].frozen ? QHeaderView::Fixed : QHeaderView::Interactive);
-    }
-}
-
 QString paneSectionForMode(int mode)
 {
     return mode == CMainFrame::DomainManager ? FrameProfile::ModeSection0 : FrameProfile::ModeSection1;
@@ -122,22 +111,7 @@ CMainFrame::CMainFrame(const MainFrameOptions &info, QWidget *parent)
     m_domainList->setModel(m_domainModel);
     m_finderModel = new CFinderListModel(*m_doc, this);
     m_finderList->setModel(m_finderModel);
-    for (QTableView *view : {m_domainList, m_finderList}) {
-        auto *model = static_cast<CListModelBase *>(view->model());
-        connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, view, model](int column) {
-            model->ClickHeader(column);
-            if (view == m_domainList)
-                refreshDetailPanes();
-        });
-        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this,
-                [model](int column, int, int width) { model->SetColumnWidth(column, width); });
-        connect(model, &QAbstractItemModel::modelReset, this, [view, model] { applyColumnWidths(view, model); });
-        applyColumnWidths(view, model);
-    }
-    connect(m_domainList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &CMainFrame::OnDomainSelectionChanged);
-    connect(m_finderList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &CMainFrame::OnFinderSelectionChanged);
+    setupListViews();
     connect(m_doc.get(), &CVelmarDoc::finderRecordUpdated, this, [this](int index) {
         if (index >= 0 && index < m_doc->finder().size() &&
             CDomainFinderData::RecordName(m_doc->finder().at(index))
@@ -228,8 +202,8 @@ void CMainFrame::buildClientArea()
     m_finderList = makeList(QStringLiteral("FinderList"), m_listStack);
     m_keywordsPage = new CKeywordListsView(*m_doc, m_listStack);
     m_keywordsPage->setObjectName(QStringLiteral("KeywordsPage"));
-    m_listStack->addWidget(m_domainList);
-    m_listStack->addWidget(m_finderList);
+    m_listStack->addWidget(new CListPage(m_domainList, m_listStack));
+    m_listStack->addWidget(new CListPage(m_finderList, m_listStack));
     m_listStack->addWidget(m_keywordsPage);
 
     m_detailSplitter = new QSplitter(Qt::Vertical, m_outerSplitter);
@@ -622,31 +596,42 @@ void CMainFrame::refreshDetailPanes()
 {
     if (!m_rawWhois || !m_offers)
         return;
-    // The offers bar always names the Domain Finder's current name.
-    const QString current = m_doc->finder().currentName();
-    const int record = m_doc->finder().FindRecord(current);
-    m_offers->SetCurrentName(current,
-                             record < 0 ? QString() : m_doc->finder().GetFinderCell(record, QStringLiteral("Status")));
-
-    if (m_doc->workingMode() == DomainFinder) {
+    // The offers bar is the title of the detail view: it names what the raw whois pane shows.
+    if (m_doc->workingMode() != DomainManager) {
+        // The keyword lists feed the Domain Finder: both show the finder's current name.
+        const QString current = m_doc->finder().currentName();
+        const int record = m_doc->finder().FindRecord(current);
+        const bool message = current == kNoDomainSelected || current == kMultipleDomainsSelected;
+        const QString shown = record >= 0 || message ? current : kNoDomainSelected;
+        m_offers->SetCurrentName(shown, record < 0 ? QString()
+                                                   : m_doc->finder().GetFinderCell(record, QStringLiteral("Status")));
         if (record < 0)
-            m_rawWhois->ShowMessage(current);
+            m_rawWhois->ShowMessage(shown);
         else
             m_rawWhois->ShowFinderName(*m_doc, current);
         return;
     }
+    const CDomainManagerData &table = m_doc->domains();
     bool several = false;
-    const int row = singleDomainRow(&several);
+    int row = singleDomainRow(&several);
     if (several) {
+        m_offers->SetCurrentName(kMultipleDomainsSelected, QString());
         m_rawWhois->ShowMessage(kMultipleDomainsSelected);
         return;
     }
-    // With nothing selected the last domain chosen stays in view.
-    const QString domain = row >= 0 ? m_doc->domains().GetText(row, Col::Domain) : m_doc->domains().GetPivotText();
-    if (m_doc->domains().GetSize() > 0 && (domain.isEmpty() || m_doc->domains().FindDomainRow(domain) < 0))
+    // Nothing selected: the row with the focus, else the last domain chosen.
+    if (row < 0 && m_domainList->currentIndex().isValid())
+        row = m_domainModel->TableRowAt(m_domainList->currentIndex().row());
+    const QString domain = row >= 0 ? table.GetText(row, Col::Domain) : table.GetPivotText();
+    const int shownRow = domain.isEmpty() ? -1 : table.FindDomainRow(domain);
+    if (table.GetSize() > 0 && shownRow < 0) {
+        m_offers->SetCurrentName(kNoDomainSelected, QString());
         m_rawWhois->ShowMessage(kNoDomainSelected);
-    else
-        m_rawWhois->ShowDomain(*m_doc, domain);
+        return;
+    }
+    m_offers->SetCurrentName(shownRow < 0 ? kNoDomainSelected : domain,
+                             shownRow < 0 ? QString() : table.GetText(shownRow, Col::Availability));
+    m_rawWhois->ShowDomain(*m_doc, domain);
 }
 
 void CMainFrame::refreshDatePicker()

@@ -198,6 +198,8 @@ private:
     // Runs add in one edit of the document, then reports what it added, skipped and refused.
     int addNames(const std::function<AddNamesResult(CVelmarDoc::Edit &, const QueueTimerHook &)> &add);
     void restoreSplitters();
+    // Models, header clicks and widths, selections kept across reloads, the row legends.
+    void setupListViews();
     void OnDomainSelectionChanged();
     void OnFinderSelectionChanged();
     void OnDomainDoubleClicked(const QModelIndex &index);

@@ -20,7 +20,9 @@
 #include "ui/add_domains_dlg.h"
 #include "ui/alerts_setup_dlg.h"
 #include "ui/column_spec.h"
+#include "ui/detail_views.h"
 #include "ui/generator_dlgs.h"
+#include "ui/list_legend.h"
 #include "ui/list_models.h"
 #include "ui/list_setup_dlgs.h"
 #include "ui/whois_setup_dlg.h"
@@ -53,11 +55,11 @@ const QString kTextFilter = QStringLiteral("Text Files (*.txt);;All Files (*)");
 // Columns whose text is a web address, in the order they are tried.
 const QStringList &addressColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("Full URL"),  QStringLiteral("URL"),         QStringLiteral("Display URL"),
-        QStringLiteral("Host Name"), QStringLiteral("Domain Name"), QStringLiteral("Domain"),
-        QStringLiteral("Site"),      QStringLiteral("Host"),        QStringLiteral("IP"),
-        QStringLiteral("IP Address")};
+    static const QStringList columns = {QStringLiteral("Full URL"),    QStringLiteral("URL"),
+                                        QStringLiteral("Display URL"), QStringLiteral("Host Name"),
+                                        QStringLiteral("Domain Name"), QStringLiteral("Domain"),
+                                        QStringLiteral("Site"),        QStringLiteral("Host"),
+                                        QStringLiteral("IP"),          QStringLiteral("IP Address")};
     return columns;
 }
 
@@ -102,7 +104,137 @@ bool hasSelection(const QTableView *view)
     return view && view->selectionModel() && view->selectionModel()->hasSelection();
 }
 
+// The view's column widths come from the model's spec; frozen columns keep theirs.
+void applyColumnWidths(QTableView *view, const CListModelBase *model)
+{
+    QHeaderView *header = view->horizontalHeader();
+    const QSignalBlocker block(header);
+    const auto &columns = model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        header->resizeSection(i, columns[i].width);
+        header->setSectionResizeMode(i, columns[i].frozen ? QHeaderView::Fixed : QHeaderView::Interactive);
+    }
+}
+
+// The header shows the order the model put the rows in, or none.
+void showSortIndicator(QHeaderView *header, const CListModelBase *model)
+{
+    const int column = model->sortColumn();
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(column, model->sortOrder());
+}
+
+// Keeps a list's selection, current row and scroll position while its model resets (another
+// view's columns, a bulk edit, notes, write protection): the rows are found again by what they
+// hold, not by where they were.
+class SelectionKeeper : public QObject
+{
+public:
+    SelectionKeeper(QTableView *view, CListModelBase *model) : QObject(view), m_view(view), m_model(model)
+    {
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &SelectionKeeper::save);
+        connect(model, &QAbstractItemModel::modelReset, this, &SelectionKeeper::restore);
+    }
+
+private:
+    void save()
+    {
+        const QItemSelectionModel *selection = m_view->selectionModel();
+        m_rows.clear();
+        for (const int row : selectedRowsOf(m_view))
+            m_rows.push_back(row);
+        const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
+        m_current = current.isValid() ? current.row() : -1;
+        m_currentColumn = current.isValid() ? current.column() : 0;
+        m_scroll = m_view->verticalScrollBar()->value();
+        m_scrollColumns = m_view->horizontalScrollBar()->value();
+    }
+
+    void restore()
+    {
+        QItemSelectionModel *selection = m_view->selectionModel();
+        if (!selection || (m_rows.empty() && m_current < 0))
+            return;
+        std::vector<int> wanted = m_rows;
+        wanted.push_back(m_current);
+        std::vector<int> rows = m_model->RowsAfterReset(wanted);
+        const int current = rows.back();
+        rows.pop_back();
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        QItemSelection kept;
+        const int lastColumn = std::max(0, m_model->columnCount() - 1);
+        for (size_t i = 0; i < rows.size();) {
+            if (rows[i] < 0) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
+                ++end;
+            kept.select(m_model->index(rows[i], 0), m_model->index(rows[end], lastColumn));
+            i = end + 1;
+        }
+        // The rows are laid out again before the old scroll position means anything.
+        m_view->doItemsLayout();
+        if (current >= 0)
+            selection->setCurrentIndex(m_model->index(current, std::min(m_currentColumn, lastColumn)),
+                                       QItemSelectionModel::NoUpdate);
+        if (!kept.isEmpty())
+            selection->select(kept, QItemSelectionModel::ClearAndSelect);
+        m_view->verticalScrollBar()->setValue(m_scroll);
+        m_view->horizontalScrollBar()->setValue(m_scrollColumns);
+    }
+
+    QTableView *m_view;
+    CListModelBase *m_model;
+    std::vector<int> m_rows;
+    int m_current = -1;
+    int m_currentColumn = 0;
+    int m_scroll = 0;
+    int m_scrollColumns = 0;
+};
+
 } // namespace
+
+void CMainFrame::setupListViews()
+{
+    for (QTableView *view : {m_domainList, m_finderList}) {
+        auto *model = static_cast<CListModelBase *>(view->model());
+        QHeaderView *header = view->horizontalHeader();
+        connect(header, &QHeaderView::sectionClicked, this, [this, view, model, header](int column) {
+            model->ClickHeader(column);
+            showSortIndicator(header, model);
+            if (view == m_domainList)
+                refreshDetailPanes();
+        });
+        // Only a width the user gives a column of the columns shown is that column's: the
+        // header also resizes its sections while the model changes its columns.
+        connect(header, &QHeaderView::sectionResized, this, [model, header](int column, int, int width) {
+            if (header->count() == model->columnCount())
+                model->SetColumnWidth(column, width);
+        });
+        connect(model, &QAbstractItemModel::modelReset, this, [view, model, header] {
+            applyColumnWidths(view, model);
+            showSortIndicator(header, model);
+        });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [model, header] { showSortIndicator(header, model); });
+        applyColumnWidths(view, model);
+        showSortIndicator(header, model);
+        new SelectionKeeper(view, model);
+        if (auto *page = qobject_cast<CListPage *>(view->parentWidget()))
+            page->legend()->setModel(model);
+    }
+    connect(m_domainList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CMainFrame::OnDomainSelectionChanged);
+    // With nothing selected the raw whois pane shows the row with the focus.
+    connect(m_domainList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!hasSelection(m_domainList))
+            refreshDetailPanes();
+    });
+    connect(m_finderList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CMainFrame::OnFinderSelectionChanged);
+}
 
 int CMainFrame::SingleSelectedRow(const QTableView *view, bool *several)
 {
@@ -150,12 +282,20 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
         command.checked = [this, id] { return m_domainModel->currentViewId() == id; };
         commands.push_back(std::move(command));
     }
-    commands.push_back({Cmd::ConfigureColumns, QStringLiteral("Configure the columns of the list\nColumns"),
-                        [this] { OnSetupColumns(0); }, {}, QStringLiteral("Configure C&olumns...")});
-    commands.push_back({Cmd::Columns, QStringLiteral("Configure the columns of the list\nColumns..."),
-                        [this] { OnSetupColumns(0); }, {}});
-    commands.push_back({Cmd::SetupColours, QStringLiteral("Setup the colors and font of the list\nColors && Fonts"),
-                        [this] { OnSetupColours(0); }, {}, QStringLiteral("Setup Colors && &Fonts...")});
+    commands.push_back({Cmd::ConfigureColumns,
+                        QStringLiteral("Configure the columns of the list\nColumns"),
+                        [this] { OnSetupColumns(0); },
+                        {},
+                        QStringLiteral("Configure C&olumns...")});
+    commands.push_back({Cmd::Columns,
+                        QStringLiteral("Configure the columns of the list\nColumns..."),
+                        [this] { OnSetupColumns(0); },
+                        {}});
+    commands.push_back({Cmd::SetupColours,
+                        QStringLiteral("Setup the colors and font of the list\nColors && Fonts"),
+                        [this] { OnSetupColours(0); },
+                        {},
+                        QStringLiteral("Setup Colors && &Fonts...")});
     const int customViews[] = {32807, 32808, 32809};
     const char *letters[] = {"A", "B", "C"};
     for (int i = 0; i < 3; ++i) {
@@ -163,15 +303,17 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
         const QString letter = QString::fromLatin1(letters[i]);
         commands.push_back({Cmd::SetupColumnsA + i,
                             QStringLiteral("Setup Columns For View %1...\nColumns %1").arg(letter),
-                            [this, view] { OnSetupColumns(view); }, {}});
+                            [this, view] { OnSetupColumns(view); },
+                            {}});
         commands.push_back({Cmd::SetupColoursA + i,
                             QStringLiteral("Setup Colors && Font For View %1...\nColors %1").arg(letter),
-                            [this, view] { OnSetupColours(view); }, {}});
+                            [this, view] { OnSetupColours(view); },
+                            {}});
     }
     commands.push_back({Cmd::AutoFitColumns, QStringLiteral("Resize && Auto-Fit Columns\nAuto-Fit"),
                         [this] { OnAutoFitColumns(); }, listHasRows});
-    commands.push_back({Cmd::SelectAll, QStringLiteral("Select all rows\n&Select All"), [this] { OnSelectAll(0); },
-                        listHasRows});
+    commands.push_back(
+        {Cmd::SelectAll, QStringLiteral("Select all rows\n&Select All"), [this] { OnSelectAll(0); }, listHasRows});
     commands.push_back({Cmd::UnselectAll, QStringLiteral("Unselect all rows\n&Unselect All"),
                         [this] { OnSelectAll(1); }, listHasRows});
     commands.push_back({Cmd::InvertSelection, QStringLiteral("Invert the selection\n&Invert Selection"),
@@ -216,14 +358,21 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
     commands.push_back({Cmd::OpenInBrowser, QStringLiteral("Open the domain in the web browser\nOpen in Browser"),
                         [this] { OnOpenInBrowser(); }, [this] { return !browserAddress().isEmpty(); }});
 
-    commands.push_back({Cmd::AddDomainsManager, QStringLiteral("Add domain names to the Domain Manager\nAdd Domains"),
-                        [this] { OnAddDomainsToManager(); }, {}, QStringLiteral("&Add Domains...")});
+    commands.push_back({Cmd::AddDomainsManager,
+                        QStringLiteral("Add domain names to the Domain Manager\nAdd Domains"),
+                        [this] { OnAddDomainsToManager(); },
+                        {},
+                        QStringLiteral("&Add Domains...")});
     commands.push_back({Cmd::ImportDomainsManager,
                         QStringLiteral("Import domain names from a file into the Domain Manager\nImport Domains"),
-                        [this] { OnImport(false); }, {}, QStringLiteral("&Import Domains...")});
+                        [this] { OnImport(false); },
+                        {},
+                        QStringLiteral("&Import Domains...")});
     commands.push_back({Cmd::ImportDomainsFinder,
                         QStringLiteral("Import domain names from a text file into the Domain Finder\nImport Domains"),
-                        [this] { OnImport(true); }, {}, QStringLiteral("&Import Domains (Finder)")});
+                        [this] { OnImport(true); },
+                        {},
+                        QStringLiteral("&Import Domains (Finder)")});
     commands.push_back({Cmd::DeleteSelectedFinder, QStringLiteral("Delete the selected names\nDelete Selected"),
                         [this] { OnDeleteSelectedFinder(); }, finderSelected,
                         QStringLiteral("&Delete Selected (Finder)")});
@@ -314,17 +463,21 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
                                        "Domain Manager"),
                         [this] { OnAddFinderToManager(true); }, finderHasRows,
                         QStringLiteral("Add A&vailable to Domain Manager")});
-    commands.push_back({Cmd::AddToDomainPad, QStringLiteral("Add the selected names to the domain pad\nAdd To Domain Pad"),
-                        [this] { OnAddToDomainPad(); }, {}});
+    commands.push_back({Cmd::AddToDomainPad,
+                        QStringLiteral("Add the selected names to the domain pad\nAdd To Domain Pad"),
+                        [this] { OnAddToDomainPad(); },
+                        {}});
     commands.push_back({Cmd::CopySelectedNames,
                         QStringLiteral("Copy the names of the selected rows\nSelected Domain Names"),
-                        [this] { OnCopyNames(true); },
-                        [this] { return hasSelection(activeList()); }});
+                        [this] { OnCopyNames(true); }, [this] { return hasSelection(activeList()); }});
     commands.push_back({Cmd::CopyAllNames, QStringLiteral("Copy the names of all rows\nAll Domain Names"),
                         [this] { OnCopyNames(false); }, listHasRows});
     auto focusedName = [this] { return !focusedDomain().first.isEmpty(); };
-    commands.push_back({Cmd::WhoisConfig, QStringLiteral("Whois Configuration Editor\nWhois Config"),
-                        [this] { OpenWhoisConfigEditor(this); }, {}, QStringLiteral("Whois &Configuration...")});
+    commands.push_back({Cmd::WhoisConfig,
+                        QStringLiteral("Whois Configuration Editor\nWhois Config"),
+                        [this] { OpenWhoisConfigEditor(this); },
+                        {},
+                        QStringLiteral("Whois &Configuration...")});
     commands.push_back({Cmd::WhoisSetupTld, QStringLiteral("Basic Whois Setup\nWhois Setup"),
                         [this] { OpenWhoisSetupForDomain(this, focusedDomain().first); }, focusedName,
                         QStringLiteral("&Basic Whois Setup...")});
@@ -356,8 +509,10 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
                         },
                         {},
                         QStringLiteral("Setup Auto&scan...")});
-    commands.push_back({Cmd::SetDataStorePath, QStringLiteral("Set data store path\nSet data store path"),
-                        [this] { OnSetDataStorePath(); }, {}});
+    commands.push_back({Cmd::SetDataStorePath,
+                        QStringLiteral("Set data store path\nSet data store path"),
+                        [this] { OnSetDataStorePath(); },
+                        {}});
     return commands;
 }
 
@@ -522,8 +677,8 @@ void CMainFrame::OnSetupColumns(int viewId)
         if (spec.isEmpty())
             spec = other->defaultSpec;
     }
-    CListColSetupDlg dialog(finder ? FinderColumnChoices() : DomainColumnChoices(), spec,
-                            CListColSetupDlg::ViewColumns, this);
+    CListColSetupDlg dialog(finder ? FinderColumnChoices() : DomainColumnChoices(), spec, CListColSetupDlg::ViewColumns,
+                            this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (other) {

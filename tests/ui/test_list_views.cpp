@@ -46,7 +46,6 @@ QStringList displayedDomains(const CDomainManagerData &t)
     return names;
 }
 
-
 QStringList columnTexts(const QAbstractItemModel &m, int column)
 {
     QStringList texts;
@@ -225,13 +224,61 @@ private slots:
         m_doc->edit().domains().SetByte(4, Col::WriteProtect, 1);
         m_doc->edit().domains().SetByte(4, QStringLiteral("Edited"), 1);
         m_model->SetColumns(QStringLiteral("#:w50f,Domain"));
-        QCOMPARE(columnTexts(*m_model, 0),
+        // Copies and exports read the marks as text.
+        QStringList marked;
+        for (int p = 0; p < m_model->rowCount(); ++p)
+            marked << m_model->GetDisplayText(p, 0);
+        QCOMPARE(marked,
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                               QStringLiteral("[5] ~"), QStringLiteral("6 ~"), QStringLiteral("[7]")}));
+        // The list shows a padlock for the brackets.
+        QCOMPARE(columnTexts(*m_model, 0),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                              QStringLiteral("5 ~"), QStringLiteral("6 ~"), QStringLiteral("7")}));
+        QStringList locked;
+        for (int p = 0; p < m_model->rowCount(); ++p) {
+            const QVariant icon = m_model->index(p, 0).data(Qt::DecorationRole);
+            QCOMPARE(m_model->index(p, 1).data(Qt::DecorationRole), QVariant());
+            if (!icon.isNull()) {
+                QVERIFY(!icon.value<QIcon>().isNull());
+                locked << m_model->index(p, 1).data().toString();
+            }
+        }
+        QCOMPARE(locked, (QStringList{QStringLiteral("a5.com"), QStringLiteral("a7.com")}));
         // The number is the display position, not the serial number.
         m_doc->edit().domains().displayList = {7, 1};
-        QCOMPARE(columnTexts(*m_model, 0), (QStringList{QStringLiteral("[1]"), QStringLiteral("2")}));
+        QCOMPARE(m_model->GetDisplayText(0, 0), QStringLiteral("[1]"));
+        QCOMPARE(columnTexts(*m_model, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         QCOMPARE(columnTexts(*m_model, 1), (QStringList{QStringLiteral("a7.com"), QStringLiteral("a1.com")}));
+        QVERIFY(!m_model->index(0, 0).data(Qt::DecorationRole).isNull());
+        QVERIFY(m_model->index(1, 0).data(Qt::DecorationRole).isNull());
+    }
+
+    // The "Write Protect" column carries the padlock too, and sorting by it still groups the
+    // protected rows.
+    void writeProtectColumnShowsThePadlockAndSorts()
+    {
+        addDomains(m_doc->edit().domains(), {QStringLiteral("a1.com"), QStringLiteral("a2.com"),
+                                             QStringLiteral("a3.com"), QStringLiteral("a4.com")});
+        m_doc->edit().domains().SetByte(1, Col::WriteProtect, 1);
+        m_doc->edit().domains().SetByte(3, Col::WriteProtect, 1);
+        m_model->SetColumns(QStringLiteral("Domain,Write Protect"));
+        QVERIFY(m_model->index(0, 1).data(Qt::DecorationRole).isNull());
+        QVERIFY(!m_model->index(1, 1).data(Qt::DecorationRole).isNull());
+        QVERIFY(m_model->index(1, 1).data(Qt::ToolTipRole).toString().contains(QStringLiteral("Write protected")));
+
+        const QSet<QString> locked{QStringLiteral("a2.com"), QStringLiteral("a4.com")};
+        QCOMPARE(m_model->ClickHeader(1), Qt::AscendingOrder);
+        QStringList order = columnTexts(*m_model, 0);
+        QCOMPARE(QSet<QString>(order.begin(), order.begin() + 2), locked);
+        QVERIFY(!m_model->index(0, 1).data(Qt::DecorationRole).isNull());
+        QVERIFY(!m_model->index(1, 1).data(Qt::DecorationRole).isNull());
+        QVERIFY(m_model->index(2, 1).data(Qt::DecorationRole).isNull());
+        QCOMPARE(m_model->ClickHeader(1), Qt::DescendingOrder);
+        order = columnTexts(*m_model, 0);
+        QCOMPARE(QSet<QString>(order.begin() + 2, order.end()), locked);
+        QVERIFY(m_model->index(1, 1).data(Qt::DecorationRole).isNull());
+        QVERIFY(!m_model->index(3, 1).data(Qt::DecorationRole).isNull());
     }
 
     void cellTextRules()
@@ -279,41 +326,86 @@ private slots:
 
     void expiryAndAvailabilityMakeSpecialRows_data()
     {
-        QTest::addColumn<int>("daysAhead"); // 9999: no expiry date
+        QTest::addColumn<double>("daysAhead"); // 9999: no expiry date
         QTest::addColumn<QString>("availability");
         QTest::addColumn<int>("highlightDays");
-        QTest::addColumn<bool>("special");
+        QTest::addColumn<int>("highlight"); // RowHighlight
+        QTest::addColumn<QString>("reason");
 
-        QTest::newRow("expired yesterday") << -1 << QString() << 30 << true;
-        QTest::newRow("10 days ahead") << 10 << QString() << 30 << true;
-        QTest::newRow("45 days ahead") << 45 << QString() << 30 << false;
-        QTest::newRow("45 days ahead, highlight 60") << 45 << QString() << 60 << true;
-        QTest::newRow("exactly the highlight days ahead") << 30 << QString() << 30 << false;
-        QTest::newRow("no expiry") << 9999 << QString() << 30 << false;
-        QTest::newRow("available, any case") << 9999 << QStringLiteral("AVAILABLE") << 30 << true;
-        QTest::newRow("taken") << 9999 << QStringLiteral("NA") << 30 << false;
+        const int none = int(RowHighlight::None);
+        const int expiring = int(RowHighlight::Expiring);
+        const int available = int(RowHighlight::Available);
+        QTest::newRow("expired yesterday")
+            << -1.0 << QString() << 30 << expiring << QStringLiteral("Expired 1 day ago");
+        QTest::newRow("expired a week ago")
+            << -7.5 << QString() << 30 << expiring << QStringLiteral("Expired 7 days ago");
+        QTest::newRow("expired an hour ago") << -0.04 << QString() << 30 << expiring << QStringLiteral("Expired today");
+        QTest::newRow("in an hour") << 0.04 << QString() << 30 << expiring
+                                    << QStringLiteral("Expires in less than a day");
+        QTest::newRow("tomorrow") << 1.2 << QString() << 30 << expiring << QStringLiteral("Expires in 1 day");
+        QTest::newRow("12 days ahead") << 12.0 << QString() << 30 << expiring << QStringLiteral("Expires in 12 days");
+        QTest::newRow("10 days ahead") << 10.0 << QString() << 30 << expiring << QStringLiteral("Expires in 10 days");
+        QTest::newRow("45 days ahead") << 45.0 << QString() << 30 << none << QString();
+        QTest::newRow("45 days ahead, highlight 60")
+            << 45.0 << QString() << 60 << expiring << QStringLiteral("Expires in 45 days");
+        QTest::newRow("exactly the highlight days ahead") << 30.0 << QString() << 30 << none << QString();
+        QTest::newRow("no expiry") << 9999.0 << QString() << 30 << none << QString();
+        QTest::newRow("available, any case")
+            << 9999.0 << QStringLiteral("AVAILABLE") << 30 << available << QStringLiteral("Available");
+        QTest::newRow("available after it expired") << -3.0 << QStringLiteral("Available") << 30 << available
+                                                    << QStringLiteral("Available\nExpired 3 days ago");
+        QTest::newRow("taken") << 9999.0 << QStringLiteral("NA") << 30 << none << QString();
     }
     void expiryAndAvailabilityMakeSpecialRows()
     {
-        QFETCH(int, daysAhead);
+        QFETCH(double, daysAhead);
         QFETCH(QString, availability);
         QFETCH(int, highlightDays);
-        QFETCH(bool, special);
+        QFETCH(int, highlight);
+        QFETCH(QString, reason);
 
         writeProfileInt(QStringLiteral("Alert Settings"), QStringLiteral("Expiry Highlight (Days)"), highlightDays);
         addDomains(m_doc->edit().domains(), {QStringLiteral("first.com"), QStringLiteral("second.com")});
         if (daysAhead != 9999)
-            m_doc->edit().domains().SetDate(1, Col::RegistryExpiry,
-                                            OleDateTime::fromDateTime(Clock::now().addDays(daysAhead)).value);
+            m_doc->edit().domains().SetDate(
+                1, Col::RegistryExpiry,
+                OleDateTime::fromDateTime(Clock::now().addSecs(qint64(daysAhead * 86400))).value);
         if (!availability.isEmpty())
             m_doc->edit().domains().SetString(1, Col::Availability, availability);
 
         const ListViewStyle &s = m_model->style();
-        QCOMPARE(m_model->IsSpecialRow(1), special);
-        const QColor expected = ColorFromRef(special ? s.backSpecial : s.backEven);
+        QCOMPARE(int(m_model->HighlightOf(1)), highlight);
+        QCOMPARE(m_model->IsSpecialRow(1), highlight != int(RowHighlight::None));
+        const QColor expected = ColorFromRef(highlight == int(RowHighlight::Available)  ? s.backAvailable
+                                             : highlight == int(RowHighlight::Expiring) ? s.backSpecial
+                                                                                        : s.backEven);
         QCOMPARE(m_model->data(m_model->index(1, 0), Qt::BackgroundRole).value<QColor>(), expected);
+        QCOMPARE(m_model->GetRowColours(1).back, expected);
+        QCOMPARE(m_model->data(m_model->index(1, 1), Qt::ToolTipRole).toString(), reason);
         QCOMPARE(m_model->data(m_model->index(0, 0), Qt::BackgroundRole).value<QColor>(), ColorFromRef(s.backOdd));
         QCOMPARE(m_model->data(m_model->index(0, 0), Qt::ForegroundRole).value<QColor>(), ColorFromRef(s.textOdd));
+        QVERIFY(m_model->data(m_model->index(0, 1), Qt::ToolTipRole).isNull());
+    }
+
+    // Free names and names about to run out must never look alike, whatever the list.
+    void availableAndExpiringColoursDiffer()
+    {
+        const ListViewStyle defaults;
+        QVERIFY(defaults.backAvailable != defaults.backSpecial);
+        QVERIFY(defaults.backAvailable != defaults.backOdd && defaults.backAvailable != defaults.backEven);
+        // Stored colours of the new pair come back; a profile without them gets the defaults.
+        const QString section = QStringLiteral("Custom View - A");
+        QCOMPARE(ListViewStyle::Load(section), defaults);
+        ListViewStyle changed;
+        changed.backAvailable = 0x00FF00;
+        changed.textAvailable = 0x000080;
+        changed.SaveColours(section);
+        const ListViewStyle loaded = ListViewStyle::Load(section);
+        QCOMPARE(loaded.backAvailable, 0x00FF00);
+        QCOMPARE(loaded.textAvailable, 0x000080);
+        QCOMPARE(loaded.rowColours(0, RowHighlight::Available).back, ColorFromRef(0x00FF00));
+        QCOMPARE(loaded.rowColours(0, RowHighlight::Expiring).back, ColorFromRef(defaults.backSpecial));
+        QCOMPARE(loaded.rowColours(1, RowHighlight::None).back, ColorFromRef(defaults.backEven));
     }
 
     void numberHeaderSortsByTldThenReverses()
@@ -420,6 +512,75 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    // The sort is the column's, by name: a view that shows the column shows it sorted, one that
+    // does not shows no sort, and a reload that moves rows against each other forgets it.
+    void sortIsKeptByColumnNameUntilTheOrderChanges()
+    {
+        addDomains(m_doc->edit().domains(),
+                   {QStringLiteral("delta.com"), QStringLiteral("alpha.com"), QStringLiteral("charlie.com")});
+        m_model->SetColumns(QStringLiteral("#,Domain,Registrar"));
+        QCOMPARE(m_model->sortColumn(), -1);
+        m_model->ClickHeader(1);
+        m_model->ClickHeader(1);
+        QCOMPARE(m_model->sortColumn(), 1);
+        QCOMPARE(m_model->sortOrder(), Qt::DescendingOrder);
+
+        m_model->SetColumns(QStringLiteral("#,Registrar"));
+        QCOMPARE(m_model->sortColumn(), -1);
+        m_model->SetColumns(QStringLiteral("Domain,#"));
+        QCOMPARE(m_model->sortColumn(), 0);
+        QCOMPARE(m_model->sortOrder(), Qt::DescendingOrder);
+        // Clicking the sorted column flips it, wherever it now stands.
+        QCOMPARE(m_model->ClickHeader(0), Qt::AscendingOrder);
+
+        // A deleted row and an added one leave the others in their sorted order.
+        m_doc->edit().domains().DeleteDomains({QStringLiteral("charlie.com")});
+        QCOMPARE(m_model->sortColumn(), 0);
+        addDomains(m_doc->edit().domains(), {QStringLiteral("bravo.com")});
+        QCOMPARE(columnTexts(*m_model, 0),
+                 (QStringList{QStringLiteral("alpha.com"), QStringLiteral("delta.com"), QStringLiteral("bravo.com")}));
+        QCOMPARE(m_model->sortColumn(), 0);
+        // Rows shown in serial-number order again are not in name order any more.
+        CDomainManagerData &t = m_doc->edit().domains();
+        std::sort(t.displayList.begin(), t.displayList.end());
+        m_doc->edit().domains();
+        QCOMPARE(columnTexts(*m_model, 0).first(), QStringLiteral("delta.com"));
+        QCOMPARE(m_model->sortColumn(), -1);
+    }
+
+    // A reset finds the rows again by serial number: RowsAfterReset says where each row went.
+    void rowsAreFoundAgainAfterAReset()
+    {
+        addDomains(m_doc->edit().domains(), {QStringLiteral("a.com"), QStringLiteral("b.com"), QStringLiteral("c.com"),
+                                             QStringLiteral("d.com")});
+        m_doc->edit().domains().DeleteDomains({QStringLiteral("b.com")});
+        QCOMPARE(m_model->RowsAfterReset({0, 1, 2, 3, -1, 9}), (std::vector<int>{0, -1, 1, 2, -1, -1}));
+        m_doc->edit().domains().displayList = {4, 1};
+        QCOMPARE(m_model->RowsAfterReset({0, 1, 2}), (std::vector<int>{1, -1, 0}));
+        // New columns leave every row where it was.
+        QVERIFY(m_model->SelectView(32803));
+        QCOMPARE(m_model->RowsAfterReset({0, 1}), (std::vector<int>{0, 1}));
+    }
+
+    // The first view a new user sees tells whether a name is free and when it expires; a view
+    // whose columns the user stored keeps them.
+    void defaultViewShowsAvailabilityAndExpiry()
+    {
+        m_model->SelectStoredView();
+        QCOMPARE(m_model->currentViewId(), kDefaultDomainViewId);
+        QStringList names;
+        for (const ColumnSpecItem &c : m_model->columns())
+            names << c.name;
+        QVERIFY(names.contains(QStringLiteral("Availability")));
+        QVERIFY(names.contains(QStringLiteral("Registry Expiry")));
+
+        const QString stored = QStringLiteral("#:w50f,Domain:w130,Registry Expiry:w110,LookedUp:w150");
+        writeProfileString(QStringLiteral("Important Dates"), QStringLiteral("Columns"), stored);
+        CDomainListModel another(*m_doc);
+        another.SelectStoredView();
+        QCOMPARE(another.GetColumnSpec(), stored);
+    }
+
     void selectViewSavesAndRestoresPerViewSettings()
     {
         addDomains(m_doc->edit().domains(), {QStringLiteral("x.com")});
@@ -499,11 +660,13 @@ private slots:
         };
         QCOMPARE(back(0), ColorFromRef(s.backOdd));
         QCOMPARE(back(1), ColorFromRef(s.backEven));
-        QCOMPARE(back(2), ColorFromRef(s.backSpecial));
-        QCOMPARE(back(3), ColorFromRef(s.backSpecial));
+        QCOMPARE(back(2), ColorFromRef(s.backAvailable));
+        QCOMPARE(back(3), ColorFromRef(s.backAvailable));
         QVERIFY(!m_model->IsAvailableRow(1));
         QVERIFY(m_model->IsAvailableRow(2));
-        QCOMPARE(m_model->GetRowColours(3).text, ColorFromRef(s.textSpecial));
+        QCOMPARE(m_model->GetRowColours(3).text, ColorFromRef(s.textAvailable));
+        QCOMPARE(m_model->index(2, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("Available"));
+        QVERIFY(m_model->index(1, 1).data(Qt::ToolTipRole).isNull());
     }
 
     void headerSortsTheRecordsBothWays()
@@ -521,6 +684,21 @@ private slots:
         // The row number column has no field to sort by.
         QVERIFY(!m_model->SortByHeader(0, true));
         QCOMPARE(m_doc->finder().size(), 4);
+    }
+
+    // Finder rows are found again by name after inserts, deletes and sorts.
+    void rowsAreFoundAgainByName()
+    {
+        m_doc->edit().finder().InsertName(QStringLiteral("new.com"));
+        QCOMPARE(m_model->RowsAfterReset({0, 3}), (std::vector<int>{0, 3}));
+        m_model->ClickHeader(1);
+        QCOMPARE(m_model->sortColumn(), 1);
+        QCOMPARE(columnTexts(*m_model, 1).first(), QStringLiteral("alpha.com"));
+        QCOMPARE(m_model->sortColumn(), 1);
+        // alpha.com was at 2 before the sort: the sort moved it to the top.
+        m_doc->edit().finder().DeleteSelected({0});
+        QCOMPARE(m_model->RowsAfterReset({0, 1}), (std::vector<int>{-1, 0}));
+        QCOMPARE(m_model->sortColumn(), 1);
     }
 
     void recordUpdateRedrawsOneRowAndAListEditResets()

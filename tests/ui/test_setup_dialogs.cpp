@@ -227,6 +227,30 @@ private slots:
         QCOMPARE(ListViewStyle::Load(kSection), dlg.style());
     }
 
+    // Available names have a colour pair of their own, shown in the preview and stored with the others.
+    void coloursDialogSetsTheAvailableRowColours()
+    {
+        CListCtrlVisualSetupDlg dlg(kSection, ListViewStyle::Load(kSection));
+        QCOMPARE(dlg.colourButton(CListCtrlVisualSetupDlg::AvailableRows, true)->text(), QStringLiteral("Back"));
+        dlg.setColour(CListCtrlVisualSetupDlg::AvailableRows, true, QColor(0x20, 0xC0, 0x20));
+        const QListWidget *preview = dlg.previewList();
+        QStringList available;
+        QStringList expiring;
+        for (int i = 0; i < preview->count(); ++i) {
+            if (preview->item(i)->background().color() == QColor(0x20, 0xC0, 0x20))
+                available << preview->item(i)->text();
+            if (preview->item(i)->background().color() == QColor(255, 235, 235))
+                expiring << preview->item(i)->text();
+        }
+        QCOMPARE(available.size(), 1);
+        QVERIFY(available.first().contains(QStringLiteral("available")));
+        QCOMPARE(expiring.size(), 1);
+        QVERIFY(expiring.first().contains(QStringLiteral("expiring")));
+        dlg.accept();
+        QCOMPARE(profileInt(kSection, ListKey::RowBackAvailable, -1), 0x20C020);
+        QCOMPARE(ListViewStyle::Load(kSection).backAvailable, 0x20C020);
+    }
+
     void coloursDialogWritesAChangedFont()
     {
         ListFont font;

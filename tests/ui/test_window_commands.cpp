@@ -4,6 +4,7 @@
 #include "temp_roots.h"
 
 #include "data/document.h"
+#include "data/record_edits.h"
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_engine.h"
 #include "platform/prompt.h"
@@ -15,6 +16,7 @@
 #include "ui/detail_views.h"
 #include "ui/help_dialogs.h"
 #include "ui/keyword_views.h"
+#include "ui/list_legend.h"
 #include "ui/list_models.h"
 #include "ui/main_window.h"
 #include "whois/whois_settings.h"
@@ -25,6 +27,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QFile>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -36,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -99,6 +103,51 @@ struct Window
 
     std::unique_ptr<CMainFrame> frame;
 };
+
+int columnNamed(const QAbstractItemModel *model, const QString &name)
+{
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == name)
+            return c;
+    }
+    return -1;
+}
+
+QStringList shownNames(const QTableView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    const int column = columnNamed(model, QStringLiteral("Domain"));
+    QStringList names;
+    for (int r = 0; r < model->rowCount(); ++r)
+        names << model->index(r, column).data().toString();
+    return names;
+}
+
+QStringList selectedNames(QTableView *view)
+{
+    QStringList names;
+    const QStringList shown = shownNames(view);
+    for (int row : selectedRows(view))
+        names << shown.at(row);
+    return names;
+}
+
+// A click on a column's header, as the user makes it.
+void clickHeader(QTableView *view, int column)
+{
+    QHeaderView *header = view->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The header's sort mark: the column and direction, or -1 when none is shown.
+std::pair<int, Qt::SortOrder> sortMark(const QTableView *view)
+{
+    const QHeaderView *header = view->horizontalHeader();
+    if (!header->isSortIndicatorShown() || header->sortIndicatorSection() < 0)
+        return {-1, Qt::AscendingOrder};
+    return {header->sortIndicatorSection(), header->sortIndicatorOrder()};
+}
 
 } // namespace
 
@@ -273,16 +322,19 @@ private slots:
     void listFollowsTheMode()
     {
         Window w;
-        auto *stack = qobject_cast<QStackedWidget *>(w.frame->domainListView()->parentWidget());
+        // Each list shares its page of the stack with its colour legend.
+        QWidget *domainPage = w.frame->domainListView()->parentWidget();
+        QWidget *finderPage = w.frame->finderListView()->parentWidget();
+        auto *stack = qobject_cast<QStackedWidget *>(domainPage->parentWidget());
         QVERIFY(stack);
-        QCOMPARE(stack->currentWidget(), w.frame->domainListView());
+        QCOMPARE(stack->currentWidget(), domainPage);
         w.frame->SwitchMode(CMainFrame::DomainFinder);
-        QCOMPARE(stack->currentWidget(), w.frame->finderListView());
+        QCOMPARE(stack->currentWidget(), finderPage);
         w.frame->SwitchMode(CMainFrame::Keywords);
-        QVERIFY(stack->currentWidget() != w.frame->domainListView());
-        QVERIFY(stack->currentWidget() != w.frame->finderListView());
+        QVERIFY(stack->currentWidget() != domainPage);
+        QVERIFY(stack->currentWidget() != finderPage);
         w.frame->SwitchMode(CMainFrame::DomainManager);
-        QCOMPARE(stack->currentWidget(), w.frame->domainListView());
+        QCOMPARE(stack->currentWidget(), domainPage);
     }
 
     void viewCommandsSwitchColumnsAndStayChecked()
@@ -919,5 +971,272 @@ private:
     QStringList m_opened;
 };
 
+// The two lists as the user meets them: sort marks, column widths per view, selections that
+// survive reloads, the raw whois pane that follows the current row.
+class TestListWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_roots = std::make_unique<test::TempRoots>();
+        m_prompt = std::make_unique<test::ScriptedPrompt>();
+    }
+
+    void cleanup()
+    {
+        m_prompt.reset();
+        m_roots.reset();
+    }
+
+    void headerShowsHowEachListIsSorted()
+    {
+        Window w({QStringLiteral("delta.com"), QStringLiteral("alpha.com"), QStringLiteral("charlie.com")});
+        w.frame->resize(1200, 800);
+        w.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.frame.get()));
+        QTableView *list = w.frame->domainListView();
+        QCOMPARE(sortMark(list).first, -1);
+
+        const int domain = columnNamed(list->model(), QStringLiteral("Domain"));
+        clickHeader(list, domain);
+        QCOMPARE(sortMark(list), std::make_pair(domain, Qt::AscendingOrder));
+        QCOMPARE(shownNames(list), (QStringList{QStringLiteral("alpha.com"), QStringLiteral("charlie.com"),
+                                                QStringLiteral("delta.com")}));
+        clickHeader(list, domain);
+        QCOMPARE(sortMark(list), std::make_pair(domain, Qt::DescendingOrder));
+        QCOMPARE(shownNames(list).first(), QStringLiteral("delta.com"));
+
+        // Another view with the column shows the same order; one without it shows no mark,
+        // and the mark is back with the view that has it.
+        QVERIFY(w.frame->RunCommand(32802));
+        QCOMPARE(sortMark(list),
+                 std::make_pair(columnNamed(list->model(), QStringLiteral("Domain")), Qt::DescendingOrder));
+        QVERIFY(w.frame->RunCommand(32800));
+        const int expiry = columnNamed(list->model(), QStringLiteral("Registry Expiry"));
+        clickHeader(list, expiry);
+        QCOMPARE(sortMark(list), std::make_pair(expiry, Qt::AscendingOrder));
+        QVERIFY(w.frame->RunCommand(32802));
+        QCOMPARE(sortMark(list).first, -1);
+        QVERIFY(w.frame->RunCommand(32800));
+        QCOMPARE(sortMark(list), std::make_pair(expiry, Qt::AscendingOrder));
+
+        // The finder's header, across a trip to the other list.
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        w.frame->AddNamesToFinder(QStringLiteral("bravo.net\nalpha.net"), {});
+        QTableView *finder = w.frame->finderListView();
+        const int finderDomain = columnNamed(finder->model(), QStringLiteral("Domain"));
+        clickHeader(finder, finderDomain);
+        QCOMPARE(sortMark(finder), std::make_pair(finderDomain, Qt::AscendingOrder));
+        QCOMPARE(shownNames(finder), (QStringList{QStringLiteral("alpha.net"), QStringLiteral("bravo.net")}));
+        w.frame->SwitchMode(CMainFrame::DomainManager);
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        QCOMPARE(sortMark(finder), std::make_pair(finderDomain, Qt::AscendingOrder));
+        QCOMPARE(sortMark(list), std::make_pair(expiry, Qt::AscendingOrder));
+    }
+
+    // A width dragged in one view belongs to that view: other views keep their own widths, and
+    // the next start shows it again.
+    void draggedWidthStaysWithItsView()
+    {
+        {
+            Window w({QStringLiteral("alpha.com")});
+            w.frame->resize(1200, 800);
+            w.frame->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.frame.get()));
+            QTableView *list = w.frame->domainListView();
+            QHeaderView *header = list->horizontalHeader();
+            QCOMPARE(w.frame->domainListModel()->currentViewId(), 32800);
+            const int expiry = columnNamed(list->model(), QStringLiteral("Registry Expiry"));
+            header->resizeSection(expiry, 277); // what a drag of the divider does
+
+            for (const int view : {32802, 32803, 32809}) {
+                QVERIFY(w.frame->RunCommand(view));
+                const QList<ColumnSpecItem> own = ParseColumnSpec(FindDomainView(view)->defaultSpec);
+                QCOMPARE(header->count(), own.size());
+                for (int c = 0; c < own.size(); ++c)
+                    QCOMPARE(header->sectionSize(c), own.at(c).width);
+            }
+            QVERIFY(w.frame->RunCommand(32800));
+            QCOMPARE(header->sectionSize(expiry), 277);
+            w.doc().setModified(false);
+            QVERIFY(w.frame->close());
+        }
+        Window again;
+        QHeaderView *header = again.frame->domainListView()->horizontalHeader();
+        const int expiry = columnNamed(again.frame->domainListView()->model(), QStringLiteral("Registry Expiry"));
+        QCOMPARE(header->sectionSize(expiry), 277);
+        QVERIFY(again.frame->RunCommand(32807)); // Custom View - A has the column too
+        QCOMPARE(
+            header->sectionSize(columnNamed(again.frame->domainListView()->model(), QStringLiteral("Registry Expiry"))),
+            120);
+    }
+
+    // Reloads of the list (another view, notes, write protection, new names) keep the selection
+    // and the current row by name; rows that are gone drop out.
+    void selectionAndCurrentRowSurviveReloads()
+    {
+        QStringList names;
+        for (int i = 0; i < 200; ++i)
+            names << QStringLiteral("name%1.com").arg(i, 3, 10, QLatin1Char('0'));
+        Window w(names);
+        w.frame->resize(1000, 700);
+        w.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.frame.get()));
+        QTableView *list = w.frame->domainListView();
+        selectRows(list, {150, 152, 153});
+        list->selectionModel()->setCurrentIndex(list->model()->index(152, 1), QItemSelectionModel::NoUpdate);
+        list->scrollTo(list->model()->index(152, 1), QAbstractItemView::PositionAtCenter);
+        const int scroll = list->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        const QStringList chosen{QStringLiteral("name150.com"), QStringLiteral("name152.com"),
+                                 QStringLiteral("name153.com")};
+        QCOMPARE(selectedNames(list), chosen);
+
+        const std::vector<std::pair<QString, std::function<void()>>> reloads = {
+            {QStringLiteral("another view"), [&] { QVERIFY(w.frame->RunCommand(32809)); }},
+            {QStringLiteral("the first view again"), [&] { QVERIFY(w.frame->RunCommand(32800)); }},
+            {QStringLiteral("notes"), [&] { QCOMPARE(EditNotes(w.doc(), chosen, 0, QStringLiteral("keep")), 3); }},
+            {QStringLiteral("write protection"), [&] { QCOMPARE(SetWriteProtect(w.doc(), chosen, true), 3); }},
+            {QStringLiteral("new names"), [&] { w.frame->AddNamesToManager(QStringLiteral("extra.com"), {}); }},
+        };
+        for (const auto &[what, reload] : reloads) {
+            reload();
+            QVERIFY2(selectedNames(list) == chosen, qPrintable(what));
+            QVERIFY2(list->currentIndex().isValid(), qPrintable(what));
+            QVERIFY2(shownNames(list).at(list->currentIndex().row()) == QStringLiteral("name152.com"),
+                     qPrintable(what));
+            QVERIFY2(list->verticalScrollBar()->value() == scroll, qPrintable(what));
+            QVERIFY2(w.frame->rawWhoisView()->toPlainText() == kMultipleDomainsSelected, qPrintable(what));
+        }
+
+        // A deleted row leaves the selection; the others stay.
+        w.doc().edit().domains().DeleteDomains({QStringLiteral("name152.com")});
+        QCOMPARE(selectedNames(list), (QStringList{QStringLiteral("name150.com"), QStringLiteral("name153.com")}));
+
+        // The finder keeps its selection by name while names come and go around it.
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        w.frame->AddNamesToFinder(QStringLiteral("one.net\ntwo.net\nthree.net"), {});
+        QTableView *finder = w.frame->finderListView();
+        selectRows(finder, {1});
+        QCOMPARE(selectedNames(finder), QStringList{QStringLiteral("two.net")});
+        QVERIFY(w.doc().edit().finder().DeleteSelected({0}) == 1);
+        QCOMPARE(selectedNames(finder), QStringList{QStringLiteral("two.net")});
+        QCOMPARE(w.frame->rawWhoisView()->shownDomain(), QStringLiteral("two.net"));
+    }
+
+    // Select All then Copy puts every name of the list in front on the clipboard.
+    void selectAllThenCopyTakesEveryName()
+    {
+        Window w({QStringLiteral("alpha.com"), QStringLiteral("beta.com"), QStringLiteral("gamma.com")});
+        w.frame->show();
+        QApplication::setActiveWindow(w.frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.frame.get()));
+        QTableView *list = w.frame->domainListView();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 1));
+        QApplication::clipboard()->clear();
+        QTest::keySequence(list, QKeySequence::SelectAll);
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("alpha.com\r\nbeta.com\r\ngamma.com\r\n"));
+        // A reload in between (a lookup stored, a flag set) leaves the selection to copy.
+        QApplication::clipboard()->clear();
+        QCOMPARE(SetWriteProtect(w.doc(), {QStringLiteral("gamma.com")}, true), 1);
+        w.frame->UpdateCommandStates();
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("alpha.com\r\nbeta.com\r\ngamma.com\r\n"));
+
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        w.frame->AddNamesToFinder(QStringLiteral("one.net\ntwo.net"), {});
+        QTableView *finder = w.frame->finderListView();
+        finder->setFocus();
+        finder->setCurrentIndex(finder->model()->index(0, 1));
+        QTest::keySequence(finder, QKeySequence::SelectAll);
+        QTest::keySequence(finder, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one.net\r\ntwo.net\r\n"));
+    }
+
+    // The raw whois pane and the name above it always name the same domain: the current row of
+    // the list in front, or the finder's current name where the keyword lists are shown.
+    void rawWhoisFollowsTheCurrentRow()
+    {
+        Window w({QStringLiteral("alpha.com"), QStringLiteral("beta.com"), QStringLiteral("gamma.com")});
+        CRawWhoisDataView *raw = w.frame->rawWhoisView();
+        auto title = [&] { return w.frame->offersView()->currentName(); };
+        // The finder has a current name of its own.
+        w.frame->SwitchMode(CMainFrame::DomainFinder);
+        w.frame->AddNamesToFinder(QStringLiteral("found.net"), {});
+        selectRows(w.frame->finderListView(), {0});
+        QCOMPARE(raw->shownDomain(), QStringLiteral("found.net"));
+        QCOMPARE(title(), QStringLiteral("found.net"));
+
+        w.frame->SwitchMode(CMainFrame::DomainManager);
+        QTableView *list = w.frame->domainListView();
+        selectRows(list, {1});
+        QCOMPARE(raw->shownDomain(), QStringLiteral("beta.com"));
+        QCOMPARE(title(), QStringLiteral("beta.com"));
+
+        // Keyboard focus moved with nothing selected: the pane goes along.
+        list->clearSelection();
+        list->selectionModel()->setCurrentIndex(list->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+        QCOMPARE(raw->shownDomain(), QStringLiteral("gamma.com"));
+        QCOMPARE(title(), QStringLiteral("gamma.com"));
+
+        // A reload while a row is selected leaves the pane on that row.
+        selectRows(list, {0});
+        QCOMPARE(EditNotes(w.doc(), {QStringLiteral("alpha.com")}, 1, QStringLiteral("note")), 1);
+        QCOMPARE(raw->shownDomain(), QStringLiteral("alpha.com"));
+        QCOMPARE(title(), QStringLiteral("alpha.com"));
+
+        // The keyword lists work for the finder: its current name, above and below.
+        w.frame->SwitchMode(CMainFrame::Keywords);
+        QCOMPARE(raw->shownDomain(), QStringLiteral("found.net"));
+        QCOMPARE(title(), QStringLiteral("found.net"));
+        w.frame->SwitchMode(CMainFrame::DomainManager);
+        QCOMPARE(raw->shownDomain(), QStringLiteral("alpha.com"));
+
+        // The selected row is deleted from outside the list: no stale answer stays.
+        w.doc().edit().domains().DeleteDomains({QStringLiteral("alpha.com")});
+        QVERIFY(raw->shownDomain() != QStringLiteral("alpha.com"));
+        QVERIFY(title() != QStringLiteral("alpha.com"));
+    }
+
+    // Each list explains its colours underneath, with the colours it draws them in.
+    void legendExplainsTheRowColours()
+    {
+        Window w;
+        auto *page = qobject_cast<CListPage *>(w.frame->domainListView()->parentWidget());
+        QVERIFY(page);
+        const ListViewStyle style = w.frame->domainListModel()->style();
+        const QList<CRowLegend::Entry> entries = page->legend()->entries();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).label, QStringLiteral("Available"));
+        QCOMPARE(entries.at(0).back, ColorFromRef(style.backAvailable));
+        QCOMPARE(entries.at(1).label, QStringLiteral("Expired or expires within 30 days"));
+        QCOMPARE(entries.at(1).back, ColorFromRef(style.backSpecial));
+        QVERIFY(entries.at(0).back != entries.at(1).back);
+
+        // New colours and another number of days show at once.
+        ListViewStyle changed = style;
+        changed.backAvailable = 0x00FF00;
+        w.frame->domainListModel()->SetStyle(changed);
+        Setting::ExpiryHighlightDays.set(45);
+        w.frame->domainListModel()->reloadSettings();
+        QCOMPARE(page->legend()->entries().at(0).back, ColorFromRef(0x00FF00));
+        QCOMPARE(page->legend()->entries().at(1).label, QStringLiteral("Expired or expires within 45 days"));
+
+        auto *finderPage = qobject_cast<CListPage *>(w.frame->finderListView()->parentWidget());
+        QVERIFY(finderPage);
+        QCOMPARE(finderPage->legend()->entries().size(), 1);
+        QCOMPARE(finderPage->legend()->entries().at(0).label, QStringLiteral("Available"));
+    }
+
+private:
+    std::unique_ptr<test::TempRoots> m_roots;
+    std::unique_ptr<test::ScriptedPrompt> m_prompt;
+};
+
 QUINTOR_TEST(TestWindowCommands)
+QUINTOR_TEST(TestListWindow)
 #include "test_window_commands.moc"

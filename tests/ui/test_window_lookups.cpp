@@ -115,7 +115,6 @@ QStringList queriesOf(const WhoisTestServer &server)
     return names;
 }
 
-
 bool idle(const CMainFrame &frame)
 {
     return frame.engine()->queue().isEmpty() && !frame.engine()->AreLookupsRunning();
@@ -138,10 +137,10 @@ bool clickHeader(QTableView *view, int section)
     return true;
 }
 
-// Default row colours of the lists: odd rows, even rows, and the highlight of special rows.
+// Default row colours of the lists: odd rows, even rows, and the highlight of available names.
 const QColor kOddBack(235, 235, 255);
 const QColor kEvenBack(255, 255, 255);
-const QColor kSpecialBack(255, 235, 235);
+const QColor kAvailableBack(215, 245, 215);
 
 } // namespace
 
@@ -212,7 +211,7 @@ private slots:
 
         // Available rows stand out; the others keep alternating by their position.
         for (int row = 0; row < model->rowCount(); ++row) {
-            const QColor wanted = expected.at(row) == QStringLiteral("Available") ? kSpecialBack
+            const QColor wanted = expected.at(row) == QStringLiteral("Available") ? kAvailableBack
                                   : row % 2 == 0                                  ? kOddBack
                                                                                   : kEvenBack;
             QCOMPARE(model->index(row, status).data(Qt::BackgroundRole).value<QColor>(), wanted);
@@ -452,8 +451,8 @@ private slots:
 
         QTest::newRow("Important Dates")
             << 32800
-            << QStringLiteral("#:w50f,Domain:w130,Registry Expiry:w110,Registrar Expiry:w110,Created On:w90,"
-                              "Last Update:w90,LookedUp:w150");
+            << QStringLiteral("#:w50f,Domain:w130,Availability:w90,Registry Expiry:w110,Registrar Expiry:w110,"
+                              "Created On:w90,Last Update:w90,LookedUp:w150");
         QTest::newRow("Domain Contacts") << 32801
                                          << QStringLiteral(
                                                 "#:w50f,Domain:w110,Admin Email:w120,Tech Email:w120,LookedUp:w130");
@@ -551,7 +550,7 @@ private slots:
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Sort TLD-Wise on # click"), tldWise);
         const QString file =
             quintor::test::SaveProject(QStringLiteral("Sorting"), {QStringLiteral("b.net"), QStringLiteral("a.org"),
-                                                    QStringLiteral("c.com"), QStringLiteral("d.info")});
+                                                                   QStringLiteral("c.com"), QStringLiteral("d.info")});
         QVERIFY(!file.isEmpty());
         CMainFrame frame(withoutLastProject());
         frame.resize(1000, 700);
