@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -393,6 +394,12 @@ QString CDomainListModel::HighlightReason(int position) const
     return reasons.join(u'\n');
 }
 
+QString CDomainListModel::LookupFailureAt(int position) const
+{
+    const int row = TableRowAt(position);
+    return row >= 0 ? m_doc.lookupFailure(m_doc.domains().GetText(row, Col::Domain)) : QString();
+}
+
 bool CDomainListModel::IsWriteProtectedAt(int position) const
 {
     const int row = TableRowAt(position);
@@ -456,6 +463,9 @@ QVariant CDomainListModel::data(const QModelIndex &index, int role) const
         return rule == DomainCellRule::Number ? withoutProtectMarks(text) : text;
     }
     case Qt::DecorationRole:
+        // A failed last lookup is marked beside the name; write protection in its columns.
+        if (equalFoldAZ(m_columns[index.column()].name, Col::Domain) && !LookupFailureAt(index.row()).isEmpty())
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         if (!protectColumn || !IsWriteProtectedAt(index.row()))
             return {};
         if (m_lockIcon.isNull())
@@ -465,6 +475,9 @@ QVariant CDomainListModel::data(const QModelIndex &index, int role) const
         QString tip = HighlightReason(index.row());
         if (protectColumn && IsWriteProtectedAt(index.row()))
             tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Write protected");
+        if (const QString failure = LookupFailureAt(index.row()); !failure.isEmpty())
+            tip +=
+                (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Last lookup failed: ") + failure;
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     case Qt::BackgroundRole:

@@ -119,6 +119,8 @@ public:
     RowHighlight HighlightOf(int position) const;
     QString HighlightReason(int position) const;
     int expiryHighlightDays() const { return m_expiryHighlightDays; }
+    // Why the row's last whois lookup failed, while the program runs; empty when it did not.
+    QString LookupFailureAt(int position) const;
     bool IsWriteProtectedAt(int position) const;
 
     // Sorts the display by a column: the table is sorted, the display list rebuilt in that

@@ -403,6 +403,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             frame.messageText().startsWith(QStringLiteral("The whois lookup of %1 failed").arg(domain)), 60000);
         QVERIFY(!frame.document()->lookupFailure(domain).isEmpty());
+        // The row says it too: a warning mark by the name and the reason in its tooltip.
+        const QModelIndex name = list->model()->index(1, 1);
+        QVERIFY(name.data(Qt::DecorationRole).isValid());
+        QVERIFY(name.data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("Last lookup failed: ") + frame.document()->lookupFailure(domain)));
+        QVERIFY(!list->model()->index(0, 1).data(Qt::DecorationRole).isValid());
         QTRY_VERIFY_WITH_TIMEOUT(idle(frame), 30000);
         frame.document()->setModified(false);
     }
