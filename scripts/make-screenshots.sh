@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds a sample project against a small whois server on loopback (no internet), then
-# photographs the main window in each working mode under Xvfb into docs/.
+# photographs the main window in each working mode into docs/: a 1400x900 virtual display with
+# a window manager (scripts/window-session.sh), the window filling it, driven by its keys.
 #
 #   bash scripts/make-screenshots.sh [BUILD_DIR]
 set -euo pipefail
@@ -8,13 +9,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 cli=$build/bin/quintor-cli
-shots=$build/bin/quintor-screenshots
 work=$(mktemp -d)
-trap 'kill "${server_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+session=(bash "$root/scripts/window-session.sh")
+trap '"${session[@]}" stop >/dev/null 2>&1 || true; kill "${server_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-export QUINTOR_CONFIG_HOME=$work/config
-export QUINTOR_DATA_HOME=$work/data
-mkdir -p "$QUINTOR_CONFIG_HOME" "$QUINTOR_DATA_HOME"
+# The CLI and the window share the session's settings and data folders.
+export QUINTOR_SESSION_DIR=$work/session
+export QUINTOR_BIN=$build/bin/quintor
+export QUINTOR_SESSION_DISPLAY=${QUINTOR_SESSION_DISPLAY:-:58}
+export QUINTOR_SESSION_SIZE=1400x900
+unset QUINTOR_CONFIG_HOME
+export XDG_CONFIG_HOME=$QUINTOR_SESSION_DIR/config
+export QUINTOR_DATA_HOME=$QUINTOR_SESSION_DIR/data
+mkdir -p "$XDG_CONFIG_HOME" "$QUINTOR_DATA_HOME"
 
 # A whois server that knows a handful of registered names; every other name is free.
 port_file=$work/port
@@ -47,9 +54,21 @@ printf '%s\n' harborlight.com harborlight.net tidewater-shop.com saltmarsh.com s
 "$cli" keywords --project "$project" add B boat sail anchor compass lighthouse >/dev/null
 
 file="$QUINTOR_DATA_HOME/$project/$project.qtr5"
-xvfb-run -a -s '-screen 0 1280x800x24' "$shots" "$file" "$work/shots"
+"${session[@]}" start "$file" >/dev/null
+export DISPLAY=$QUINTOR_SESSION_DISPLAY
+eval "$("${session[@]}" fill)"
 mkdir -p "$root/docs"
-for png in "$work"/shots/*.png; do
-    cp "$png" "$root/docs/$(basename "$png")"
-done
-ls -l "$root"/docs/*.png
+# 4 bits per channel still tells the pale row colours apart and leaves few colours: small files.
+picture() {
+    sleep 1
+    "${session[@]}" shot "$work/shot.png"
+    convert "$work/shot.png" -posterize 16 -colors 256 "PNG8:$root/docs/$1"
+    echo "$root/docs/$1"
+}
+# The list of each mode takes the keys: the second row selected shows its whois below.
+xdotool key Down Down
+picture main-window-domain-manager.png
+xdotool key ctrl+Next Down Down Down
+picture main-window-domain-finder.png
+xdotool key ctrl+Next
+picture main-window-keywords.png

@@ -65,14 +65,7 @@ xdotool windowactivate --sync "$win"
 shot new-user-1-first-start.png
 
 step "maximise the window and choose the Domain Finder tab with the mouse"
-# The whole screen under the window manager's title bar.
-xdotool windowmove --sync "$win" 0 0
-title=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ {print $4}')
-xdotool windowsize --sync "$win" 1400 $((900 - title))
-sleep 1
-X=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print $4}')
-Y=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ {print $4}')
-WIDTH=$(xwininfo -id "$win" | awk '/Width:/ {print $2}')
+eval "$("${session[@]}" fill)"
 # The mode tabs share the row under the menu bar in thirds; the middle one is the finder.
 tabs_y=$((Y + 37))
 xdotool mousemove $((X + WIDTH / 2)) "$tabs_y" click 1

@@ -4,6 +4,8 @@
 #
 #   scripts/window-session.sh start [ARGS...]   start the display, the window manager and quintor
 #   scripts/window-session.sh restart [ARGS...] end quintor (as closing its window does) and start it again
+#   scripts/window-session.sh fill              the window over the whole display (under the title
+#                                               bar); prints its client area as X= Y= WIDTH= HEIGHT=
 #   scripts/window-session.sh shot FILE.png     screenshot of the whole display
 #   scripts/window-session.sh title             the active window's title
 #   scripts/window-session.sh stop              end everything and remove the session's folders
@@ -13,7 +15,7 @@
 #   DISPLAY=:57 xdotool key alt+F4
 # The CLI works on the same settings and data when given the printed environment.
 #
-# Needs Xvfb, openbox, xdotool and imagemagick's import (installed on request:
+# Needs Xvfb, openbox, xdotool, xwininfo and imagemagick's import (installed on request:
 # scripts/install-deps.sh window). Nothing touches your own profile.
 set -euo pipefail
 
@@ -80,6 +82,18 @@ restart)
     end_program
     start_program "$@"
     ;;
+fill)
+    session_env
+    win=$(xdotool search --pid "$(cat "$state/quintor.pid")" --onlyvisible | tail -1)
+    xdotool windowactivate --sync "$win" windowmove --sync "$win" 0 0
+    top=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ {print $4}')
+    screen_w=${size%x*}
+    screen_h=${size#*x}
+    xdotool windowsize --sync "$win" "$screen_w" $((screen_h - top))
+    sleep 0.5
+    xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {printf "X=%s Y=%s WIDTH=%s HEIGHT=%s\n", x, y, w, h}'
+    ;;
 shot)
     session_env
     import -window root "${2:?file name}"
@@ -96,7 +110,7 @@ stop)
     rm -rf "$state"
     ;;
 *)
-    sed -n '2,17p' "$0"
+    sed -n '2,19p' "$0"
     exit 2
     ;;
 esac

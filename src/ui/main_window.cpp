@@ -524,6 +524,16 @@ void CMainFrame::restorePaneStates(int mode)
         pane(PaneId::LookupQueue)->raise();
 }
 
+void CMainFrame::focusCurrentList()
+{
+    QWidget *page = m_listStack->currentWidget();
+    // A list page may hold the list with its legend: the list itself takes the focus.
+    if (auto *list = page->findChild<QTableView *>(); list && !qobject_cast<QTableView *>(page))
+        list->setFocus(Qt::OtherFocusReason);
+    else
+        page->setFocus(Qt::OtherFocusReason);
+}
+
 void CMainFrame::SwitchMode(int mode)
 {
     if (mode < DomainManager || mode > Keywords)
@@ -540,7 +550,7 @@ void CMainFrame::SwitchMode(int mode)
         m_listStack->setCurrentIndex(mode);
         // The keys act on the list in front at once (arrows, Ctrl+A, F5).
         if (isVisible())
-            m_listStack->currentWidget()->setFocus(Qt::OtherFocusReason);
+            focusCurrentList();
         applyKeyBindings(mode);
         OnDocumentUpdated();
     }

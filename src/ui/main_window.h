@@ -193,6 +193,7 @@ private:
     void savePaneStates(int mode);
     void restorePaneStates(int mode);
     void ToggleTray();
+    void focusCurrentList();
     void applySplitterRule();
     // Adds names through the input rules with the queue's timer resting; the number added.
     // Runs add in one edit of the document, then reports what it added, skipped and refused.

@@ -19,6 +19,8 @@ void CMainFrame::StartUp()
         OpenProjectFile(m_info.fileName);
     show();
     ReopenLastProject();
+    // The keys (arrows, F5, Ctrl+A) act on the list from the start.
+    focusCurrentList();
     if (m_doc->pathName().isEmpty())
         OfferRecoveryCopy();
     setAcceptDrops(true);
