@@ -702,6 +702,20 @@ StreamResult ExpandTemplateWithTlds(QStringView pattern, const QStringList &tlds
 
 // ---- Misspellings ----
 
+qsizetype AddMisspellings(QStringList &list, unsigned kinds,
+                          const std::function<bool(qsizetype done, qsizetype total)> &progress)
+{
+    const qsizetype before = list.size();
+    for (qsizetype i = 0; i < before; ++i) {
+        // A copy: appending may move the list's storage under a view of its entry.
+        const QString word = list.at(i);
+        MisspellWord(list, word, kinds);
+        if (progress && !progress(i + 1, before))
+            break;
+    }
+    return list.size() - before;
+}
+
 void MisspellWord(QStringList &out, QStringView word, unsigned kinds)
 {
     misspellToViews(word, kinds, [&](QStringView v) {

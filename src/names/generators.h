@@ -116,6 +116,12 @@ enum TypoKind : unsigned {
 void MisspellWord(QStringList &out, QStringView word, unsigned kinds);
 // The number of variants MisspellWord makes of word.
 quint64 CountMisspellings(QStringView word, unsigned kinds);
+// Multiplies a keyword list by its typing mistakes: the variants of each entry there was at
+// the start, appended at the end in entry order (neither sorted nor weeded). progress(done,
+// total) is told after each entry and stops the work when it answers false; the variants of
+// the entries done so far stay. The number of entries added.
+qsizetype AddMisspellings(QStringList &list, unsigned kinds,
+                          const std::function<bool(qsizetype done, qsizetype total)> &progress = {});
 
 // The variants of every word in order, one after the other, without sorting or weeding.
 StreamResult Misspell(const QStringList &words, unsigned kinds, const NameCallback &give,

@@ -103,7 +103,9 @@ const std::vector<Tab> &ribbonLayout()
           {"Portfolio", {Cmd::AddSelectedToManager, Cmd::AddAvailableToManager}, false, true},
           {"Copy", {Cmd::CopyAvailableFinder, Cmd::CopySelectedNames, Cmd::CopyAllNames, Cmd::AddToDomainPad}, true},
           {"Options", {Cmd::TogglePad, Cmd::ToggleQueue}}}},
-        {"Keywords", {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}}}},
+        {"Keywords",
+         {{"Project", {Cmd::FileNew, Cmd::FileOpen, Cmd::FileSave}},
+          {"Generate", {Cmd::CreateFromKeywords, Cmd::CreateFromTemplates, Cmd::Misspell}, false, true}}},
     };
     return tabs;
 }

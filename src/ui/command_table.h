@@ -40,6 +40,7 @@ inline constexpr int WhoisSetupServer = 32852;
 inline constexpr int SetupAlerts = 32849;
 inline constexpr int AddSelectedToManager = 2220;
 inline constexpr int CreateFromKeywords = 32777;
+inline constexpr int Misspell = 2190; // the keyword list in front, multiplied by its typing mistakes
 inline constexpr int KeyboardShortcuts = 2230;
 // Copies and exports of the domain list's rows.
 inline constexpr int CopyAllRowsCsv = 1454;

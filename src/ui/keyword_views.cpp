@@ -1,9 +1,11 @@
 #include "ui/keyword_views.h"
 
+#include "ui/generator_dlgs.h"
 #include "ui/keyword_dialogs.h"
 
 #include "data/document.h"
 #include "names/domain_input.h"
+#include "names/generators.h"
 #include "platform/prompt.h"
 
 #include <QClipboard>
@@ -129,6 +131,9 @@ void CKwListView::buildMenu()
     add(multiply, KwCommand::BroadMatchMultiply, QStringLiteral("Broad Match"));
     add(multiply, KwCommand::ReplaceMultiply, QStringLiteral("Replace..."));
     add(multiply, KwCommand::AppendMultiplyChosen, QStringLiteral("Append..."));
+    add(multiply, KwCommand::Misspell, QStringLiteral("Misspell..."));
+    actions().constLast()->setStatusTip(
+        QStringLiteral("Multiply the keyword list by creating misspellings of each keyword phrase"));
     QMenu *sort = m_menu->addMenu(QStringLiteral("Sort"));
     add(sort, KwCommand::SortAscending, QStringLiteral("Alphabetically A-Z"));
     add(sort, KwCommand::SortDescending, QStringLiteral("Alphabetically Z-A"));
@@ -348,6 +353,15 @@ bool CKwListView::runCommand(int id)
                                                    : KeywordCase::FirstLetters;
         change(KeywordText::ChangingCase,
                [kase](QStringList &l, const KeywordProgress &p) { return ChangeKeywordCase(l, kase, p); });
+        return true;
+    }
+    case KwCommand::Misspell: {
+        CMisspellDlg dlg(this);
+        if (dlg.exec() != QDialog::Accepted || dlg.kinds() == 0)
+            return true;
+        const unsigned kinds = dlg.kinds();
+        change(QStringLiteral("Creating Misspelled Words..."),
+               [kinds](QStringList &l, const KeywordProgress &p) { return AddMisspellings(l, kinds, p); });
         return true;
     }
     case FindReplace:

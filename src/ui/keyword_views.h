@@ -66,6 +66,7 @@ enum : int {
     SortWordsAscending = 2187,
     SortWordsDescending = 2188,
     ReplaceMultiply = 2189,
+    Misspell = 2190,
     AppendMultiplyChosen = 2192, // 2193 start, 2194 end
     Recombine = 2195,
     PhraseMatch = 2196,

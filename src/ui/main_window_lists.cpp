@@ -22,6 +22,7 @@
 #include "ui/column_spec.h"
 #include "ui/detail_views.h"
 #include "ui/generator_dlgs.h"
+#include "ui/keyword_views.h"
 #include "ui/list_legend.h"
 #include "ui/list_models.h"
 #include "ui/list_setup_dlgs.h"
@@ -454,6 +455,15 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
                         },
                         {},
                         QStringLiteral("Create From &Templates...")});
+    commands.push_back({Cmd::Misspell,
+                        QStringLiteral("Multiply the keyword list by creating misspellings of each keyword phrase\n"
+                                       "Misspell"),
+                        [this] { static_cast<CKeywordListsView *>(m_keywordsPage)->runCommand(Cmd::Misspell); },
+                        [this] {
+                            return m_doc->workingMode() == Keywords &&
+                                   static_cast<CKeywordListsView *>(m_keywordsPage)->currentView();
+                        },
+                        QStringLiteral("&Misspell...")});
     commands.push_back({Cmd::AddSelectedToManager,
                         QStringLiteral("Add the selected names to the Domain Manager\nAdd to Domain Manager"),
                         [this] { OnAddFinderToManager(false); }, finderSelected,
@@ -837,6 +847,10 @@ int CMainFrame::ImportFile(const QString &path, bool toFinder)
         const int added = m_doc->ImportLegacy(path);
         m_engine->startTimer();
         UpdateStatusBar();
+        const QString file = QFileInfo(path).fileName();
+        showNotice(added == 1  ? QStringLiteral("1 row imported from %1").arg(file)
+                   : added > 0 ? QStringLiteral("%1 rows imported from %2").arg(added).arg(file)
+                               : QStringLiteral("No row was imported from %1").arg(file));
         return added;
     }
     return addNames([&](CVelmarDoc::Edit &edit, const QueueTimerHook &hook) {

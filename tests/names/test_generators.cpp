@@ -303,6 +303,32 @@ private slots:
         QCOMPARE(streamedLines([&](const BlockSink &s) { Misspell(keywords, TypoAll, s); }), expected);
     }
 
+    // The keyword list multiplied in place: the variants of the entries there were at the start,
+    // after them; a second run multiplies the variants too; a progress that says stop keeps the
+    // entries done so far.
+    void keywordListIsMultipliedByItsMisspellings()
+    {
+        QStringList list{QStringLiteral("ab"), QStringLiteral("a-b")};
+        const qsizetype expected = qsizetype(CountMisspellings(u"ab", TypoAll) + CountMisspellings(u"a-b", TypoAll));
+        QCOMPARE(AddMisspellings(list, TypoAll), expected);
+        QCOMPARE(list.size(), 2 + expected);
+        QCOMPARE(list.mid(0, 15), words("ab a-b b ba aab sb zb qb wb a abb av an ag ah"));
+        QStringList once{QStringLiteral("ab")};
+        AddMisspellings(once, TypoMissing);
+        QCOMPARE(once, words("ab b a"));
+        AddMisspellings(once, TypoMissing);
+        QCOMPARE(once, words("ab b a b a"));
+
+        QStringList stopped{QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef")};
+        QList<qsizetype> told;
+        AddMisspellings(stopped, TypoMissing, [&told](qsizetype done, qsizetype total) {
+            told << done;
+            return total == 3 && done < 2;
+        });
+        QCOMPARE(told, (QList<qsizetype>{1, 2}));
+        QCOMPARE(stopped, words("ab cd ef b a d c"));
+    }
+
     void typoKindsAreParsed_data()
     {
         QTest::addColumn<QString>("text");

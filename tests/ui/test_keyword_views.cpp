@@ -4,6 +4,7 @@
 #include "scripted_prompt.h"
 #include "temp_roots.h"
 #include "test_main.h"
+#include "ui/generator_dlgs.h"
 #include "ui/keyword_views.h"
 
 #include <QAbstractItemModelTester>
@@ -208,6 +209,27 @@ private slots:
         QCOMPARE(shownFind, QStringLiteral("car"));
         QCOMPARE(entries(*m_doc, 0),
                  (QStringList{QStringLiteral("red auto"), QStringLiteral("bike"), QStringLiteral("red auto")}));
+    }
+
+    // Misspell multiplies the list by the kinds ticked in its dialog, as one undo step; Cancel
+    // changes nothing.
+    void misspellMultipliesTheListByTheChosenKinds()
+    {
+        setList(*m_doc, 0, {QStringLiteral("ab")});
+        answerNext<CMisspellDlg>([](CMisspellDlg *d) {
+            d->duplicateBox()->setChecked(false);
+            d->swappedBox()->setChecked(false);
+            d->missingBox()->setChecked(true);
+            d->qwertyBox()->setChecked(false);
+            return true;
+        });
+        QVERIFY(m_view->runCommand(KwCommand::Misspell));
+        QCOMPARE(entries(*m_doc, 0), (QStringList{QStringLiteral("ab"), QStringLiteral("b"), QStringLiteral("a")}));
+        answerNext<CMisspellDlg>([](CMisspellDlg *) { return false; });
+        QVERIFY(m_view->runCommand(KwCommand::Misspell));
+        QCOMPARE(entries(*m_doc, 0).size(), 3);
+        QVERIFY(m_view->runCommand(KwCommand::Undo));
+        QCOMPARE(entries(*m_doc, 0), QStringList{QStringLiteral("ab")});
     }
 
     void entryDialogDrivesContainingAndAppendCommands()
