@@ -116,7 +116,7 @@ void CVelmarDoc::reportErrors(const QString &context, const QStringList &errors)
 {
     if (errors.isEmpty())
         return;
-    showMessage(context + QStringLiteral("\n\n") + errors.join(QLatin1Char('\n')));
+    showMessage(context + QStringLiteral("\n\n") + errors.join(QLatin1Char('\n')), Prompt::Error);
 }
 
 void CVelmarDoc::writeProjectFile(QIODevice *device) const
@@ -191,7 +191,8 @@ bool CVelmarDoc::commitSave(FileSet &set, const KeptCopies &kept, QString *error
     for (const auto &[path, copy] : kept) {
         m_damagedFiles.remove(QDir::cleanPath(path));
         showMessage(QStringLiteral("The damaged file %1 was kept as %2 before the project was saved over it.")
-                        .arg(QFileInfo(path).fileName(), QFileInfo(copy).fileName()));
+                        .arg(QFileInfo(path).fileName(), QFileInfo(copy).fileName()),
+                    Prompt::Warning);
     }
     return true;
 }
@@ -307,7 +308,7 @@ bool CVelmarDoc::SaveToPath(const QString &path)
     if (QIODevice *device = set.add(path))
         writeProjectFile(device);
     if (!commitSave(set, kept, &error)) {
-        showMessage(ProjectText::ErrorSaving + QStringLiteral("\n") + error);
+        showMessage(ProjectText::ErrorSaving + QStringLiteral("\n") + error, Prompt::Error);
         return false;
     }
     setModified(false);
@@ -427,13 +428,13 @@ bool CVelmarDoc::SaveModified()
 bool CVelmarDoc::NewProject(const QString &name, const QString &baseDir)
 {
     if (!IsValidProjectName(name)) {
-        showMessage(ProjectText::InvalidName);
+        showMessage(ProjectText::InvalidName, Prompt::Warning);
         return false;
     }
     if (GetProjectName() != kUntitled) {
         const QString current = m_pathName.isEmpty() ? BuildProjectPath(m_projectName, baseDir, false) : m_pathName;
         if (samePath(current, BuildProjectPath(name, baseDir, false))) {
-            showMessage(ProjectText::SameName);
+            showMessage(ProjectText::SameName, Prompt::Warning);
             return false;
         }
     }
@@ -468,7 +469,7 @@ bool CVelmarDoc::SaveProjectAs(const QString &name, const QString &baseDir)
     if (name.isEmpty())
         return false;
     if (!IsValidProjectName(name)) {
-        showMessage(ProjectText::InvalidName);
+        showMessage(ProjectText::InvalidName, Prompt::Warning);
         return false;
     }
     const QString newPath = BuildProjectPath(name, baseDir, false);
@@ -541,7 +542,7 @@ bool CVelmarDoc::OpenProject(const QString &projectFilePath)
 bool CVelmarDoc::OpenProjectByName(const QString &name)
 {
     if (!IsValidProjectName(name)) {
-        showMessage(ProjectText::InvalidName);
+        showMessage(ProjectText::InvalidName, Prompt::Warning);
         return false;
     }
     return OpenProject(BuildProjectPath(name, QString(), false));

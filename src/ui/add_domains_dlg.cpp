@@ -103,7 +103,7 @@ void CAddDomainsDlg::accept()
     m_checked = GetCheckedTlds(states);
     const QString problem = CheckAddDomainsInput(text(), m_checked);
     if (!problem.isEmpty()) {
-        showMessage(problem);
+        showMessage(problem, Prompt::Warning);
         return;
     }
     QDialog::accept();
