@@ -57,6 +57,11 @@ CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
     connect(m_editTlds, &QPushButton::clicked, this, &CAddDomainsDlg::OnEditTldList);
     connect(buttons, &QDialogButtonBox::accepted, this, &CAddDomainsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAddDomainsDlg::reject);
+    // OK waits for a name.
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    const auto update = [this, ok] { ok->setEnabled(!m_names->toPlainText().trimmed().isEmpty()); };
+    connect(m_names, &QPlainTextEdit::textChanged, this, update);
+    update();
 }
 
 void CAddDomainsDlg::fillTlds()
