@@ -568,6 +568,11 @@ int CVelmarDoc::AddToDomainPad(const QStringList &names)
     return added;
 }
 
+void CVelmarDoc::SetTaggedEmails(const QStringList &emails)
+{
+    edit().taggedEmails() = emails;
+}
+
 void CVelmarDoc::ClearDomainPad()
 {
     if (m_domainPad.isEmpty())
@@ -648,7 +653,7 @@ QStringList &CVelmarDoc::Edit::domainPad()
 
 QStringList &CVelmarDoc::Edit::taggedEmails()
 {
-    m_changed = true;
+    m_sharedListChanged = true;
     return m_doc.m_taggedEmails;
 }
 
@@ -663,8 +668,9 @@ void CVelmarDoc::endEdit(const Edit &edit)
         else
             m_pendingAll = true;
     }
-    // The shared domain pad is not part of the project's files: it does not mark the project.
+    // The shared lists are not part of the project's files: they do not mark the project.
     m_pendingPad = m_pendingPad || edit.m_padChanged;
+    m_pendingAll = m_pendingAll || edit.m_sharedListChanged;
     if (--m_editDepth > 0)
         return;
 
