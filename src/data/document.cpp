@@ -129,7 +129,7 @@ void CVelmarDoc::reportErrors(const QString &context, const QStringList &errors)
 {
     if (errors.isEmpty())
         return;
-    showMessage(context + QStringLiteral("\n\n") + errors.join(QLatin1Char('\n')));
+    showMessage(context + QStringLiteral("\n\n") + errors.join(QLatin1Char('\n')), Prompt::Error);
 }
 
 void CVelmarDoc::writeProjectFile(QIODevice *device) const
@@ -204,7 +204,8 @@ bool CVelmarDoc::commitSave(FileSet &set, const KeptCopies &kept, QString *error
     for (const auto &[path, copy] : kept) {
         m_damagedFiles.remove(QDir::cleanPath(path));
         showMessage(QStringLiteral("The damaged file %1 was kept as %2 before the project was saved over it.")
-                        .arg(QFileInfo(path).fileName(), QFileInfo(copy).fileName()));
+                        .arg(QFileInfo(path).fileName(), QFileInfo(copy).fileName()),
+                    Prompt::Warning);
     }
     return true;
 }
@@ -320,7 +321,7 @@ bool CVelmarDoc::SaveToPath(const QString &path)
     if (QIODevice *device = set.add(path))
         writeProjectFile(device);
     if (!commitSave(set, kept, &error)) {
-        showMessage(ProjectText::ErrorSaving + QStringLiteral("\n") + error);
+        showMessage(ProjectText::ErrorSaving + QStringLiteral("\n") + error, Prompt::Error);
         return false;
     }
     setModified(false);
@@ -440,13 +441,13 @@ bool CVelmarDoc::SaveModified()
 bool CVelmarDoc::NewProject(const QString &name, const QString &baseDir)
 {
     if (!IsValidProjectName(name)) {
-        showMessage(ProjectText::InvalidName);
+        showMessage(ProjectText::InvalidName, Prompt::Warning);
         return false;
     }
     if (GetProjectName() != kUntitled) {
         const QString current = m_pathName.isEmpty() ? BuildProjectPath(m_projectName, baseDir, false) : m_pathName;
         if (samePath(current, BuildProjectPath(name, baseDir, false))) {
-            showMessage(ProjectText::SameName);
+            showMessage(ProjectText::SameName, Prompt::Warning);
             return false;
         }
     }
@@ -481,7 +482,7 @@ bool CVelmarDoc::SaveProjectAs(const QString &name, const QString &baseDir)
     if (name.isEmpty())
         return false;
     if (!IsValidProjectName(name)) {
-        showMessage(ProjectText::InvalidName);
+        showMessage(ProjectText::InvalidName, Prompt::Warning);
         return false;
     }
     const QString newPath = BuildProjectPath(name, baseDir, false);
@@ -554,7 +555,7 @@ bool CVelmarDoc::OpenProject(const QString &projectFilePath)
 bool CVelmarDoc::OpenProjectByName(const QString &name)
 {
     if (!IsValidProjectName(name)) {
-        showMessage(ProjectText::InvalidName);
+        showMessage(ProjectText::InvalidName, Prompt::Warning);
         return false;
     }
     return OpenProject(BuildProjectPath(name, QString(), false));
@@ -578,6 +579,11 @@ int CVelmarDoc::AddToDomainPad(const QStringList &names)
     if (added > 0)
         notifyDomainPadChanged();
     return added;
+}
+
+void CVelmarDoc::SetTaggedEmails(const QStringList &emails)
+{
+    edit().taggedEmails() = emails;
 }
 
 void CVelmarDoc::ClearDomainPad()
@@ -660,7 +666,7 @@ QStringList &CVelmarDoc::Edit::domainPad()
 
 QStringList &CVelmarDoc::Edit::taggedEmails()
 {
-    m_changed = true;
+    m_sharedListChanged = true;
     return m_doc.m_taggedEmails;
 }
 
@@ -675,8 +681,9 @@ void CVelmarDoc::endEdit(const Edit &edit)
         else
             m_pendingAll = true;
     }
-    // The shared domain pad is not part of the project's files: it does not mark the project.
+    // The shared lists are not part of the project's files: they do not mark the project.
     m_pendingPad = m_pendingPad || edit.m_padChanged;
+    m_pendingAll = m_pendingAll || edit.m_sharedListChanged;
     if (--m_editDepth > 0)
         return;
 

@@ -75,6 +75,7 @@ public:
         int m_row;
         bool m_changed = false;
         bool m_padChanged = false;
+        bool m_sharedListChanged = false; // a list shared by the projects: views only
     };
     Edit edit() { return Edit(*this, Edit::Scope::Lists, -1); }
     // An edit of one row: the Domain Finder record at index, or the Domain Manager table row.
@@ -157,6 +158,9 @@ public:
     // Appends the names the domain pad does not hold yet (A-Z case-folded); the number added.
     int AddToDomainPad(const QStringList &names);
     void ClearDomainPad();
+    // Replaces the tagged e-mail list. The list is shared by every project, so the project is
+    // not marked modified; the views are refreshed (e-mail cells depend on it).
+    void SetTaggedEmails(const QStringList &emails);
 
     // Problems met by the last load (also shown through the prompt).
     const QStringList &lastLoadErrors() const { return m_loadErrors; }

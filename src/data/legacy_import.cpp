@@ -324,7 +324,8 @@ int ReadLegacyRecords(const QString &path, CBINDomainManagerData &table, quint32
         return 0;
     if (failures.any()) {
         showMessage(QStringLiteral("Could not read all of \"%1\" (%2).\nThe records that could be read are imported.")
-                        .arg(QFileInfo(path).fileName(), failures.first()));
+                        .arg(QFileInfo(path).fileName(), failures.first()),
+                    Prompt::Warning);
     }
 
     // Every record is judged before any row is written: each write makes the table drop

@@ -70,7 +70,7 @@ bool isBlank(QChar c)
 
 int refuseImport()
 {
-    showMessage(EditText::InvalidCsv);
+    showMessage(EditText::InvalidCsv, Prompt::Error);
     return -1;
 }
 

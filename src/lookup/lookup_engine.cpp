@@ -119,7 +119,7 @@ void CLookupEngine::OnPingResult(const CNetworkTests &job)
 {
     if (job.notPermitted && !m_pingRefusalShown) {
         m_pingRefusalShown = true;
-        showMessage(PingNotPermittedText(job.socketError));
+        showMessage(PingNotPermittedText(job.socketError), Prompt::Error);
     }
     int row = -1;
     if (m_doc)

@@ -347,12 +347,12 @@ int OpenUrl(const QString &url)
 {
     QString address = url.trimmed();
     if (address.isEmpty()) {
-        showMessage(QStringLiteral("No URL Specified"));
+        showMessage(QStringLiteral("No URL Specified"), Prompt::Warning);
         return 0;
     }
     address.replace(QLatin1Char(' '), QLatin1String("%20"));
     if (IsAdLink(address)) {
-        showMessage(QStringLiteral("Unable to open URL\nIt appears to be a PPC advertisement."));
+        showMessage(QStringLiteral("Unable to open URL\nIt appears to be a PPC advertisement."), Prompt::Warning);
         return 0;
     }
     // The desktop's default handler already is the user's browser: there is no second route.

@@ -22,10 +22,10 @@ void setPrompt(Prompt *p)
     g_prompt = p;
 }
 
-void showMessage(const QString &text)
+void showMessage(const QString &text, Prompt::Severity severity)
 {
     if (Prompt *p = prompt())
-        p->message(text);
+        p->messageOfKind(text, severity);
 }
 
 Prompt::Answer askQuestion(const QString &text, Prompt::Buttons buttons)

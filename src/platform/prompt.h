@@ -28,9 +28,18 @@ public:
     enum Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
     // SaveDiscardCancel answers Yes (save), No (discard) or Cancel.
     enum Buttons { OkOnly, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
+    // What a message reports: a plain notice, a warning (input refused, nothing done), or an
+    // error (something failed: a file not written or read, a lookup that cannot run).
+    enum Severity { Information, Warning, Error };
 
     virtual ~Prompt() = default;
     virtual void message(const QString &text) = 0;
+    // A message of a kind. A front end that shows every message alike leaves it to message().
+    virtual void messageOfKind(const QString &text, Severity severity)
+    {
+        Q_UNUSED(severity);
+        message(text);
+    }
     virtual Answer question(const QString &text, Buttons buttons) = 0;
     // A progress display with a title line; nullptr shows nothing.
     virtual std::unique_ptr<Progress> beginProgress(const QString &title)
@@ -71,7 +80,7 @@ public:
 // The process-wide prompt (nullptr: messages are dropped, questions answer No/Cancel).
 Prompt *prompt();
 void setPrompt(Prompt *p);
-void showMessage(const QString &text);
+void showMessage(const QString &text, Prompt::Severity severity = Prompt::Information);
 Prompt::Answer askQuestion(const QString &text, Prompt::Buttons buttons);
 // False without a prompt: nothing is done that nobody agreed to.
 bool askConfirm(const QString &text, const QString &acceptText);

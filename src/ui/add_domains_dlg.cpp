@@ -58,6 +58,11 @@ CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
     connect(m_editTlds, &QPushButton::clicked, this, &CAddDomainsDlg::OnEditTldList);
     connect(buttons, &QDialogButtonBox::accepted, this, &CAddDomainsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAddDomainsDlg::reject);
+    // OK waits for a name.
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    const auto update = [this, ok] { ok->setEnabled(!m_names->toPlainText().trimmed().isEmpty()); };
+    connect(m_names, &QPlainTextEdit::textChanged, this, update);
+    update();
     AcceptOnCtrlReturn(this, buttons);
 }
 
@@ -105,7 +110,7 @@ void CAddDomainsDlg::accept()
     m_checked = GetCheckedTlds(states);
     const QString problem = CheckAddDomainsInput(text(), m_checked);
     if (!problem.isEmpty()) {
-        showMessage(problem);
+        showMessage(problem, Prompt::Warning);
         return;
     }
     QDialog::accept();

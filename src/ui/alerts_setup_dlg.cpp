@@ -602,7 +602,7 @@ void CAlertsSetupDlg::OnTestEmail()
     SmtpRequest request;
     QString problem;
     if (!TestMailRequest(settings, request, problem)) {
-        showMessage(problem);
+        showMessage(problem, Prompt::Warning);
         emit testMailAnswered(problem);
         return;
     }
@@ -619,7 +619,7 @@ void CAlertsSetupDlg::OnTestEmail()
         if (*answered)
             return;
         *answered = true;
-        showMessage(text);
+        showMessage(text, result.sent ? Prompt::Information : Prompt::Error);
         emit testMailAnswered(text);
     });
     QTimer::singleShot(kTestMailWaitSecs * 1000, this, [this, answered] {
@@ -694,7 +694,7 @@ bool OpenSetupAutoscan(QWidget *parent)
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (!ApplyAutoscanInterval(dlg.intValue())) {
-        showMessage(QStringLiteral("The setting could not be written to the profile."));
+        showMessage(QStringLiteral("The setting could not be written to the profile."), Prompt::Error);
         return false;
     }
     return true;

@@ -175,7 +175,7 @@ void CKeywordGenDlg::loadListFile(int list, const QString &path)
     bool ok = false;
     const QString text = ReadTextFile(path, &ok);
     if (!ok) {
-        showMessage(GeneratorText::CannotReadFile.arg(path));
+        showMessage(GeneratorText::CannotReadFile.arg(path), Prompt::Error);
         return;
     }
     m_lists[list]->setPlainText(text);
@@ -382,7 +382,7 @@ void CTemplateGenDlg::OnExportToList()
     if (refuseWhileBusy())
         return;
     if (m_words.isEmpty()) {
-        showMessage(GeneratorText::NoWords);
+        showMessage(GeneratorText::NoWords, Prompt::Warning);
         return;
     }
     m_checked = GetCheckedTlds(TldChecksOf(m_tlds));

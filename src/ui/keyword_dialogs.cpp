@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quintor {
@@ -57,8 +58,23 @@ CMultipleRowEntryDlg::CMultipleRowEntryDlg(const QString &caption, const QString
     m_position->setCurrentIndex(std::max<int>(0, static_cast<int>(positions.indexOf(remembered))));
     m_position->setVisible(!positions.isEmpty());
     layout->addWidget(m_position);
-    layout->addWidget(okCancel(this));
+    QDialogButtonBox *buttons = okCancel(this);
+    layout->addWidget(buttons);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    connect(m_text, &QPlainTextEdit::textChanged, this, &CMultipleRowEntryDlg::updateOk);
+    updateOk();
     resize(420, 320);
+}
+
+void CMultipleRowEntryDlg::setEmptyAllowed(bool allowed)
+{
+    m_emptyAllowed = allowed;
+    updateOk();
+}
+
+void CMultipleRowEntryDlg::updateOk()
+{
+    m_ok->setEnabled(m_emptyAllowed || !words().isEmpty());
 }
 
 QString CMultipleRowEntryDlg::text() const
@@ -165,7 +181,15 @@ CRemoveCharsDlg::CRemoveCharsDlg(std::optional<KeywordPosition> preset, QWidget 
     m_position->addItems(KeywordText::charPositionNames());
     m_position->setCurrentIndex(static_cast<int>(preset.value_or(c.charPosition)));
     form->addRow(KeywordText::RemoveCharsWhere, m_position);
-    form->addRow(okCancel(this));
+    QDialogButtonBox *buttons = okCancel(this);
+    form->addRow(buttons);
+    // OK waits for a character to remove.
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    const auto update = [this, ok] { ok->setEnabled(!characterSet().isEmpty()); };
+    connect(m_chars, &QComboBox::editTextChanged, this, update);
+    for (QCheckBox *box : {m_tab, m_cr, m_lf})
+        connect(box, &QCheckBox::toggled, this, update);
+    update();
 }
 
 KeywordChoices CRemoveCharsDlg::choices() const
@@ -208,7 +232,14 @@ CSearchReplaceDlg::CSearchReplaceDlg(QWidget *parent) : QDialog(parent)
     m_replace->setObjectName(QStringLiteral("ReplaceWith"));
     form->addRow(QStringLiteral("Find: "), m_find);
     form->addRow(QStringLiteral("Replace with: "), m_replace);
-    form->addRow(okCancel(this));
+    QDialogButtonBox *buttons = okCancel(this);
+    form->addRow(buttons);
+    // A replacement needs both texts; with either empty it would do nothing.
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    const auto update = [this, ok] { ok->setEnabled(!findText().isEmpty() && !replaceText().isEmpty()); };
+    connect(m_find, &QComboBox::editTextChanged, this, update);
+    connect(m_replace, &QComboBox::editTextChanged, this, update);
+    update();
 }
 
 QString CSearchReplaceDlg::findText() const
@@ -240,7 +271,13 @@ CCopyToListDlg::CCopyToListDlg(QWidget *parent) : QDialog(parent)
     for (int i = 0; i < kKeywordListCount; ++i)
         m_lists->addItem(KeywordListName(i));
     layout->addWidget(m_lists);
-    layout->addWidget(okCancel(this));
+    QDialogButtonBox *buttons = okCancel(this);
+    layout->addWidget(buttons);
+    // OK waits for the list to copy to.
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    const auto update = [this, ok] { ok->setEnabled(chosenList() >= 0); };
+    connect(m_lists, &QListWidget::currentRowChanged, this, update);
+    update();
 }
 
 int CCopyToListDlg::chosenList() const

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace quintor {
 
@@ -18,7 +19,7 @@ namespace quintor {
 
 // "Multiple Row Entry": words or entries typed one a line, and where they count. The
 // positions offered can be limited (append: start and end); without positions the combo
-// box is hidden.
+// box is hidden. OK waits for a word unless an empty box is an answer (a list emptied).
 class CMultipleRowEntryDlg : public QDialog
 {
     Q_OBJECT
@@ -32,12 +33,19 @@ public:
     KeywordPosition position() const;
     QPlainTextEdit *textEdit() const { return m_text; }
     QComboBox *positionCombo() const { return m_position; }
+    QPushButton *okButton() const { return m_ok; }
+    // Lets OK take an empty box.
+    void setEmptyAllowed(bool allowed);
     void accept() override;
 
 private:
+    void updateOk();
+
     QPlainTextEdit *m_text = nullptr;
     QComboBox *m_position = nullptr;
+    QPushButton *m_ok = nullptr;
     QList<KeywordPosition> m_positions;
+    bool m_emptyAllowed = false;
 };
 
 // "Number Selection": less than, equal to or more than a number of words.

@@ -204,7 +204,7 @@ bool CKwListView::change(const QString &title,
     const bool changed = m_doc.ChangeKeywordList(
         m_list, [&](QStringList &l) { result = op(l, KeywordProgressDisplay(title, l.size())); });
     if (result < 0)
-        showMessage(KeywordText::tooManyEntries());
+        showMessage(KeywordText::tooManyEntries(), Prompt::Warning);
     return changed;
 }
 
@@ -240,7 +240,7 @@ bool CKwListView::runCommand(int id)
             return true;
         const NamesFile file = ReadNamesFile(path);
         if (!file.error.isEmpty()) {
-            showMessage(file.error);
+            showMessage(file.error, Prompt::Error);
             return true;
         }
         const QStringList entries = SplitKeywordText(file.text);
@@ -538,7 +538,7 @@ void CKwListView::exportToFile(bool selectedOnly, QStringView separator)
         JoinKeywords(m_doc.keywordLists().list(m_list).entries(), selectedOnly ? &rows : nullptr, separator);
     QString error;
     if (!WriteKeywordFile(path, text, &error))
-        showMessage(QStringLiteral("Could not write %1: %2").arg(path, error));
+        showMessage(QStringLiteral("Could not write %1: %2").arg(path, error), Prompt::Error);
 }
 
 void CKwListView::exportToList(bool selectedOnly)

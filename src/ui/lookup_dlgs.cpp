@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,6 +72,16 @@ QCheckBox *makeSelectAllBox(QWidget *parent, QListWidget *list)
 bool isRowChecked(const QListWidget *list, int row)
 {
     return list->item(row)->checkState() == Qt::Checked;
+}
+
+// A checked row that can be acted on.
+bool anyRowChecked(const QListWidget *list)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (isRowChecked(list, i) && (list->item(i)->flags() & Qt::ItemIsEnabled))
+            return true;
+    }
+    return false;
 }
 
 QDialogButtonBox *makeButtons(QDialog *dlg)
@@ -133,7 +144,19 @@ CLookupDlg::CLookupDlg(QWidget *parent, quint32 available, const std::function<Q
     layout->addWidget(m_items);
     layout->addWidget(m_reasons);
     layout->addWidget(m_selectAll);
-    layout->addWidget(makeButtons(this));
+    QDialogButtonBox *buttons = makeButtons(this);
+    layout->addWidget(buttons);
+
+    // OK waits for a kind to look up and an age in minutes.
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    const auto update = [this, ok] {
+        bool isNumber = false;
+        m_interval->text().trimmed().toInt(&isNumber);
+        ok->setEnabled(anyRowChecked(m_items) && isNumber);
+    };
+    connect(m_items, &QListWidget::itemChanged, this, update);
+    connect(m_interval, &QLineEdit::textChanged, this, update);
+    update();
 }
 
 void CLookupDlg::accept()
@@ -172,7 +195,14 @@ CStopLookupDlg::CStopLookupDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(new QLabel(QStringLiteral("Items to remove from the lookup queue."), this));
     layout->addWidget(m_items);
     layout->addWidget(m_selectAll);
-    layout->addWidget(makeButtons(this));
+    QDialogButtonBox *buttons = makeButtons(this);
+    layout->addWidget(buttons);
+
+    // OK waits for a kind to stop.
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    const auto update = [this, ok] { ok->setEnabled(anyRowChecked(m_items)); };
+    connect(m_items, &QListWidget::itemChanged, this, update);
+    update();
 }
 
 void CStopLookupDlg::accept()

@@ -208,6 +208,8 @@ private:
     void refreshDatePicker();
     std::vector<Command> listCommands();
     std::vector<Command> lookupCommands();
+    // The general settings and the editors of the lists the projects share.
+    std::vector<Command> settingsCommands();
 
     // List commands.
     void OnSelectView(int id);

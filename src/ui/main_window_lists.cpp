@@ -1003,7 +1003,7 @@ void CMainFrame::OnExportRows(bool selectedOnly, ExportFormat format)
         exportRequest(selectedOnly, format == ExportFormat::Names,
                       format == ExportFormat::RawWhois ? ExportText::RawWhoisProgress : ExportText::ExportProgress));
     if (!result.ok) {
-        showMessage(result.error);
+        showMessage(result.error, Prompt::Error);
         return;
     }
     showNotice(QStringLiteral("%1 rows written to %2").arg(result.rows).arg(QDir::toNativeSeparators(path)));

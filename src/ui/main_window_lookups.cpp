@@ -111,7 +111,7 @@ void CMainFrame::OnLookupSome()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (dialog.mask() == 0) {
-        showMessage(QStringLiteral("Nothing to lookup!"));
+        showMessage(QStringLiteral("Nothing to lookup!"), Prompt::Warning);
         return;
     }
     OnLookupRows(dialog.lookupMode() == 0, dialog.mask());

@@ -9,9 +9,33 @@
 
 namespace quintor {
 
+namespace {
+
+QMessageBox::Icon iconFor(Prompt::Severity severity)
+{
+    switch (severity) {
+    case Prompt::Warning:
+        return QMessageBox::Warning;
+    case Prompt::Error:
+        return QMessageBox::Critical;
+    case Prompt::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+} // namespace
+
 void MessageBoxPrompt::message(const QString &text)
 {
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+    messageOfKind(text, Information);
+}
+
+void MessageBoxPrompt::messageOfKind(const QString &text, Severity severity)
+{
+    QMessageBox box(iconFor(severity), QApplication::applicationName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
 }
 
 void MessageBoxPrompt::messageWithDetails(const QString &text, const QString &details)

@@ -13,6 +13,8 @@ class MessageBoxPrompt : public Prompt
 {
 public:
     void message(const QString &text) override;
+    // Warnings and errors carry the desktop's warning and error icons.
+    void messageOfKind(const QString &text, Severity severity) override;
     Answer question(const QString &text, Buttons buttons) override;
     Answer questionWithOptOut(const QString &text, Buttons buttons, bool &optOut) override;
     // A warning with the action's own button and Cancel (the default).

@@ -3,11 +3,14 @@
 #include "platform/settings_tree.h"
 #include "whois/whois_client.h"
 #include "whois/whois_lookup.h"
+#include "whois/whois_settings.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
@@ -98,6 +101,10 @@ CPopWhoisDlg::CPopWhoisDlg(QWidget *parent) : QDialog(parent)
         combo->setMaxCount(PopWhoisProfile::MaxHistoryEntries);
         combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         combo->addItems(LoadComboHistory(section, PopWhoisProfile::MaxHistoryEntries));
+        // What is typed stays as typed: the history is offered in a list below the box, never
+        // completed into the text (a typed "127.0.0.1 1" must not become "127.0.0.1 1043").
+        combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
         return combo;
     };
     m_query = makeCombo(PopWhoisProfile::QueryHistorySection);
@@ -130,6 +137,11 @@ CPopWhoisDlg::CPopWhoisDlg(QWidget *parent) : QDialog(parent)
     RestoreDialogPlacement(this, PopWhoisProfile::PlacementSection);
 
     connect(m_go, &QPushButton::clicked, this, &CPopWhoisDlg::OnGo);
+    // The server box follows the query's TLD until the user types or picks a server.
+    connect(m_query, &QComboBox::editTextChanged, this, &CPopWhoisDlg::OnQueryTextChanged);
+    connect(m_server->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_serverChosen = !text.trimmed().isEmpty(); });
+    connect(m_server, &QComboBox::activated, this, [this] { m_serverChosen = true; });
     connect(&m_watcher, &QFutureWatcher<QueryResult>::finished, this, &CPopWhoisDlg::OnQueryDone);
 }
 
@@ -169,6 +181,21 @@ void CPopWhoisDlg::OnGo()
         promise->addResult(result);
         promise->finish();
     });
+}
+
+void CPopWhoisDlg::OnQueryTextChanged(const QString &text)
+{
+    if (m_serverChosen)
+        return;
+    // The server a lookup of this name would ask; nothing while the name has no known TLD.
+    QString name;
+    QString tld;
+    const QString domain = text.trimmed();
+    if (!SplitDomainName(domain, name, tld))
+        return;
+    const QString server = GetWhoisServerForDomain(domain);
+    if (!server.isEmpty())
+        m_server->setEditText(server);
 }
 
 void CPopWhoisDlg::OnQueryDone()

@@ -80,6 +80,7 @@ private:
         QString answer;
     };
 
+    void OnQueryTextChanged(const QString &text);
     void OnQueryDone();
     void RememberText(QComboBox *combo, const QString &section);
 
@@ -88,6 +89,8 @@ private:
     QPushButton *m_go = nullptr;
     QPlainTextEdit *m_answer = nullptr;
     QString m_answerText;
+    // The user typed or picked the server: it no longer follows the query.
+    bool m_serverChosen = false;
     QFutureWatcher<QueryResult> m_watcher;
     // Ends the running query when the dialog goes; each query has its own.
     std::shared_ptr<CancelToken> m_cancel;

@@ -111,7 +111,7 @@ void CProjectSaveAsDlg::accept()
 {
     const QString typed = name();
     if (typed.isEmpty()) {
-        showMessage(ProjectText::InvalidName);
+        showMessage(ProjectText::InvalidName, Prompt::Warning);
         return;
     }
     for (const QString &existing : m_projects) {

@@ -3,11 +3,13 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quintor {
 
-CTextEntryDlg::CTextEntryDlg(const QString &title, const QString &prompt, const QString &text, QWidget *parent)
+CTextEntryDlg::CTextEntryDlg(const QString &title, const QString &prompt, const QString &text, QWidget *parent,
+                             bool textRequired)
     : QDialog(parent)
 {
     setWindowTitle(title);
@@ -22,6 +24,12 @@ CTextEntryDlg::CTextEntryDlg(const QString &title, const QString &prompt, const 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    if (textRequired) {
+        const auto update = [this] { m_ok->setEnabled(!m_edit->toPlainText().trimmed().isEmpty()); };
+        connect(m_edit, &QPlainTextEdit::textChanged, this, update);
+        update();
+    }
     resize(420, 300);
 }
 
@@ -30,9 +38,9 @@ QString CTextEntryDlg::text() const
     return m_edit->toPlainText();
 }
 
-bool AskMultiLineText(QWidget *parent, const QString &title, const QString &prompt, QString &text)
+bool AskMultiLineText(QWidget *parent, const QString &title, const QString &prompt, QString &text, bool textRequired)
 {
-    CTextEntryDlg dialog(title, prompt, text, parent);
+    CTextEntryDlg dialog(title, prompt, text, parent, textRequired);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     text = dialog.text();

@@ -35,7 +35,8 @@ bool EditTldCheckList(QWidget *parent)
 {
     const QString shown = TldCheckListEditText();
     QString text = shown;
-    return AskMultiLineText(parent, kEditTldListCaption, kEditTldListPrompt, text) &&
+    // An empty list would silently bring back the built-in one: OK waits for a TLD.
+    return AskMultiLineText(parent, kEditTldListCaption, kEditTldListPrompt, text, true) &&
            ApplyTldCheckListEdit(shown, text);
 }
 

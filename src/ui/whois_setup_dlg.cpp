@@ -6,6 +6,7 @@
 #include "whois/whois_settings.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,10 +34,14 @@ constexpr int kMaxStoredValueLength = kMaxWhoisValueLength;
 
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kDescriptionRole = Qt::UserRole + 1;
+// Set on the name column while the value column shows a built-in default, not a stored value.
+constexpr int kDefaultShownRole = Qt::UserRole + 2;
 
 constexpr int kNameColumn = 0;
 constexpr int kValueColumn = 1;
 constexpr int kNamePercent = 35;
+// The names may take more than their share to be read whole, but leave the values this much.
+constexpr int kMinValuePercent = 40;
 constexpr int kMultiLineEditorLines = 6;
 
 const QString kAuto = QStringLiteral("Auto");
@@ -48,6 +54,11 @@ CWhoisSetupDlg::ItemKind kindOf(const QModelIndex &index)
 QString captionOf(const QModelIndex &index)
 {
     return index.siblingAtColumn(kNameColumn).data().toString();
+}
+
+bool showsDefault(const QModelIndex &index)
+{
+    return index.siblingAtColumn(kNameColumn).data(kDefaultShownRole).toBool();
 }
 
 // Stored token lists may come with CR LF; the editor works with plain line feeds.
@@ -124,6 +135,20 @@ public:
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        // A default in force is offered as a hint: what is typed becomes the server's own value.
+        if (showsDefault(index)) {
+            const QString hint = withLineFeeds(index.data(Qt::EditRole).toString());
+            if (auto *edit = qobject_cast<QPlainTextEdit *>(editor)) {
+                edit->setPlaceholderText(hint);
+                edit->clear();
+                return;
+            }
+            if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+                line->setPlaceholderText(hint);
+                line->clear();
+                return;
+            }
+        }
         const QString text = index.data(Qt::EditRole).toString();
         if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
             spin->setValue(text.toInt());
@@ -147,11 +172,14 @@ public:
         } else if (auto *edit = qobject_cast<QPlainTextEdit *>(editor)) {
             text = edit->toPlainText();
             // An untouched list keeps its stored line ends.
-            if (text == withLineFeeds(index.data(Qt::EditRole).toString()))
+            if (!showsDefault(index) && text == withLineFeeds(index.data(Qt::EditRole).toString()))
                 return;
         } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             text = line->text();
         }
+        // Leaving a default untouched stores nothing: the default stays in force as a default.
+        if (showsDefault(index) && text.isEmpty())
+            return;
         model->setData(index, text, Qt::EditRole);
     }
 
@@ -194,17 +222,43 @@ protected:
     }
 };
 
-// The grid keeps its name column at a fixed share of the width.
+// The grid keeps its name column at a share of the width, widened so that the names can be
+// read whole as long as the values keep room; a name cut short still shows whole as a tip.
 class PropertyGrid : public QTreeWidget
 {
 public:
     using QTreeWidget::QTreeWidget;
 
+    void fitNameColumn()
+    {
+        const int width = viewport()->width();
+        const int share = width * kNamePercent / 100;
+        const int most = width * (100 - kMinValuePercent) / 100;
+        setColumnWidth(kNameColumn, std::max(share, std::min(widestName(), most)));
+    }
+
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QTreeWidget::resizeEvent(event);
-        setColumnWidth(kNameColumn, viewport()->width() * kNamePercent / 100);
+        fitNameColumn();
+    }
+
+private:
+    int widestName() const
+    {
+        int widest = 0;
+        for (int i = 0; i < topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *category = topLevelItem(i);
+            for (int j = 0; j < category->childCount(); ++j) {
+                const QTreeWidgetItem *item = category->child(j);
+                const QFontMetrics metrics(item->font(kNameColumn));
+                widest = std::max(widest, metrics.horizontalAdvance(item->text(kNameColumn)));
+            }
+        }
+        // The item's indentation, its text margins on both sides and a little air.
+        const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+        return widest + indentation() + margins;
     }
 };
 
@@ -338,6 +392,7 @@ void CWhoisSetupDlg::BuildGrid()
                            "script. Any {D} in the script path will be replaced with the actual domain name."));
 
     m_grid->expandAll();
+    static_cast<PropertyGrid *>(m_grid)->fitNameColumn();
 }
 
 QTreeWidgetItem *CWhoisSetupDlg::AddCategory(const QString &caption)
@@ -361,10 +416,10 @@ void CWhoisSetupDlg::AddItem(QTreeWidgetItem *category, const QString &caption, 
     if (!readOnly)
         flags |= Qt::ItemIsEditable;
     item->setFlags(flags);
-    if (!description.isEmpty()) {
-        item->setToolTip(kNameColumn, description);
+    // The tip holds the whole name, which a narrow grid may cut short, and what the item is for.
+    item->setToolTip(kNameColumn, description.isEmpty() ? caption : caption + QLatin1Char('\n') + description);
+    if (!description.isEmpty())
         item->setToolTip(kValueColumn, description);
-    }
     m_items.insert(caption, item);
 }
 
@@ -388,10 +443,25 @@ QString CWhoisSetupDlg::currentServer() const
     return GetWhoisServerForDomain(QStringLiteral("domain.") + tld);
 }
 
-void CWhoisSetupDlg::SetShownValue(const QString &caption, const QString &value)
+void CWhoisSetupDlg::SetShownValue(const QString &caption, const QString &value, const QString &builtIn)
 {
-    if (QTreeWidgetItem *item = m_items.value(caption))
-        item->setText(kValueColumn, value);
+    QTreeWidgetItem *item = m_items.value(caption);
+    if (!item)
+        return;
+    // An empty value with a built-in default shows the default in force, greyed.
+    const bool isDefault = value.isEmpty() && !builtIn.isEmpty();
+    item->setText(kValueColumn, isDefault ? builtIn : value);
+    item->setData(kNameColumn, kDefaultShownRole, isDefault);
+    if (isDefault)
+        item->setForeground(kValueColumn, m_grid->palette().brush(QPalette::Disabled, QPalette::Text));
+    else
+        item->setData(kValueColumn, Qt::ForegroundRole, QVariant());
+}
+
+bool CWhoisSetupDlg::showsDefault(const QString &caption) const
+{
+    const QTreeWidgetItem *item = m_items.value(caption);
+    return item && item->data(kNameColumn, kDefaultShownRole).toBool();
 }
 
 void CWhoisSetupDlg::FillGrid()
@@ -429,7 +499,7 @@ void CWhoisSetupDlg::FillGrid()
     SetShownValue(WhoisValue::CleanupToken2, GetCleanupToken(server, 1));
     SetShownValue(WhoisValue::HttpProxy, GetHttpProxy(server));
     for (const QString &name : ExtractionTokenNames())
-        SetShownValue(name, ReadWhoisString(server, name));
+        SetShownValue(name, ReadWhoisString(server, name), BuiltInListText(BuiltInListForTokenName(name)));
 }
 
 QString CWhoisSetupDlg::gridValue(const QString &caption) const
@@ -454,7 +524,7 @@ bool CWhoisSetupDlg::SetGridValue(const QString &caption, const QString &value)
 
     if (caption == kProtocolGridItem) {
         if (const WhoisValueResult result = SetTldProtocolText(currentTld(), value); !result.ok) {
-            showMessage(result.message);
+            showMessage(result.message, result.writeFailed ? Prompt::Error : Prompt::Warning);
             return false;
         }
         FillGrid();
@@ -466,7 +536,7 @@ bool CWhoisSetupDlg::SetGridValue(const QString &caption, const QString &value)
         return false;
     if (const WhoisValueResult result = SetWhoisValue(server, caption, value); !result.ok) {
         // The grid puts the old value back; the user learns why (out of range, or not saved).
-        showMessage(result.message);
+        showMessage(result.message, result.writeFailed ? Prompt::Error : Prompt::Warning);
         return false;
     }
     FillGrid();

@@ -51,8 +51,11 @@ public:
     // Writes one value as if it had been edited in the grid, then refills. False when the
     // item does not exist, is read-only, or the value is not one it can take.
     bool SetGridValue(const QString &caption, const QString &value);
-    // The text an item shows (its stored text; empty for an unknown caption).
+    // The text an item shows: its stored text, or the built-in default in force where the
+    // server has none of its own (empty for an unknown caption).
     QString gridValue(const QString &caption) const;
+    // True while an item shows a built-in default rather than a value of the server's own.
+    bool showsDefault(const QString &caption) const;
     QTreeWidgetItem *gridItem(const QString &caption) const { return m_items.value(caption); }
 
     void OnAddTld();
@@ -73,7 +76,7 @@ private:
     QTreeWidgetItem *AddCategory(const QString &caption);
     void AddItem(QTreeWidgetItem *category, const QString &caption, ItemKind kind, const QString &description,
                  bool readOnly = false);
-    void SetShownValue(const QString &caption, const QString &value);
+    void SetShownValue(const QString &caption, const QString &value, const QString &builtIn = QString());
     void OnGridValueChanged(QTreeWidgetItem *item, int column);
     void OnTldSelected();
     void ShowDescription(QTreeWidgetItem *item);

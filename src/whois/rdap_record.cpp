@@ -140,7 +140,7 @@ WhoisValueResult SetTldProtocolText(const QString &tld, const QString &text)
         return {false,
                 QStringLiteral("Protocol must be one of %1.").arg(LookupProtocolChoices().join(QStringLiteral(", ")))};
     if (!SetTldProtocol(name, protocol))
-        return {false, QStringLiteral("The whois settings were not saved: %1").arg(whoisTree().lastWriteError())};
+        return {false, QStringLiteral("The whois settings were not saved: %1").arg(whoisTree().lastWriteError()), true};
     return {true, {}};
 }
 

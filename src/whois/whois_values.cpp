@@ -23,7 +23,7 @@ WhoisValueResult stored(bool written)
 {
     if (written)
         return {true, {}};
-    return {false, QStringLiteral("The whois settings were not saved: %1").arg(whoisTree().lastWriteError())};
+    return {false, QStringLiteral("The whois settings were not saved: %1").arg(whoisTree().lastWriteError()), true};
 }
 
 QString rangeText(const QString &name)

@@ -36,6 +36,7 @@ struct WhoisValueResult
 {
     bool ok = false;
     QString message; // why the value was refused or not stored; empty when ok
+    bool writeFailed = false; // the value was good but the settings file could not take it
 };
 
 // Checks value for name and stores it in server's record. Numbers are whole numbers in

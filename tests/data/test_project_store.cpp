@@ -227,6 +227,8 @@ private slots:
         addDomains(doc, {QStringLiteral("second.com")});
         QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Failed);
         QVERIFY(prompt.messages.last().startsWith(ProjectText::ErrorSaving));
+        // A save that failed is shown as an error, not as a notice.
+        QCOMPARE(prompt.severities.last(), Prompt::Error);
         QVERIFY(doc.isModified());
         QCOMPARE(readAll(doc.pathName()), projectBefore);
         // The save is all or nothing: the file that could be written was not replaced alone.

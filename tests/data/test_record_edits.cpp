@@ -358,6 +358,7 @@ private slots:
         QVERIFY(writeFile(path, "Domain,Notes-A\nalpha.com,x\n"));
         QCOMPARE(ImportColumnData(nullptr, path), -1);
         QCOMPARE(prompt.messages, QStringList{EditText::InvalidCsv});
+        QCOMPARE(prompt.severities, QList<Prompt::Severity>{Prompt::Error});
 
         prompt.messages.clear();
         CVelmarDoc doc;

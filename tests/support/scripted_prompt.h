@@ -17,7 +17,12 @@ public:
     ScriptedPrompt() { setPrompt(this); }
     ~ScriptedPrompt() override { setPrompt(nullptr); }
 
-    void message(const QString &text) override { messages << text; }
+    void message(const QString &text) override { messageOfKind(text, Information); }
+    void messageOfKind(const QString &text, Severity severity) override
+    {
+        messages << text;
+        severities << severity;
+    }
     Answer question(const QString &text, Buttons buttons) override
     {
         questions << text;
@@ -47,6 +52,7 @@ public:
     }
 
     QStringList messages;
+    QList<Severity> severities; // the kind of each message, in step with messages
     QStringList questions;
     QStringList notices;   // "title: text" of each notification shown
     QStringList confirmButtons; // the action button of each confirm() asked

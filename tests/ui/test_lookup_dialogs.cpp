@@ -496,6 +496,54 @@ private slots:
         QCOMPARE(icon, QMessageBox::Question);
     }
 
+    // A message shows the icon of its kind; the text is shown as the core wrote it.
+    void messagesCarryTheIconOfTheirKind_data()
+    {
+        QTest::addColumn<int>("severity");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("notice") << int(Prompt::Information) << int(QMessageBox::Information);
+        QTest::newRow("refused input") << int(Prompt::Warning) << int(QMessageBox::Warning);
+        QTest::newRow("failure") << int(Prompt::Error) << int(QMessageBox::Critical);
+    }
+
+    void messagesCarryTheIconOfTheirKind()
+    {
+        QFETCH(int, severity);
+        QFETCH(int, icon);
+        MessageBoxPrompt boxes;
+        setPrompt(&boxes);
+        QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+        QString shownText;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shownIcon = box->icon();
+            shownText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        const QString text = u"Error saving project\nNo space left on device"_s;
+        showMessage(text, static_cast<Prompt::Severity>(severity));
+        setPrompt(nullptr);
+        QCOMPARE(int(shownIcon), icon);
+        QCOMPARE(shownText, text);
+    }
+
+    // The one-argument message of older callers stays a notice.
+    void plainMessageIsANotice()
+    {
+        MessageBoxPrompt boxes;
+        QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shownIcon = box->icon();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        boxes.message(u"Project saved"_s);
+        QCOMPARE(shownIcon, QMessageBox::Information);
+    }
+
     // A choice with consequences names the action on its button, warns, and Return cancels.
     void confirmNamesTheActionAndDefaultsToCancel()
     {

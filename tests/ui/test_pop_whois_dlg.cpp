@@ -5,8 +5,10 @@
 
 #include "platform/settings_tree.h"
 #include "ui/pop_whois_dlg.h"
+#include "whois/whois_settings.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -264,6 +266,84 @@ private slots:
         QTRY_VERIFY(!server.connections().isEmpty() && server.connections().first().closedMs > 0);
         // The worker's delivery must find nothing to touch.
         QCoreApplication::processEvents();
+    }
+
+    // A name typed or picked fills the server box with the server a lookup of it would ask.
+    void serverFollowsTheTldOfTheQuery_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("com") << QStringLiteral("example.com");
+        QTest::newRow("nl") << QStringLiteral("voorbeeld.nl");
+        QTest::newRow("letter case and blanks") << QStringLiteral(" Example.ORG ");
+    }
+
+    void serverFollowsTheTldOfTheQuery()
+    {
+        QFETCH(QString, query);
+        const QString expected = GetWhoisServerForDomain(query.trimmed());
+        QVERIFY(!expected.isEmpty());
+
+        CPopWhoisDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.queryCombo()->setFocus();
+        QTest::keyClicks(dlg.queryCombo(), query);
+        QCOMPARE(dlg.serverCombo()->currentText(), expected);
+
+        // Picked from the history alike.
+        SaveComboHistory(PopWhoisProfile::QueryHistorySection, {QStringLiteral("other.net"), query});
+        CPopWhoisDlg again;
+        again.queryCombo()->setCurrentIndex(1);
+        QCOMPARE(again.serverCombo()->currentText(), expected);
+        again.queryCombo()->setCurrentIndex(0);
+        QCOMPARE(again.serverCombo()->currentText(), GetWhoisServerForDomain(QStringLiteral("other.net")));
+    }
+
+    // A server the user typed stays: a later query does not replace it; a name whose TLD is
+    // unknown leaves the box as it is.
+    void typedServerWinsOverTheQuerysServer()
+    {
+        CPopWhoisDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.queryCombo()->setEditText(QStringLiteral("example.com"));
+        QCOMPARE(dlg.serverCombo()->currentText(), GetWhoisServerForDomain(QStringLiteral("example.com")));
+        dlg.queryCombo()->setEditText(QStringLiteral("name.unknowntld"));
+        QCOMPARE(dlg.serverCombo()->currentText(), GetWhoisServerForDomain(QStringLiteral("example.com")));
+
+        dlg.serverCombo()->lineEdit()->clear();
+        dlg.serverCombo()->setFocus();
+        QTest::keyClicks(dlg.serverCombo(), QStringLiteral("127.0.0.1 4343"));
+        dlg.queryCombo()->setEditText(QStringLiteral("example.nl"));
+        QCOMPARE(dlg.serverCombo()->currentText(), QStringLiteral("127.0.0.1 4343"));
+    }
+
+    // Typed text is not completed from the history: "127.0.0.1 P" stays itself although the
+    // history holds a longer entry that starts with it, and the query goes to port P.
+    void typedServerIsNotCompletedFromTheHistory()
+    {
+        WhoisTestServer server;
+        QVERIFY(server.start());
+        server.setAnswer("answer\n");
+        const QString typed = loopback(server);
+        const QString longer = typed + QStringLiteral("7");
+        SaveComboHistory(PopWhoisProfile::ServerHistorySection, {longer});
+
+        CPopWhoisDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QSignalSpy finished(&dlg, &CPopWhoisDlg::queryFinished);
+        dlg.queryCombo()->setEditText(QStringLiteral("example.test"));
+        dlg.serverCombo()->lineEdit()->clear();
+        dlg.serverCombo()->setFocus();
+        QTest::keyClicks(dlg.serverCombo(), typed);
+        QCOMPARE(dlg.serverCombo()->currentText(), typed);
+        QCOMPARE(dlg.serverCombo()->lineEdit()->selectedText(), QString());
+        QTest::mouseClick(dlg.goButton(), Qt::LeftButton);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(server.receivedQueries(), QList<QByteArray>{"example.test\r\n"});
+        QCOMPARE(comboItems(dlg.serverCombo()), (QStringList{typed, longer}));
     }
 
     void placementIsPersisted()

@@ -47,6 +47,7 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open
         QCOMPARE(m_prompt->messages, QStringList{ProjectText::InvalidName});
+        QCOMPARE(m_prompt->severities, QList<Prompt::Severity>{Prompt::Warning});
         QVERIFY(m_prompt->questions.isEmpty());
     }
 

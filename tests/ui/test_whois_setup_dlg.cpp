@@ -11,6 +11,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -117,7 +118,10 @@ private slots:
         QCOMPARE(dlg.gridValue(u"Max Connections"_s), u"4"_s);
         QCOMPARE(dlg.gridValue(u"Interval (secs)"_s), u"10"_s);
         QCOMPARE(dlg.gridValue(u"Cleanup Token-1"_s), u"for detailed information."_s);
-        QCOMPARE(dlg.gridValue(u"Expiry Date Token"_s), QString());
+        // No list of the server's own: the built-in list in force shows, as a default.
+        QCOMPARE(dlg.gridValue(u"Expiry Date Token"_s), BuiltInListText(BuiltInList::Expiry));
+        QVERIFY(dlg.showsDefault(u"Expiry Date Token"_s));
+        QVERIFY(!dlg.showsDefault(u"Search Token"_s));
 
         // Opening wrote the server's built-in defaults.
         QCOMPARE(ReadWhoisString(kComNetRegistryServer, WhoisValue::SearchToken), u"No match for \"|NO MATCH:"_s);
@@ -241,6 +245,7 @@ private slots:
         QCOMPARE(m_prompt->messages.size(), 1);
         QVERIFY2(m_prompt->messages.first().startsWith(u"The whois settings were not saved"_s),
                  qPrintable(m_prompt->messages.first()));
+        QCOMPARE(m_prompt->severities.first(), Prompt::Error);
         QCOMPARE(dlg.gridValue(u"Port"_s), before);
         dlg.FillGrid();
         QCOMPARE(dlg.gridValue(u"Port"_s), before);
@@ -282,6 +287,8 @@ private slots:
         } else {
             QCOMPARE(m_prompt->messages.size(), 1);
             QVERIFY2(m_prompt->messages.first().startsWith(reason), qPrintable(m_prompt->messages.first()));
+            // Refused input is a warning; only a failed write is an error.
+            QCOMPARE(m_prompt->severities.first(), Prompt::Warning);
         }
         QCOMPARE(dlg.gridValue(caption), before);
         dlg.FillGrid();
@@ -665,6 +672,91 @@ private slots:
         emit dlg.grid()->itemDelegate()->commitData(combo);
         QCOMPARE(ReadWhoisString(server, WhoisValue::DateFormat), u"Auto"_s);
         QCOMPARE(dlg.gridValue(u"Date Format"_s), u"Auto"_s);
+    }
+
+    // A server without a token list of its own uses the built-in one: the grid shows that
+    // list greyed, stores nothing for it, and a typed list replaces it until it is cleared.
+    void extractionTokenShowsTheListInForce_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("builtIn");
+        QTest::newRow("first") << u"Expiry Date Token"_s << int(BuiltInList::Expiry);
+        QTest::newRow("name servers") << u"Name Server Token"_s << int(BuiltInList::NameServers);
+        QTest::newRow("registrar") << u"Registrar Token"_s << int(BuiltInList::Registrar);
+        QTest::newRow("last") << u"Admin Phone Token"_s << int(BuiltInList::AdminPhone);
+    }
+
+    void extractionTokenShowsTheListInForce()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, builtIn);
+        const QString builtInText = BuiltInListText(static_cast<BuiltInList>(builtIn));
+        QVERIFY(!builtInText.isEmpty());
+
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        dlg.show();
+        const QString server = dlg.currentServer();
+        QTreeWidgetItem *item = dlg.gridItem(caption);
+        QVERIFY(dlg.showsDefault(caption));
+        QCOMPARE(dlg.gridValue(caption), builtInText);
+        const QColor grey = dlg.grid()->palette().color(QPalette::Disabled, QPalette::Text);
+        QCOMPARE(item->foreground(1).color(), grey);
+
+        // Opening the editor and leaving it untouched stores nothing.
+        auto *edit = qobject_cast<QPlainTextEdit *>(openEditor(dlg, caption));
+        QVERIFY(edit);
+        QVERIFY(edit->toPlainText().isEmpty());
+        QCOMPARE(edit->placeholderText(), QString(builtInText).replace(u"\r\n"_s, u"\n"_s));
+        emit dlg.grid()->itemDelegate()->commitData(edit);
+        emit dlg.grid()->itemDelegate()->closeEditor(edit);
+        QCOMPARE(ReadWhoisString(server, caption), QString());
+        QVERIFY(dlg.showsDefault(caption));
+
+        // A typed list is the server's own, shown in the normal colour.
+        QVERIFY(dlg.SetGridValue(caption, u"My Token:"_s));
+        QCOMPARE(ReadWhoisString(server, caption), u"My Token:"_s);
+        QVERIFY(!dlg.showsDefault(caption));
+        QCOMPARE(dlg.gridValue(caption), u"My Token:"_s);
+        QVERIFY(!item->data(1, Qt::ForegroundRole).isValid());
+
+        // Clearing it brings the built-in list back into force.
+        QVERIFY(dlg.SetGridValue(caption, QString()));
+        QCOMPARE(ReadWhoisString(server, caption), QString());
+        QVERIFY(dlg.showsDefault(caption));
+        QCOMPARE(dlg.gridValue(caption), builtInText);
+    }
+
+    // The names are read whole where the grid has room for them, and a name cut short by a
+    // narrow window still shows whole as the item's tip.
+    void namesAreShownWhole()
+    {
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::OneTld, u"com"_s);
+        QTreeWidget *grid = dlg.grid();
+        int widest = 0;
+        QList<QTreeWidgetItem *> items;
+        for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+            for (int j = 0; j < grid->topLevelItem(i)->childCount(); ++j) {
+                QTreeWidgetItem *item = grid->topLevelItem(i)->child(j);
+                items << item;
+                widest = std::max(widest, QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)));
+            }
+        }
+        // Wide enough for every name at 60% of the grid, too narrow for them at 35%.
+        dlg.resize((widest + grid->indentation()) * 2 + 60, 560);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(grid->viewport()->width() * 35 / 100 < widest + grid->indentation());
+        for (const QTreeWidgetItem *item : std::as_const(items)) {
+            const int needed = QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) + grid->indentation();
+            QVERIFY2(grid->columnWidth(0) >= needed, qPrintable(item->text(0)));
+            QVERIFY2(item->toolTip(0).startsWith(item->text(0)), qPrintable(item->text(0)));
+        }
+        // The values keep their room.
+        QVERIFY(grid->columnWidth(0) <= grid->viewport()->width() * 60 / 100);
+
+        // A wide window keeps the names at their share.
+        dlg.resize(1200, 560);
+        QTRY_COMPARE(grid->columnWidth(0), grid->viewport()->width() * 35 / 100);
     }
 
     void placementIsKeptUnderItsName()
