@@ -225,8 +225,15 @@ private slots:
         });
         QVERIFY(m_view->runCommand(KwCommand::Misspell));
         QCOMPARE(entries(*m_doc, 0), (QStringList{QStringLiteral("ab"), QStringLiteral("b"), QStringLiteral("a")}));
-        answerNext<CMisspellDlg>([](CMisspellDlg *) { return false; });
+        // The kinds are remembered for the next time; Cancel changes nothing.
+        QList<bool> shown;
+        answerNext<CMisspellDlg>([&shown](CMisspellDlg *d) {
+            shown = {d->duplicateBox()->isChecked(), d->swappedBox()->isChecked(), d->missingBox()->isChecked(),
+                     d->qwertyBox()->isChecked()};
+            return false;
+        });
         QVERIFY(m_view->runCommand(KwCommand::Misspell));
+        QCOMPARE(shown, (QList<bool>{false, false, true, false}));
         QCOMPARE(entries(*m_doc, 0).size(), 3);
         QVERIFY(m_view->runCommand(KwCommand::Undo));
         QCOMPARE(entries(*m_doc, 0), QStringList{QStringLiteral("ab")});
