@@ -581,6 +581,24 @@ int CVelmarDoc::AddToDomainPad(const QStringList &names)
     return added;
 }
 
+int CVelmarDoc::RemoveFromDomainPad(const QStringList &names)
+{
+    int removed = 0;
+    for (const QString &name : names) {
+        const QString folded = foldAZ(name);
+        for (qsizetype i = 0; i < m_domainPad.size(); ++i) {
+            if (foldAZ(m_domainPad.at(i)) == folded) {
+                m_domainPad.removeAt(i);
+                ++removed;
+                break;
+            }
+        }
+    }
+    if (removed > 0)
+        notifyDomainPadChanged();
+    return removed;
+}
+
 void CVelmarDoc::SetTaggedEmails(const QStringList &emails)
 {
     edit().taggedEmails() = emails;

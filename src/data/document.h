@@ -157,6 +157,8 @@ public:
 
     // Appends the names the domain pad does not hold yet (A-Z case-folded); the number added.
     int AddToDomainPad(const QStringList &names);
+    // Removes the first pad entry equal to each name (A-Z case-folded); the number removed.
+    int RemoveFromDomainPad(const QStringList &names);
     void ClearDomainPad();
     // Replaces the tagged e-mail list. The list is shared by every project, so the project is
     // not marked modified; the views are refreshed (e-mail cells depend on it).

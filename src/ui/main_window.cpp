@@ -7,6 +7,7 @@
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/detail_views.h"
+#include "ui/domain_pad_pane.h"
 #include "ui/keyword_views.h"
 #include "ui/list_legend.h"
 #include "ui/list_models.h"
@@ -23,7 +24,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -299,7 +299,7 @@ void CMainFrame::buildPanes()
     m_queueList = new CLookupQueueList(m_engine->queue());
     m_queueList->setObjectName(QStringLiteral("LookupQueueList"));
     QDockWidget *queuePane = makePane(PaneId::LookupQueue, QStringLiteral("Lookup Queue"), m_queueList);
-    m_scratchPad = new QListWidget;
+    m_scratchPad = new CDomainPadList(*m_doc);
     m_scratchPad->setObjectName(QStringLiteral("DomainScratchPad"));
     QDockWidget *padPane = makePane(PaneId::ScratchPad, QStringLiteral("Domain Scratch Pad"), m_scratchPad);
     addDockWidget(Qt::LeftDockWidgetArea, queuePane);
@@ -743,8 +743,7 @@ void CMainFrame::showNotice(const QString &text)
 
 void CMainFrame::OnDocumentUpdated()
 {
-    m_scratchPad->clear();
-    m_scratchPad->addItems(m_doc->domainPad());
+    m_scratchPad->refresh();
     refreshDetailPanes();
     if (!isPaneClosed(PaneId::DatePicker))
         refreshDatePicker();

@@ -24,7 +24,6 @@ class QAbstractItemModel;
 class QAction;
 class QDockWidget;
 class QLabel;
-class QListWidget;
 class QMimeData;
 class QModelIndex;
 class QProgressBar;
@@ -41,6 +40,7 @@ class QToolBar;
 namespace quintor {
 
 class CDatePickerPane;
+class CDomainPadList;
 class CDomainListModel;
 class CFinderListModel;
 class CListModelBase;
@@ -112,6 +112,7 @@ public:
     int AddNamesToFinder(const QString &text, const QStringList &tlds);
     QTableView *domainListView() const { return m_domainList; }
     QTableView *finderListView() const { return m_finderList; }
+    CDomainPadList *domainPadList() const { return m_scratchPad; }
     // The Add Domains flow for the Domain Manager; the number of new rows.
     int AddNamesToManager(const QString &text, const QStringList &tlds);
     // Imports a text file (or a legacy .zur file for the Domain Manager) into a list.
@@ -316,7 +317,7 @@ private:
 
     QHash<int, QDockWidget *> m_panes;
     CLookupQueueList *m_queueList = nullptr;
-    QListWidget *m_scratchPad = nullptr;
+    CDomainPadList *m_scratchPad = nullptr;
     CQuickHelpView *m_help = nullptr;
 
     QSystemTrayIcon *m_tray = nullptr;
