@@ -48,6 +48,8 @@ inline constexpr int KeyboardShortcuts = 2230;
 // Copies and exports of the domain list's rows.
 inline constexpr int CopyAllRowsCsv = 1454;
 inline constexpr int CopySelectedRowsCsv = 1455;
+inline constexpr int CopyAllRowsChosenColumns = 1465;
+inline constexpr int CopySelectedRowsChosenColumns = 1466;
 inline constexpr int CopySelectedRowsTab = 1498;
 inline constexpr int CopyAllRowsTab = 1499;
 inline constexpr int ExportAllCsv = 2159;

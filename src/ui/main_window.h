@@ -234,7 +234,9 @@ private:
     // Sends the finder's selected names (or every name found available) to the portfolio.
     void OnAddFinderToManager(bool availableOnly);
     ExportRequest exportRequest(bool selectedOnly, bool namesOnly, const QString &title) const;
-    void OnCopyRows(bool selectedOnly, QChar separator);
+    // The rows in the view's columns, or in the columns given.
+    void OnCopyRows(bool selectedOnly, QChar separator, const QStringList &columns = {});
+    void OnCopyChosenColumns(bool selectedOnly);
     void OnExportRows(bool selectedOnly, ExportFormat format);
     // A note in the message pane that stays for a few ticks, then gives way to the engine's.
     void showNotice(const QString &text);

@@ -409,6 +409,13 @@ std::vector<CMainFrame::Command> CMainFrame::listCommands()
              c.selected ? std::function<bool()>(domainRowsSelected) : std::function<bool()>(domainListRows),
              QString::fromLatin1(c.menu)});
     }
+    commands.push_back({Cmd::CopySelectedRowsChosenColumns,
+                        QStringLiteral("Copy chosen columns of the selected rows\nSelect Columns && Selected Rows"),
+                        [this] { OnCopyChosenColumns(true); }, domainRowsSelected,
+                        QStringLiteral("Select Columns && Selected Rows...")});
+    commands.push_back(
+        {Cmd::CopyAllRowsChosenColumns, QStringLiteral("Copy chosen columns of all rows\nSelect Columns && All Rows"),
+         [this] { OnCopyChosenColumns(false); }, domainListRows, QStringLiteral("Select Columns && All Rows...")});
     const struct
     {
         int id;
@@ -963,10 +970,25 @@ ExportRequest CMainFrame::exportRequest(bool selectedOnly, bool namesOnly, const
     return request;
 }
 
-void CMainFrame::OnCopyRows(bool selectedOnly, QChar separator)
+void CMainFrame::OnCopyChosenColumns(bool selectedOnly)
 {
-    const ClipboardPayload payload = BuildClipboardPayload(
-        m_doc->domains(), exportRequest(selectedOnly, false, ExportText::CopyProgress), separator);
+    CListColSetupDlg dialog(DomainColumnChoices(), m_domainModel->GetColumnSpec(true), CListColSetupDlg::CopyColumns,
+                            this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QStringList columns;
+    for (const ColumnSpecItem &column : dialog.checkedColumns())
+        columns << column.name;
+    if (!columns.isEmpty())
+        OnCopyRows(selectedOnly, QLatin1Char(','), columns);
+}
+
+void CMainFrame::OnCopyRows(bool selectedOnly, QChar separator, const QStringList &columns)
+{
+    ExportRequest request = exportRequest(selectedOnly, false, ExportText::CopyProgress);
+    if (!columns.isEmpty())
+        request.columns = columns;
+    const ClipboardPayload payload = BuildClipboardPayload(m_doc->domains(), request, separator);
     if (payload.rows == 0)
         return;
     // Plain text for editors, CSV for spreadsheets that read it from the clipboard.

@@ -18,6 +18,7 @@
 #include "ui/keyword_views.h"
 #include "ui/list_legend.h"
 #include "ui/list_models.h"
+#include "ui/list_setup_dlgs.h"
 #include "ui/main_window.h"
 #include "whois/whois_settings.h"
 
@@ -652,6 +653,28 @@ private slots:
         const QString text = utf16.decode(names.readAll().mid(2));
         QVERIFY2(text.contains(QStringLiteral("alpha.com\r\n")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("gamma.net")));
+
+        // Select Columns & Selected Rows: the columns ticked in the copy dialog, in its order.
+        QTimer poll;
+        poll.setInterval(20);
+        QString caption;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<CListColSetupDlg *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            caption = dialog->windowTitle();
+            QListWidget *columns = dialog->columnList();
+            for (int i = 0; i < columns->count(); ++i) {
+                const QString name = columns->item(i)->text().section(QLatin1Char(':'), 0, 0);
+                columns->item(i)->setCheckState(name == QStringLiteral("Domain") ? Qt::Checked : Qt::Unchecked);
+            }
+            dialog->accept();
+        });
+        poll.start();
+        QVERIFY(w.frame->RunCommand(Cmd::CopySelectedRowsChosenColumns));
+        QCOMPARE(caption, QStringLiteral("Select Columns To Copy"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("alpha.com\r\nbeta.org\r\n"));
     }
 
     // "New Project" asks under its own title, and nothing changes when it is cancelled.
