@@ -77,6 +77,7 @@ inline constexpr IntSetting OnHttpFailure{Section::AlertSettings, u"On Http Fail
 inline constexpr IntSetting DomainViewId{Section::Settings, u"Domain View ID", 32800};
 inline constexpr IntSetting EditCategoriesOnDoubleClick{Section::Settings, u"Edit Categories on Double Click", 1};
 inline constexpr TextSetting CustomDoubleClickUrl{Section::Settings, u"Custom Double Click URL", u""};
+inline constexpr TextSetting DomainGroupEditorGroup{Section::Settings, u"Domain Group Editor Group", u"Parked Domains"};
 inline constexpr IntSetting SortTldWise{Section::Settings, u"Sort TLD-Wise on # click", 1};
 inline constexpr IntSetting ExpiryHighlightDays{Section::AlertSettings, u"Expiry Highlight (Days)", 30};
 // Projects.

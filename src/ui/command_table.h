@@ -98,6 +98,10 @@ inline constexpr int DeleteSelected = 32780;
 inline constexpr int RegistrarAlias = 32838;
 inline constexpr int OpenInBrowser = 1453;
 inline constexpr int EditCategories = 32926;
+inline constexpr int CategorizeSelection = 32846;
+inline constexpr int UncategorizeSelection = 32847;
+inline constexpr int CategoryEditor = 32903;
+inline constexpr int ReorderCategories = 32919;
 // Lookups of Domain Manager rows.
 inline constexpr int LookupSelected = 32782;
 inline constexpr int LookupSelectedAlt = 1460;

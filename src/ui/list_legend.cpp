@@ -72,4 +72,10 @@ CListPage::CListPage(QTableView *list, QWidget *parent) : QWidget(parent), m_lis
     layout->addWidget(m_legend);
 }
 
+void CListPage::setTopBar(QWidget *bar)
+{
+    bar->setParent(this);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, bar);
+}
+
 } // namespace quintor

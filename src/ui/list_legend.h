@@ -50,6 +50,8 @@ public:
 
     QTableView *list() const { return m_list; }
     CRowLegend *legend() const { return m_legend; }
+    // A strip shown above the list (the domain list's quick filters).
+    void setTopBar(QWidget *bar);
 
 private:
     QTableView *m_list;

@@ -6,6 +6,7 @@
 #include "lookup/lookup_status.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
+#include "ui/alphabet_bar.h"
 #include "ui/detail_views.h"
 #include "ui/domain_pad_pane.h"
 #include "ui/keyword_views.h"
@@ -202,7 +203,9 @@ void CMainFrame::buildClientArea()
     m_finderList = makeList(QStringLiteral("FinderList"), m_listStack);
     m_keywordsPage = new CKeywordListsView(*m_doc, m_listStack);
     m_keywordsPage->setObjectName(QStringLiteral("KeywordsPage"));
-    m_listStack->addWidget(new CListPage(m_domainList, m_listStack));
+    auto *domainPage = new CListPage(m_domainList, m_listStack);
+    domainPage->setTopBar(new CAlphabetBar(*m_doc, domainPage));
+    m_listStack->addWidget(domainPage);
     m_listStack->addWidget(new CListPage(m_finderList, m_listStack));
     m_listStack->addWidget(m_keywordsPage);
 

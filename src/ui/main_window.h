@@ -211,6 +211,11 @@ private:
     std::vector<Command> lookupCommands();
     // The general settings and the editors of the lists the projects share.
     std::vector<Command> settingsCommands();
+    // Memberships of categories and the order of their names.
+    std::vector<Command> categoryCommands();
+    void OnCategorizeSelection(bool remove);
+    void OnCategoryEditor();
+    void OnReorderCategories();
 
     // List commands.
     void OnSelectView(int id);

@@ -134,6 +134,7 @@ void CMainFrame::buildCommandTable()
     m_commands.addAll(listCommands());
     m_commands.addAll(lookupCommands());
     m_commands.addAll(settingsCommands());
+    m_commands.addAll(categoryCommands());
     for (const Command &command : m_commands.commands()) {
         auto *act = new QAction(command.shortText(), this);
         act->setCheckable(command.isCheckable());

@@ -667,7 +667,10 @@ void CMainFrame::OnDomainDoubleClicked(const QModelIndex &index)
     if (row < 0)
         return;
     if (Setting::EditCategoriesOnDoubleClick.isOn()) {
-        // Editing the domain's categories; nothing happens while that command is absent.
+        // The categories edited are those of the row clicked, whatever was selected before.
+        QItemSelectionModel *selection = m_domainList->selectionModel();
+        if (!selection->isRowSelected(index.row(), index.parent()))
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         RunCommand(Cmd::EditCategories);
         return;
     }

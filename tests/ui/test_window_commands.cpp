@@ -451,11 +451,20 @@ private slots:
         QVERIFY(m_opened.first().contains(QStringLiteral("q=alpha.com")));
         Setting::CustomDoubleClickUrl.set(QString());
         QCOMPARE(CMainFrame::DoubleClickUrl(QStringLiteral("alpha.com")), QStringLiteral("http://www.alpha.com"));
-        // With category editing on (the default) the browser stays closed.
+        // With category editing on (the default) the browser stays closed: the categories of
+        // the row clicked are edited instead.
         Setting::EditCategoriesOnDoubleClick.set(1);
         m_opened.clear();
+        QString caption;
+        QTimer::singleShot(0, [&caption] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                caption = dialog->windowTitle();
+                dialog->close();
+            }
+        });
         emit list->doubleClicked(list->model()->index(0, 1));
         QVERIFY(m_opened.isEmpty());
+        QCOMPARE(caption, QStringLiteral("alpha.com : Edit Categories"));
     }
 
     void rawWhoisPaneFollowsTheSelection()
