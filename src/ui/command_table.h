@@ -102,6 +102,7 @@ inline constexpr int CategorizeSelection = 32846;
 inline constexpr int UncategorizeSelection = 32847;
 inline constexpr int CategoryEditor = 32903;
 inline constexpr int ReorderCategories = 32919;
+inline constexpr int FindInList = 57636; // a name in the list in front
 // Lookups of Domain Manager rows.
 inline constexpr int LookupSelected = 32782;
 inline constexpr int LookupSelectedAlt = 1460;

@@ -215,6 +215,7 @@ private:
     std::vector<Command> categoryCommands();
     void OnCategorizeSelection(bool remove);
     void OnCategoryEditor();
+    void OnFindInList();
     void OnReorderCategories();
 
     // List commands.

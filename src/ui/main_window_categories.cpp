@@ -7,8 +7,11 @@
 #include "data/document.h"
 #include "ui/category_dlgs.h"
 
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace quintor {
 
@@ -30,7 +33,50 @@ std::vector<CMainFrame::Command> CMainFrame::categoryCommands()
          [this] { OnCategoryEditor(); }, managerMode, QStringLiteral("Domain Category &Editor...")},
         {Cmd::ReorderCategories, QStringLiteral("Change the order of the categories\nReorder"),
          [this] { OnReorderCategories(); }, managerMode, QStringLiteral("&Reorder Categories...")},
+        {Cmd::FindInList, QStringLiteral("Find a domain in the list\nFind"), [this] { OnFindInList(); },
+         [this] {
+             const QTableView *list = finderActive() ? m_finderList : m_domainList;
+             return m_doc->workingMode() != Keywords && list->model() && list->model()->rowCount() > 0;
+         },
+         QStringLiteral("&Find...")},
     };
+}
+
+void CMainFrame::OnFindInList()
+{
+    QTableView *list = finderActive() ? m_finderList : m_domainList;
+    QAbstractItemModel *model = list->model();
+    if (!model || model->rowCount() == 0)
+        return;
+    int domainColumn = -1;
+    for (int c = 0; c < model->columnCount() && domainColumn < 0; ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString().compare(QStringLiteral("Domain"), Qt::CaseInsensitive) == 0)
+            domainColumn = c;
+    }
+    if (domainColumn < 0)
+        return;
+    QInputDialog ask(this);
+    ask.setObjectName(QStringLiteral("FindTextDlg"));
+    ask.setWindowTitle(CategoryText::FindCaption);
+    ask.setLabelText(QStringLiteral("Find:"));
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    const QString text = ask.textValue().trimmed();
+    if (text.isEmpty())
+        return;
+    int firstSelected = -1;
+    for (const QModelIndex &index : list->selectionModel()->selectedRows())
+        firstSelected = firstSelected < 0 ? index.row() : std::min(firstSelected, index.row());
+    const int row =
+        FindListItem([model, domainColumn](int r) { return model->index(r, domainColumn).data().toString(); },
+                     model->rowCount(), text, firstSelected);
+    if (row < 0) {
+        showNotice(QStringLiteral("\"%1\" was not found in the list").arg(text));
+        return;
+    }
+    const QModelIndex found = model->index(row, domainColumn);
+    list->selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(found);
 }
 
 void CMainFrame::OnCategorizeSelection(bool remove)

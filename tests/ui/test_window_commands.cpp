@@ -686,6 +686,44 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("alpha.com\r\nbeta.org\r\n"));
     }
 
+    // Find (Ctrl+F): an equal name first, from the top; otherwise the next name containing the
+    // text after the selection, wrapping round; the found row becomes the only selection.
+    void findSelectsTheNameAndWraps()
+    {
+        Window w({QStringLiteral("shop.com"), QStringLiteral("myshop.net"), QStringLiteral("tools.org"),
+                  QStringLiteral("shop.net")});
+        QTableView *list = w.frame->domainListView();
+        QString typed;
+        QString caption;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto *ask = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                caption = ask->windowTitle();
+                ask->setTextValue(typed);
+                ask->accept();
+            }
+        });
+        poll.start();
+        auto findRow = [&](const QString &text) {
+            typed = text;
+            w.frame->UpdateCommandStates();
+            if (!w.frame->RunCommand(Cmd::FindInList))
+                return -2;
+            const QList<int> rows = selectedRows(list);
+            return rows.size() == 1 ? rows.first() : -1;
+        };
+        const auto nameAt = [list](int row) { return list->model()->index(row, 1).data().toString(); };
+        QCOMPARE(nameAt(findRow(QStringLiteral("  SHOP.NET "))), QStringLiteral("shop.net"));
+        QCOMPARE(caption, QStringLiteral("Find Text"));
+        selectRows(list, {0});
+        QCOMPARE(nameAt(findRow(QStringLiteral("shop"))), QStringLiteral("myshop.net"));
+        QCOMPARE(nameAt(findRow(QStringLiteral("shop"))), QStringLiteral("shop.net"));
+        QCOMPARE(nameAt(findRow(QStringLiteral("shop"))), QStringLiteral("shop.com")); // round to the top
+        QCOMPARE(findRow(QStringLiteral("nowhere")), 0); // nothing found: the selection stays
+        QVERIFY(w.frame->messageText().contains(QStringLiteral("was not found")));
+    }
+
     // "New Project" asks under its own title, and nothing changes when it is cancelled.
     void newProjectAsksUnderItsOwnTitle()
     {
