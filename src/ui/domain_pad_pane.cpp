@@ -63,7 +63,8 @@ CDomainPadList::CDomainPadList(CVelmarDoc &doc, QWidget *parent) : QTableView(pa
     const std::pair<int, QString> commands[] = {{CopySelected, QStringLiteral("Copy Selected Rows")},
                                                 {CopyAll, QStringLiteral("Copy All Rows")},
                                                 {DeleteSelected, QStringLiteral("&Delete Selected")},
-                                                {OpenInBrowser, QStringLiteral("Open in Browser")}};
+                                                {OpenInBrowser, QStringLiteral("Open in Browser")},
+                                                {SendToFinder, QStringLiteral("Add to Domain Finder")}};
     for (const auto &[id, text] : commands) {
         auto *act = new QAction(text, this);
         act->setData(id);
@@ -131,6 +132,12 @@ bool CDomainPadList::runCommand(int id)
         const QString address = BrowserAddress(names.first());
         if (!address.isEmpty())
             OpenUrl(address);
+        return true;
+    }
+    case SendToFinder: {
+        const QStringList names = selectedNames().isEmpty() ? allNames() : selectedNames();
+        if (!names.isEmpty())
+            emit sendToFinder(names);
         return true;
     }
     default:

@@ -32,7 +32,14 @@ class CDomainPadList : public QTableView
 
 public:
     // The pane's own commands.
-    enum Command { CopySelected = 32822, CopyAll = 32823, DeleteSelected = 32824, OpenInBrowser = 32825 };
+    // SendToFinder hands the selected names (all when none is selected) to the Domain Finder.
+    enum Command {
+        CopySelected = 32822,
+        CopyAll = 32823,
+        DeleteSelected = 32824,
+        OpenInBrowser = 32825,
+        SendToFinder = 32827
+    };
 
     explicit CDomainPadList(CVelmarDoc &doc, QWidget *parent = nullptr);
     void refresh();
@@ -43,6 +50,9 @@ public:
     // The address Open in Browser gives an entry: "http://" in front of an entry longer than
     // three characters that names no web scheme yet; the entry itself otherwise.
     static QString BrowserAddress(const QString &entry);
+
+signals:
+    void sendToFinder(const QStringList &names);
 
 private:
     void copyNames(const QStringList &names) const;

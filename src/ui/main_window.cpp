@@ -304,6 +304,9 @@ void CMainFrame::buildPanes()
     QDockWidget *queuePane = makePane(PaneId::LookupQueue, QStringLiteral("Lookup Queue"), m_queueList);
     m_scratchPad = new CDomainPadList(*m_doc);
     m_scratchPad->setObjectName(QStringLiteral("DomainScratchPad"));
+    // The pad's names go on to the finder to be checked, through the finder's input path.
+    connect(m_scratchPad, &CDomainPadList::sendToFinder, this,
+            [this](const QStringList &names) { AddNamesToFinder(names.join(QLatin1Char('\n')), {}); });
     QDockWidget *padPane = makePane(PaneId::ScratchPad, QStringLiteral("Domain Scratch Pad"), m_scratchPad);
     addDockWidget(Qt::LeftDockWidgetArea, queuePane);
     tabifyDockWidget(queuePane, padPane);

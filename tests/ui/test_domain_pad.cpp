@@ -74,7 +74,13 @@ private slots:
         QList<int> ids;
         for (QAction *act : pad->actions())
             ids << act->data().toInt();
-        QCOMPARE(ids, (QList<int>{32822, 32823, 32824, 32825}));
+        QCOMPARE(ids, (QList<int>{32822, 32823, 32824, 32825, 32827}));
+
+        // The pad's names go on to the Domain Finder: the selected ones, or all of them.
+        pad->clearSelection();
+        QVERIFY(pad->runCommand(CDomainPadList::SendToFinder));
+        QCOMPARE(doc.finder().size(), 4); // gamma.org joins beta.com, alpha.com and BETA.net
+        QVERIFY(doc.finder().FindRecord(u"gamma.org"_s) >= 0);
     }
 
     void browserAddressOfAnEntry_data()
