@@ -8,6 +8,10 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 using namespace quintor;
 using namespace quintor::cli;
 
@@ -98,13 +102,30 @@ const char *const kUsage =
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quintor-cli"));
-    QCoreApplication::setOrganizationName(QLatin1String(kCompanyKey));
+namespace {
 
-    QStringList words = app.arguments().mid(1);
+// The usage of one command: its lines of the general usage, with their continuation lines.
+QString commandUsage(const QString &command)
+{
+    const QStringList lines = QString::fromLatin1(kUsage).split(QLatin1Char('\n'));
+    const QString head = QStringLiteral("  ") + command + QLatin1Char(' ');
+    QString text = QStringLiteral("Usage: quintor-cli [--config DIR] [--data DIR] [--verbose] ") + command +
+                   QStringLiteral(" ...\n\n");
+    bool inCommand = false;
+    for (const QString &line : lines) {
+        if (line.startsWith(head))
+            inCommand = true;
+        else if (!line.startsWith(QStringLiteral("        ")))
+            inCommand = false; // continuation lines are indented further
+        if (inCommand)
+            text += line + QLatin1Char('\n');
+    }
+    return text;
+}
+
+int runCommandLine(const QStringList &arguments)
+{
+    QStringList words = arguments;
     // Global options come before the command.
     while (!words.isEmpty() && words.first().startsWith(QStringLiteral("--"))) {
         const QString opt = words.takeFirst();
@@ -133,6 +154,14 @@ int main(int argc, char **argv)
         return BadInput;
     }
     const QString command = words.takeFirst();
+    if (command != QStringLiteral("help") &&
+        (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h")))) {
+        const QString usage = commandUsage(command);
+        if (!usage.contains(QStringLiteral("\n  ")))
+            return fail(BadInput, QStringLiteral("unknown command \"%1\" (see --help)").arg(command));
+        printOut(usage);
+        return Success;
+    }
     // Settings stored by an earlier version must not hold back today's defaults.
     UpgradeStoredWhoisDefaults();
     Args args(words);
@@ -171,4 +200,27 @@ int main(int argc, char **argv)
         return Success;
     }
     return fail(BadInput, QStringLiteral("unknown command \"%1\" (see --help)").arg(command));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quintor-cli"));
+    QCoreApplication::setOrganizationName(QLatin1String(kCompanyKey));
+
+    int status = runCommandLine(app.arguments().mid(1));
+    // What a command printed counts only when it reached its reader: a full disk or a closed
+    // pipe behind standard output is a failure, said with its cause.
+    errno = 0;
+    // A command that failed has said why already.
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == Success) {
+        const int error = errno;
+        const int cause = standardOutputError() ? standardOutputError() : error;
+        printErr(QStringLiteral("quintor-cli: cannot write standard output: %1")
+                     .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
+        status = FileFailed;
+    }
+    return status;
 }

@@ -230,6 +230,8 @@ bool CVelmarDoc::LoadDataFiles(const QString &projectFilePath, QStringList *erro
     QStringList unreadable;
     const QString dir = directoryOf(projectFilePath);
     if (!dir.isEmpty()) {
+        // What a save killed half-way left behind (its temporary files) goes.
+        RemoveStaleTemporaries(dir);
         const QString dataPath = dir + kDomainDataFile;
         const QString finderPath = dir + kDomainFinderFile;
         QStringList tableErrors;

@@ -47,6 +47,18 @@ inline const QString WriteProtect = QStringLiteral("Write Protect");
 // The 12 category names a new table starts with.
 const QStringList &DefaultCategories();
 
+// A column the portfolio's views can show, with its default width in pixels.
+struct DomainColumnDef
+{
+    QStringView name;
+    int width;
+};
+// Every such column, in the order the column set-up offers them.
+const QList<DomainColumnDef> &DomainColumnCatalog();
+// True when name (any letter case) is a column the portfolio knows, whether or not a project
+// holds it yet: one of the catalog's, "MX1".."MX10", "MXIP1".."MXIP10" or the table's own.
+bool IsKnownDomainColumn(const CGenericHeadings &headings, QStringView name);
+
 // The domain portfolio: one row per domain, kept in ascending SID order between
 // operations, with the user's categories, the next serial number and the display list.
 class CBINDomainManagerData : public CPivotedTableData

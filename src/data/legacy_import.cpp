@@ -2,6 +2,7 @@
 
 #include "data/archive.h"
 #include "data/domain_table.h"
+#include "platform/file_set.h"
 #include "platform/prompt.h"
 #include "whois/whois_date.h"
 
@@ -297,7 +298,7 @@ int ReadLegacyRecords(const QString &path, CBINDomainManagerData &table, quint32
     bool opened = false;
     for (const auto guess : {Form::InPlace, Form::Tagged}) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!NotRegularFileReason(path).isEmpty() || !file.open(QIODevice::ReadOnly))
             break;
         CDomainDataArray attempt;
         LegacyReadFailures attemptFailures;

@@ -5,6 +5,7 @@
 #include "data/generic_data.h"
 #include "data/project_store.h"
 #include "platform/code_page.h"
+#include "platform/file_set.h"
 #include "platform/prompt.h"
 
 #include <QFile>
@@ -239,7 +240,7 @@ int ImportColumnData(CVelmarDoc *doc, const QString &path)
         return refuseImport();
 
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    if (!NotRegularFileReason(path).isEmpty() || !file.open(QIODevice::ReadOnly))
         return 0;
     // Read one byte past the limit: size() says nothing for pipes and special files.
     const QByteArray bytes = file.read(kMaxColumnImportBytes + 1);

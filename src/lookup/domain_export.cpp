@@ -3,11 +3,11 @@
 #include "data/domain_table.h"
 #include "lookup/domain_cell_text.h"
 #include "lookup/raw_whois.h"
+#include "platform/file_set.h"
 #include "platform/prompt.h"
 
 #include <QBuffer>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -345,6 +345,35 @@ QStringList ColumnNamesOfSpec(const QString &spec)
     return names;
 }
 
+QStringList UnknownColumnNames(const CDomainManagerData &table, const QStringList &names)
+{
+    QStringList unknown;
+    for (const QString &name : names) {
+        if (name != kNumberColumn && !IsKnownDomainColumn(table.headings(), name) && !unknown.contains(name))
+            unknown << name;
+    }
+    return unknown;
+}
+
+QString UnknownColumnsMessage(const CDomainManagerData &table, const QStringList &unknown)
+{
+    QStringList quoted;
+    for (const QString &name : unknown)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    QStringList known{kNumberColumn, Col::Domain};
+    for (const DomainColumnDef &c : DomainColumnCatalog()) {
+        if (!known.contains(c.name.toString()))
+            known << c.name.toString();
+    }
+    for (const QString &name : table.headings().names()) {
+        if (!known.contains(name, Qt::CaseInsensitive))
+            known << name;
+    }
+    return QStringLiteral("unknown column%1 %2; the columns are: %3")
+        .arg(unknown.size() == 1 ? QString() : QStringLiteral("s"), quoted.join(QStringLiteral(", ")),
+             known.join(QStringLiteral(", ")));
+}
+
 QString QuoteCsvItem(const QString &text)
 {
     for (const QChar c : text) {
@@ -504,15 +533,18 @@ ExportResult ExportToFile(const QString &path, ExportFormat format, const CDomai
     const bool needsColumns = format == ExportFormat::Csv || format == ExportFormat::Tsv;
     if (request.positions.empty() || (needsColumns && request.columns.isEmpty()))
         return result;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the old file and renamed over it only when whole and on the disk.
+    FileSet file;
+    QIODevice *device = file.add(path);
+    if (!device) {
         result.error = file.errorString();
         return result;
     }
-    result = WriteExport(file, format, table, request);
+    result = WriteExport(*device, format, table, request);
     if (!result.ok || result.rows == 0) {
-        file.cancelWriting();
         result.ok = false;
+        if (result.error.isEmpty())
+            result.error = file.errorString();
         return result;
     }
     if (!file.commit()) {

@@ -36,6 +36,11 @@ inline const QString kDefaultExportColumns =
 // The column names of a column list or spec ("#:w50f,Domain:w110" or "#,Domain"): items split
 // at CR, LF, TAB, ";" and ",", each cut at its width mark ":w" and trimmed; empty names dropped.
 QStringList ColumnNamesOfSpec(const QString &spec);
+// The names of columns that table has not ("#" it always has), each once; empty when all are
+// known.
+QStringList UnknownColumnNames(const CDomainManagerData &table, const QStringList &names);
+// "unknown column "X"; the columns are: #, Domain, ..." for a refusal of those names.
+QString UnknownColumnsMessage(const CDomainManagerData &table, const QStringList &unknown);
 
 // A clipboard item: doubled quotes and the whole text in quotes when it holds CR, LF, "," or
 // a quote, whatever the separator; otherwise the text itself.

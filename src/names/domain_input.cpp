@@ -5,6 +5,7 @@
 #include "data/generic_data.h"
 #include "net/net_text.h"
 #include "platform/code_page.h"
+#include "platform/file_set.h"
 #include "platform/prompt.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
@@ -550,7 +551,8 @@ NamesFile ReadNamesFile(const QString &path)
 {
     NamesFile out;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxImportBytes) {
+    // A named pipe would hold the open until something writes to it.
+    if (!NotRegularFileReason(path).isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxImportBytes) {
         out.error = InputText::CannotRead.arg(PrintableText(path));
         return out;
     }

@@ -2,12 +2,12 @@
 
 #include "net/net_text.h"
 #include "platform/code_page.h"
+#include "platform/file_set.h"
 #include "platform/settings_tree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace quintor {
@@ -216,22 +216,21 @@ bool SaveKeywordList(int list, const QString &text)
     const QString path = KeywordListPath(list);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(utf16Lines(text));
-    return file.commit();
+    return WriteFileAtomically(path, utf16Lines(text));
 }
 
 TemplateExport ExportTemplateToFile(QStringView pattern, const QStringList &tlds, const QString &path,
                                     const GeneratorControl &control)
 {
     TemplateExport result;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = GeneratorText::CannotWriteFile.arg(PrintableText(path), file.errorString());
+    // Written beside the old file and renamed over it only when whole and on the disk.
+    FileSet set;
+    QIODevice *device = set.add(path);
+    if (!device) {
+        result.error = GeneratorText::CannotWriteFile.arg(PrintableText(path), set.errorString());
         return result;
     }
+    QIODevice &file = *device;
     file.write("\xff\xfe", 2);
     // The crossed names are ASCII (the export cleans them): each byte becomes one UTF-16 unit.
     QByteArray wide;
@@ -252,12 +251,11 @@ TemplateExport ExportTemplateToFile(QStringView pattern, const QStringList &tlds
                                control);
     result.names = r.names;
     if (r.stopped && control.aborted()) {
-        file.cancelWriting();
-        result.aborted = true;
+        result.aborted = true; // the old file stays; the new one is discarded
         return result;
     }
-    if (r.stopped || !file.commit())
-        result.error = GeneratorText::CannotWriteFile.arg(PrintableText(path), file.errorString());
+    if (r.stopped || !set.commit())
+        result.error = GeneratorText::CannotWriteFile.arg(PrintableText(path), set.errorString());
     return result;
 }
 

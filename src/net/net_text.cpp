@@ -5,6 +5,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -329,6 +330,25 @@ QString PrintableText(QStringView text, qsizetype maxLength)
         i += units - 1;
     }
     return out;
+}
+
+namespace {
+bool breaksAField(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+} // namespace
+
+QString PlainFieldText(const QString &text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return breaksAField(c.unicode()); }))
+        return text;
+    QString out = text;
+    for (QChar &c : out) {
+        if (breaksAField(c.unicode()))
+            c = QLatin1Char(' ');
+    }
+    return out.trimmed();
 }
 
 // ---- Web addresses

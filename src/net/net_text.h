@@ -65,6 +65,12 @@ bool IsHiddenCharacter(char32_t c);
 // longer (0: no cut).
 QString PrintableText(QStringView text, qsizetype maxLength = 0);
 
+// A value read from an outside answer (a registrar, a name server, a status) made plain: each
+// control character (C0 with tab, CR and LF; DEL; C1) and each line or paragraph separator
+// becomes a space, and the ends are trimmed. Such a value is shown on one line, in tables, in
+// alert mails and on a terminal, where those characters would forge lines or move the cursor.
+QString PlainFieldText(const QString &text);
+
 bool IsAdLink(const QString &url);
 // Opens a web address in the user's browser through the desktop's default handler (never
 // a shell command line). Returns 0 when nothing was opened (with a message), else > 32.

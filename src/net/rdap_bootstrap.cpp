@@ -1,6 +1,8 @@
 #include "net/rdap_bootstrap.h"
 
 #include "net/rdap_http.h"
+#include "platform/file_set.h"
+#include "platform/log.h"
 #include "platform/settings_tree.h"
 
 #include <QDateTime>
@@ -11,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 
 namespace quintor {
 
@@ -156,7 +157,14 @@ RdapBootstrap CurrentRdapBootstrap()
         RdapBootstrap user;
         QString error;
         QFile file(path);
-        cachedParsed = file.open(QIODevice::ReadOnly) && user.parse(file.read(kMaxBootstrapBytes + 1), error);
+        if (!file.open(QIODevice::ReadOnly))
+            error = file.errorString();
+        cachedParsed = error.isEmpty() && user.parse(file.read(kMaxBootstrapBytes + 1), error);
+        // Said once for each version of the file: lookups go on with the built-in list.
+        if (!cachedParsed)
+            qCWarning(lcLookup).noquote() << QStringLiteral("the RDAP bootstrap %1 cannot be used (%2); lookups use the "
+                                                            "built-in one until it is replaced (rdap-bootstrap update)")
+                                                 .arg(path, error);
         cached = cachedParsed ? user : RdapBootstrap();
         cachedPath = path;
         cachedTime = info.lastModified();
@@ -177,9 +185,9 @@ RdapBootstrapUpdate ReplaceUserRdapBootstrap(const QByteArray &bytes)
     const QString path = UserRdapBootstrapPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Written beside the old copy and renamed over it only when whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        result.message = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    QString why;
+    if (!WriteFileAtomically(path, bytes, &why)) {
+        result.message = why;
         return result;
     }
     result.ok = true;
@@ -206,6 +214,11 @@ RdapBootstrapUpdate UpdateUserRdapBootstrapFrom(const QString &source)
         return ReplaceUserRdapBootstrap(got.body);
     }
     QFile file(source);
+    if (const QString why = NotRegularFileReason(source); !why.isEmpty()) {
+        RdapBootstrapUpdate failed;
+        failed.message = QStringLiteral("cannot read %1").arg(why);
+        return failed;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         RdapBootstrapUpdate failed;
         failed.message = QStringLiteral("cannot read %1: %2").arg(source, file.errorString());

@@ -1,5 +1,7 @@
 #include "platform/file_set.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -7,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quintor {
@@ -49,6 +53,10 @@ FileSet::~FileSet()
 {
     if (!m_committed)
         discard();
+    for (Entry &e : m_entries) {
+        if (e.backupLock >= 0)
+            ::close(e.backupLock);
+    }
 }
 
 void FileSet::fail(const QString &why)
@@ -57,7 +65,7 @@ void FileSet::fail(const QString &why)
         m_error = why;
 }
 
-QIODevice *FileSet::add(const QString &path)
+QIODevice *FileSet::add(const QString &path, Access access)
 {
     Entry &e = m_entries.emplace_back();
     e.target = path;
@@ -66,7 +74,15 @@ QIODevice *FileSet::add(const QString &path)
     for (int attempt = 0; !e.file; ++attempt) {
         auto file = std::make_unique<QFile>(temporaryNameBeside(path));
         // Unbuffered: a write that fails says so at once instead of at an unchecked flush.
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        const bool opened =
+            access == Access::OwnerOnly
+                ? file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                : file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+        if (opened) {
+            // Held while this writer lives: a temporary file nobody holds was left by a writer
+            // that died, and may be removed.
+            ::flock(file->handle(), LOCK_EX | LOCK_NB);
             e.temp = file->fileName();
             e.file = std::move(file);
         } else if (attempt == 7 || !QFileInfo::exists(file->fileName())) {
@@ -75,7 +91,7 @@ QIODevice *FileSet::add(const QString &path)
             return nullptr;
         }
     }
-    if (e.existed)
+    if (e.existed && access == Access::AsBefore)
         e.file->setPermissions(QFile::permissions(path));
     return e.file.get();
 }
@@ -147,6 +163,10 @@ bool FileSet::commit()
                 break;
             }
             e.backup = backup;
+            // Held like the temporary files, so that nobody takes it for a dead writer's.
+            e.backupLock = ::open(QFile::encodeName(backup).constData(), O_RDONLY | O_CLOEXEC);
+            if (e.backupLock >= 0)
+                ::flock(e.backupLock, LOCK_EX | LOCK_NB);
         }
     }
     for (Entry &e : m_entries) {
@@ -169,8 +189,11 @@ bool FileSet::commit()
             QFile::remove(e.backup);
         e.backup.clear();
     }
-    if (!m_entries.empty())
+    if (!m_entries.empty()) {
         syncFolderOf(m_entries.front().target);
+        // What a writer killed in the middle of an earlier save left here goes now.
+        RemoveStaleTemporaries(QFileInfo(m_entries.front().target).absolutePath());
+    }
     m_committed = true;
     return true;
 }
@@ -200,10 +223,50 @@ void FileSet::discard()
     }
 }
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+QString NotRegularFileReason(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    QString kind = QStringLiteral("a special file");
+    if (S_ISFIFO(st.st_mode))
+        kind = QStringLiteral("a named pipe");
+    else if (S_ISSOCK(st.st_mode))
+        kind = QStringLiteral("a socket");
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        kind = QStringLiteral("a device");
+    else if (S_ISDIR(st.st_mode))
+        kind = QStringLiteral("a folder");
+    return QStringLiteral("%1 is %2, not a file").arg(path, kind);
+}
+
+int RemoveStaleTemporaries(const QString &folder)
+{
+    // A writer takes its lock right after creating the file: one this young may be in between.
+    constexpr qint64 kGraceSecs = 10;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int removed = 0;
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st = {};
+        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kGraceSecs &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error, FileSet::Access access)
 {
     FileSet set;
-    if (QIODevice *device = set.add(path))
+    if (QIODevice *device = set.add(path, access))
         device->write(bytes); // a failed write is found by commit()
     const bool ok = set.commit();
     if (!ok && error)

@@ -9,6 +9,11 @@
 #include <QMutex>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
 #ifdef QUINTOR_HAVE_KEYCHAIN
 #include <qt6keychain/keychain.h>
 #endif
@@ -19,7 +24,7 @@ namespace {
 
 const QString kService = QStringLiteral("Quintor");
 // A keyring that does not answer within this time counts as absent.
-constexpr int kKeyringWaitMs = 10000;
+std::atomic<int> g_keyringWaitMs{10000};
 
 QMutex &sessionMutex()
 {
@@ -35,59 +40,177 @@ QHash<QString, QString> &session()
 
 enum class JobOutcome { Done, NotFound, Failed };
 
-#ifdef QUINTOR_HAVE_KEYCHAIN
-// Runs a keyring job to its end on the calling thread (which must be able to run an event
-// loop), bounded in time.
-JobOutcome runJob(QKeychain::Job &job, QString *error)
+// Keyring requests that ran out of time but are still under way, and for each secret written
+// meanwhile the value wanted now (what a late success must leave in the keyring). Both belong
+// to the thread that runs the keyring's requests.
+std::atomic<int> g_pendingRequests{0};
+QHash<QString, QString> &wantedValues()
 {
-    job.setAutoDelete(false);
-    // Never the library's own fall-back to a plain file: that would store the secret in the clear.
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kKeyringWaitMs, &loop, &QEventLoop::quit);
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&finished] { finished = true; });
-    job.start();
-    if (!finished)
-        loop.exec();
-    if (!finished) {
-        if (error)
-            *error = QStringLiteral("the keyring did not answer within %1 s").arg(kKeyringWaitMs / 1000);
-        return JobOutcome::Failed;
-    }
+    static QHash<QString, QString> values;
+    return values;
+}
+void setWanted(const QString &name, const QString &value)
+{
+    QMutexLocker lock(&sessionMutex());
+    wantedValues().insert(name, value);
+}
+std::optional<QString> wantedValue(const QString &name)
+{
+    QMutexLocker lock(&sessionMutex());
+    const auto it = wantedValues().constFind(name);
+    return it == wantedValues().cend() ? std::nullopt : std::optional<QString>(*it);
+}
+void forgetWanted(const QString &name)
+{
+    QMutexLocker lock(&sessionMutex());
+    wantedValues().remove(name);
+}
+
+const QString kPendingReason = QStringLiteral("the keyring has not answered an earlier request yet");
+
+void removeProfileCopy(const QString &name);
+
+#ifdef QUINTOR_HAVE_KEYCHAIN
+JobOutcome outcomeOf(const QKeychain::Job &job)
+{
     if (job.error() == QKeychain::NoError)
         return JobOutcome::Done;
     if (job.error() == QKeychain::EntryNotFound)
         return JobOutcome::NotFound;
-    if (error)
-        *error = job.errorString();
     return JobOutcome::Failed;
+}
+
+void startLateWrite(const QString &name, const QString &value);
+
+enum class Request { Read, Write, Delete };
+
+// What a late answer means for the secret called name (a write's value is written).
+void settleLateAnswer(const QString &name, Request request, JobOutcome outcome, const QString &written)
+{
+    --g_pendingRequests;
+    const std::optional<QString> wanted = wantedValue(name);
+    if (!wanted)
+        return; // nothing was set meanwhile
+    const QString want = *wanted;
+    const bool settled = outcome != JobOutcome::Failed &&
+                         ((request == Request::Write && written == want) || (request == Request::Delete && want.isEmpty()));
+    if (settled) {
+        forgetWanted(name);
+        if (want.isEmpty())
+            return;
+        // The keyring holds the newest value: no copy stays where it can be read in the clear.
+        removeProfileCopy(name);
+        {
+            QMutexLocker lock(&sessionMutex());
+            session().remove(name);
+        }
+        emit notifier()->keyringAnswered(name, Store::Keyring);
+        return;
+    }
+    if (g_pendingRequests > 0)
+        return; // the last request to finish settles it
+    forgetWanted(name);
+    // A keyring that refused keeps refusing: the copy made meanwhile stays where the user put it.
+    if (outcome != JobOutcome::Failed)
+        startLateWrite(name, want); // it answers again: it takes the newest value (or forgets it)
+}
+
+// Runs a keyring job on the calling thread (which must be able to run an event loop), waiting
+// for its answer a bounded time. A job that does not answer in time lives on until it does:
+// the keyring library calls back into it, so it must never be destroyed before that, and
+// onLate is told what it finally did.
+JobOutcome runJob(QKeychain::Job *job, QString *error, QString *text, std::function<void(JobOutcome)> onLate)
+{
+    job->setAutoDelete(false);
+    // Never the library's own fall-back to a plain file: that would store the secret in the clear.
+    job->setInsecureFallback(false);
+    enum State { Waiting, InTime, Late };
+    auto state = std::make_shared<State>(Waiting);
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, state, onLate = std::move(onLate)] {
+        if (*state == Waiting) {
+            *state = InTime;
+            return;
+        }
+        const JobOutcome outcome = outcomeOf(*job);
+        job->deleteLater();
+        // Handled once the keyring library is done with this job: a request started from here
+        // would wait behind it.
+        if (onLate)
+            QTimer::singleShot(0, notifier(), [onLate, outcome] { onLate(outcome); });
+    });
+    QTimer::singleShot(g_keyringWaitMs.load(), &loop, &QEventLoop::quit);
+    job->start();
+    if (*state == Waiting)
+        loop.exec();
+    if (*state == Waiting) {
+        *state = Late;
+        ++g_pendingRequests;
+        if (error)
+            *error = QStringLiteral("the keyring did not answer within %1 s").arg(g_keyringWaitMs.load() / 1000.0);
+        return JobOutcome::Failed;
+    }
+    const JobOutcome outcome = outcomeOf(*job);
+    if (outcome == JobOutcome::Failed && error)
+        *error = job->errorString();
+    if (outcome == JobOutcome::Done && text) {
+        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job))
+            *text = read->textData();
+    }
+    delete job; // its answer came and went: the library holds it no longer
+    return outcome;
 }
 
 JobOutcome keyringRead(const QString &name, QString &value, QString *error)
 {
-    QKeychain::ReadPasswordJob job(kService);
-    job.setKey(name);
-    const JobOutcome o = runJob(job, error);
-    if (o == JobOutcome::Done)
-        value = job.textData();
-    return o;
+    auto *job = new QKeychain::ReadPasswordJob(kService);
+    job->setKey(name);
+    return runJob(job, error, &value,
+                  [name](JobOutcome outcome) { settleLateAnswer(name, Request::Read, outcome, QString()); });
 }
 
 JobOutcome keyringWrite(const QString &name, const QString &value, QString *error)
 {
-    QKeychain::WritePasswordJob job(kService);
-    job.setKey(name);
-    job.setTextData(value);
-    return runJob(job, error);
+    auto *job = new QKeychain::WritePasswordJob(kService);
+    job->setKey(name);
+    job->setTextData(value);
+    return runJob(job, error, nullptr,
+                  [name, value](JobOutcome outcome) { settleLateAnswer(name, Request::Write, outcome, value); });
 }
 
 JobOutcome keyringDelete(const QString &name, QString *error)
 {
-    QKeychain::DeletePasswordJob job(kService);
-    job.setKey(name);
-    return runJob(job, error);
+    auto *job = new QKeychain::DeletePasswordJob(kService);
+    job->setKey(name);
+    return runJob(job, error, nullptr,
+                  [name](JobOutcome outcome) { settleLateAnswer(name, Request::Delete, outcome, QString()); });
+}
+
+void startLateWrite(const QString &name, const QString &value)
+{
+    // Runs from the keyring's answer: the value goes on without waiting for this one.
+    QKeychain::Job *job = nullptr;
+    if (value.isEmpty()) {
+        job = new QKeychain::DeletePasswordJob(kService);
+    } else {
+        auto *write = new QKeychain::WritePasswordJob(kService);
+        write->setTextData(value);
+        job = write;
+    }
+    job->setKey(name);
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    ++g_pendingRequests;
+    setWanted(name, value);
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, name, value] {
+        const JobOutcome outcome = outcomeOf(*job);
+        job->deleteLater();
+        QTimer::singleShot(0, notifier(), [name, value, outcome] {
+            settleLateAnswer(name, value.isEmpty() ? Request::Delete : Request::Write, outcome, value);
+        });
+    });
+    job->start();
 }
 #else
 JobOutcome keyringRead(const QString &, QString &, QString *error)
@@ -137,14 +260,35 @@ QString StoreName(Store store)
     return QStringLiteral("none");
 }
 
+Notifier *notifier()
+{
+    static Notifier *instance = new Notifier;
+    return instance;
+}
+
+void SetKeyringWait(int milliseconds)
+{
+    g_keyringWaitMs.store(milliseconds);
+}
+
+bool KeyringRequestPending()
+{
+    return g_pendingRequests > 0;
+}
+
 bool KeyringAvailable(QString *why)
 {
+    if (g_pendingRequests > 0) {
+        if (why)
+            *why = kPendingReason;
+        return false;
+    }
     // Reading a name nobody stores asks the keyring without changing it.
     QString value;
     return keyringRead(QStringLiteral("Keyring Probe"), value, why) != JobOutcome::Failed;
 }
 
-StoreResult Set(const QString &name, const QString &value, bool allowProfile)
+StoreResult Set(const QString &name, const QString &value, Fallback fallback)
 {
     StoreResult r;
     QString why;
@@ -154,10 +298,20 @@ StoreResult Set(const QString &name, const QString &value, bool allowProfile)
             session().remove(name);
         }
         removeProfileCopy(name);
-        keyringDelete(name, &why);
+        if (g_pendingRequests > 0)
+            setWanted(name, QString()); // the keyring forgets it once it answers
+        else
+            keyringDelete(name, &why);
         return r;
     }
-    if (keyringWrite(name, value, &why) == JobOutcome::Done) {
+    // A request the keyring has not answered holds up every other: asking again would only
+    // wait for the time-out once more.
+    JobOutcome outcome = JobOutcome::Failed;
+    if (g_pendingRequests > 0)
+        why = kPendingReason;
+    else
+        outcome = keyringWrite(name, value, &why);
+    if (outcome == JobOutcome::Done) {
         // No copy stays behind where it could be read in the clear.
         removeProfileCopy(name);
         QMutexLocker lock(&sessionMutex());
@@ -167,7 +321,12 @@ StoreResult Set(const QString &name, const QString &value, bool allowProfile)
     }
     qCDebug(lcSettings).noquote() << "keyring not used:" << why;
     r.note = QStringLiteral("No desktop keyring answered (%1).").arg(why);
-    if (allowProfile) {
+    if (fallback == Fallback::Nowhere)
+        return r; // nothing stored and nothing removed
+    // Should the keyring answer after all, it takes this value over.
+    if (g_pendingRequests > 0)
+        setWanted(name, value);
+    if (fallback == Fallback::Profile) {
         {
             QMutexLocker lock(&sessionMutex());
             session().remove(name);
@@ -199,7 +358,8 @@ Store Get(const QString &name, QString &value)
         }
     }
     QString why;
-    const JobOutcome o = keyringRead(name, value, &why);
+    // While an earlier request is unanswered the keyring is not asked: this one would wait behind it.
+    const JobOutcome o = g_pendingRequests > 0 ? JobOutcome::Failed : keyringRead(name, value, &why);
     if (o == JobOutcome::Done)
         return Store::Keyring;
     const QString stored = profileCopy(name);

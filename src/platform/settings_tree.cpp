@@ -141,7 +141,10 @@ bool SettingsTree::saveLocked()
         return false;
     }
     QString error;
-    if (!WriteFileAtomically(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error)) {
+    // The profile may hold the SMTP login and, at the user's request, its password: only its
+    // owner reads a settings file.
+    if (!WriteFileAtomically(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error,
+                             FileSet::Access::OwnerOnly)) {
         m_writeError = error;
         return false;
     }

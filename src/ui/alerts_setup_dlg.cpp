@@ -277,6 +277,14 @@ CAlertsSetupDlg::CAlertsSetupDlg(QWidget *parent) : QDialog(parent)
     m_testEmail = new QPushButton(QStringLiteral("&Test Email"), this);
     m_testScript = new QPushButton(QStringLiteral("Test Web Script"), this);
     m_close = new QPushButton(QStringLiteral("Close"), this);
+    // A keyring that answers late (after asking the user to create one) takes the password over.
+    connect(Secrets::notifier(), &Secrets::Notifier::keyringAnswered, this,
+            [this](const QString &name, Secrets::Store where) {
+                if (name != Secrets::SmtpPassword || m_askingWhereToKeep)
+                    return;
+                FillGrid();
+                m_status->setText(passwordWhereText(where));
+            });
     // Return belongs to the grid's editors, never to a button.
     for (QPushButton *b : {m_testEmail, m_testScript, m_close})
         b->setAutoDefault(false);
@@ -553,15 +561,31 @@ bool CAlertsSetupDlg::StoreValue(const QString &caption, const QString &value)
 bool CAlertsSetupDlg::StorePassword(const QString &value)
 {
     Secrets::StoreResult r = Secrets::Set(Secrets::SmtpPassword, value, false);
+    m_newestPassword = value;
+    if (m_askingWhereToKeep) {
+        // The question about the first password is still open; its answer covers this one too.
+        m_status->setText(passwordWhereText(r.where));
+        return true;
+    }
     if (!value.isEmpty() && r.where == Secrets::Store::Session) {
         // Without a keyring the user chooses between typing it again each session and a
         // password readable in the profile.
+        m_askingWhereToKeep = true;
         const Prompt::Answer answer = askQuestion(
             r.note + QStringLiteral("\n\nStore it in the profile instead, where anyone who can read your files "
                                     "can read it?"),
             Prompt::YesNo);
-        if (answer == Prompt::Yes)
-            r = Secrets::Set(Secrets::SmtpPassword, value, true);
+        m_askingWhereToKeep = false;
+        // A keyring that answered while the question was open holds the password already.
+        QString kept;
+        const Secrets::Store now = Secrets::Get(Secrets::SmtpPassword, kept);
+        if (now == Secrets::Store::Keyring && kept == m_newestPassword)
+            r.where = Secrets::Store::Keyring;
+        else if (answer == Prompt::Yes)
+            r = Secrets::Set(Secrets::SmtpPassword, m_newestPassword, true);
+        else
+            r.where = now;
+        FillGrid();
     }
     m_status->setText(passwordWhereText(r.where));
     return true;

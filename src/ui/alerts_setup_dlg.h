@@ -85,6 +85,8 @@ private:
     QHash<QString, QTreeWidgetItem *> m_items;
     std::unique_ptr<CHttpGetArray> m_http;
     bool m_filling = false;
+    bool m_askingWhereToKeep = false; // the question where to keep the password is open
+    QString m_newestPassword;         // the last password typed
 };
 
 // The "Setup Alerts" command: the dialog, modal. The caller reloads the monitor's settings and

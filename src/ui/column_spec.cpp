@@ -1,5 +1,6 @@
 #include "ui/column_spec.h"
 
+#include "data/domain_table.h"
 #include "data/generic_data.h"
 
 #include "data/generic_table.h"
@@ -130,82 +131,9 @@ const DomainViewDef *FindDomainView(int id)
 const QList<ColumnSpecItem> &AvailableDomainColumns()
 {
     static const QList<ColumnSpecItem> columns = [] {
-        const struct
-        {
-            const char16_t *name;
-            int width;
-        } table[] = {
-            {u"Registry Expiry", 110},
-            {u"Registrar Expiry", 110},
-            {u"Created On", 90},
-            {u"Last Update", 90},
-            {u"LookedUp", 130},
-            {u"Registrar", 110},
-            {u"Status", 90},
-            {u"Availability", 90},
-            {u"ID", 50},
-            {u"IP", 90},
-            {u"NS1", 90},
-            {u"NS2", 90},
-            {u"NS3", 90},
-            {u"NS4", 90},
-            {u"NS5", 90},
-            {u"NS6", 90},
-            {u"NS7", 90},
-            {u"NS8", 90},
-            {u"Default Subdomain", 90},
-            {u"MX1", 90},
-            {u"MX2", 90},
-            {u"MX3", 90},
-            {u"MXIP1", 90},
-            {u"MXIP2", 90},
-            {u"MXIP3", 90},
-            {u"US Tm Records", 100},
-            {u"Ping Time", 100},
-            {u"Home Page Status", 110},
-            {u"Home Page Size", 110},
-            {u"Home Page Title", 130},
-            {u"Home Page Header", 130},
-            {u"Home Page Modified", 130},
-            {u"Home Page Token", 130},
-            {u"Page Token Found", 90},
-            {u"Redirect URL", 110},
-            {u"Alexa Rank", 90},
-            {u"Alexa Links", 90},
-            {u"Google Links", 90},
-            {u"Google PR", 90},
-            {u"Yahoo Links", 90},
-            {u"Bing Links", 90},
-            {u"SE Link #", 90},
-            {u"Admin Email", 90},
-            {u"Tech Email", 110},
-            {u"Billing Email", 110},
-            {u"Owner", 110},
-            {u"Notes-A", 110},
-            {u"Notes-B", 110},
-            {u"Notes-C", 110},
-            {u"Notes-D", 110},
-            {u"SID", 90},
-            {u"Write Protect", 90},
-            {u"Whois Server", 110},
-            {u"IP Checked At", 130},
-            {u"Write Protect", 50},
-            {u"Edited", 50},
-            {u"Disable Alerts", 50},
-            {u"Ping Checked At", 130},
-            {u"Home Page Checked At", 130},
-            {u"MX Checked At", 130},
-            {u"Google PR Checked At", 130},
-            {u"Alexa Checked At", 130},
-            {u"Google Sitepop Checked At", 130},
-            {u"Yahoo Sitepop Checked At", 130},
-            {u"Bing Sitepop Checked At", 130},
-            {u"US Tm Checked At", 130},
-            {u"Manual Edited At", 130},
-        };
         QList<ColumnSpecItem> list;
-        for (const auto &entry : table)
-            list.append({QString::fromUtf16(entry.name), entry.width, false});
+        for (const DomainColumnDef &entry : DomainColumnCatalog())
+            list.append({entry.name.toString(), entry.width, false});
         return list;
     }();
     return columns;

@@ -160,6 +160,20 @@ CMainFrame::~CMainFrame()
     m_queueList->setModel(nullptr);
     // The engine's workers go before the document they write into.
     m_engine->Shutdown();
+    // Views never outlive what they show: the widgets and models that read the document or the
+    // engine go now, while both still exist, not later in ~QWidget (which hides its children
+    // first, and hiding a view asks its model for rows).
+    disconnect(m_doc.get(), nullptr, this, nullptr);
+    disconnect(m_engine.get(), nullptr, this, nullptr);
+    const QList<QObject *> parts = findChildren<QObject *>();
+    for (QObject *part : parts)
+        disconnect(part, nullptr, this, nullptr);
+    const QList<QWidget *> widgets = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *widget : widgets)
+        delete widget;
+    const QList<QAbstractItemModel *> models = findChildren<QAbstractItemModel *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QAbstractItemModel *model : models)
+        delete model;
     m_engine.reset();
 }
 

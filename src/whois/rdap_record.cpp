@@ -215,6 +215,7 @@ bool ReadRdapDomainObject(const QByteArray &json, WhoisRecord &record, QString &
     for (const QJsonValue &s : o.value(QStringLiteral("status")).toArray())
         status << s.toString();
     record.status = status.join(QStringLiteral(", "));
+    KeepFieldsPlain(record);
     return true;
 }
 

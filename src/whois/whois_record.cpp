@@ -1,5 +1,6 @@
 #include "whois/whois_record.h"
 
+#include "net/net_text.h"
 #include "whois/whois_date.h"
 #include "whois/whois_parser.h"
 #include "whois/whois_settings.h"
@@ -94,6 +95,18 @@ QStringView OwnRecordOf(const QString &answer)
 
 } // namespace
 
+void KeepFieldsPlain(WhoisRecord &r)
+{
+    r.status = PlainFieldText(r.status);
+    r.registrar = PlainFieldText(r.registrar);
+    r.registrarIanaId = PlainFieldText(r.registrarIanaId);
+    r.referral = PlainFieldText(r.referral);
+    r.evidence = PlainFieldText(r.evidence);
+    for (QString &ns : r.nameServers)
+        ns = PlainFieldText(ns);
+    r.nameServers.removeAll(QString());
+}
+
 WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &settings, bool fromRegistry)
 {
     WhoisRecord r;
@@ -124,6 +137,7 @@ WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &set
         r.evidence = LineOfSearchToken(answer, kResolvesPhrase);
     else if (answer != kLookupFailedText)
         applyAnswerKind(r, settings.searchToken);
+    KeepFieldsPlain(r);
     return r;
 }
 

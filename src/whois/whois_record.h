@@ -78,6 +78,10 @@ struct WhoisRecord
     QString readAsLine() const { return ReadAsLine(availability, evidence, releaseDate); }
 };
 
+// The fields read from an answer with the characters that would break a line taken out
+// (the answer itself stays as it came).
+void KeepFieldsPlain(WhoisRecord &record);
+
 // Reads an answer with settings read beforehand; touches no settings, so it may run on any
 // thread. fromRegistry: the answer came from the TLD's own server; only then is the referral
 // read.

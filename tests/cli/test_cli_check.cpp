@@ -137,6 +137,41 @@ private slots:
     // The quick check of names that do not resolve ends at the TLD's whois server: the
     // server's own count of open connections never passes its limit, on the DNS pre-check
     // path as on the full-whois path.
+    // A hostile server's fields cannot forge a line or a column of the output, nor reach the
+    // terminal as escape sequences: each name is one line of six fields.
+    void hostileFieldsStayInTheirColumn()
+    {
+        quintor::test::DnsmasqServer dns;
+        dns.addHostRecord(QStringLiteral("whois.alpha.test"), QStringLiteral("127.0.0.1"));
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        WhoisTestServer alpha;
+        QVERIFY(alpha.start());
+        alpha.setAnswer("Domain Name: X\r\nRegistrar: fake.alpha\tAvailable\x1b[2J\x1b]0;owned\x07\r\n"
+                        "Registry Expiry Date: 2027-03-05T04:00:00Z\r\nName Server: NS1.H.TEST\x1b[1A\r\n");
+        Cli cli(dns.hostPort());
+        QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set-tld"), QStringLiteral("alpha"),
+                          QStringLiteral("whois.alpha.test")}),
+                 0);
+        for (const QStringList &s : QList<QStringList>{{QStringLiteral("Port"), QString::number(alpha.port())},
+                                                       {QStringLiteral("Search Token"), QStringLiteral("No match for")},
+                                                       {QStringLiteral("Interval (secs)"), QStringLiteral("0")}})
+            QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.alpha.test"),
+                              s.at(0), s.at(1)}),
+                     0);
+        QString out, err;
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("one.alpha"), QStringLiteral("two.alpha")}, &out, &err),
+                 0);
+        QVERIFY2(!out.contains(QChar(0x1b)) && !out.contains(QChar(0x07)), qPrintable(out));
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        for (const QString &line : lines) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            QCOMPARE(fields.size(), 6);
+            QCOMPARE(fields.at(1), QStringLiteral("NA"));
+            QVERIFY2(fields.at(3).startsWith(QStringLiteral("fake.alpha Available")), qPrintable(fields.at(3)));
+        }
+    }
+
     void checkAsksRdapAndShowsItsHost()
     {
         quintor::test::DnsmasqServer dns;

@@ -167,6 +167,44 @@ private slots:
         QCOMPARE(server.messages().size(), 1);
     }
 
+    // A password kept in the profile at the user's request stays private and stays put: the
+    // settings files are the owner's alone from their creation, a refused "set" leaves the
+    // stored password as it was, and the generic settings commands never show it.
+    void storedPasswordIsPrivateAndSurvivesARefusedSet()
+    {
+        const QProcessEnvironment env = quintor::test::EnvironmentWithoutKeyring();
+        QTemporaryDir config;
+        QCOMPARE(cli(config.path(),
+                     {QStringLiteral("mail-password"), QStringLiteral("set"), QStringLiteral("--store-in-profile")},
+                     env, kPassword.toUtf8() + "\n")
+                     .exitCode,
+                 0);
+        QDirIterator it(config.path(), QDir::Files, QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ++files;
+            QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        QVERIFY(files > 0);
+
+        const Run refused = cli(config.path(), {QStringLiteral("mail-password"), QStringLiteral("set")}, env,
+                                "another one\n");
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains(QStringLiteral("Nothing was changed")), qPrintable(refused.err));
+        QCOMPARE(cli(config.path(), {QStringLiteral("mail-password"), QStringLiteral("status")}, env).out,
+                 QStringLiteral("profile\n"));
+        QVERIFY(allSettingsFiles(config.path()).contains(kPassword.toUtf8()));
+
+        for (const QString &key : {QStringLiteral("SMTP Password"), QStringLiteral("smtp password")}) {
+            const Run shown = cli(config.path(), {QStringLiteral("settings"), QStringLiteral("get"), kSection, key}, env);
+            QCOMPARE(shown.exitCode, 1);
+            QVERIFY(!shown.out.contains(kPassword) && !shown.err.contains(kPassword));
+            QVERIFY2(shown.err.contains(QStringLiteral("mail-password")), qPrintable(shown.err));
+        }
+    }
+
     // The profile's entries from the command line, typed as the store keeps them.
     void settingsGetAndSet()
     {

@@ -23,6 +23,8 @@ public:
     void stop();
     QProcessEnvironment environment() const { return m_env; }
     QString errorString() const { return m_error; }
+    // The Secret Service's process (to stop and continue it, as a keyring that answers late).
+    qint64 keyringPid() const { return m_keyring.processId(); }
 
 private:
     QTemporaryDir m_dir;

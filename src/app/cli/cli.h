@@ -32,6 +32,12 @@ private:
 };
 
 void printOut(const QString &text); // stdout, as UTF-8, no newline added
+// One line of tab-separated fields for a terminal or a script: what could forge a column or a
+// line, or move the cursor (tabs, line breaks, escape sequences, bidi overrides), is escaped
+// as \u001B within its field.
+QString TabSeparatedLine(const QStringList &fields);
+// The cause (errno) of the first write to stdout that failed, or 0.
+int standardOutputError();
 void printErr(const QString &text); // stderr, one line
 int fail(ExitCode code, const QString &message);
 // Opens the project of that name in doc. Success, or the exit status with the reason in

@@ -3,6 +3,7 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/cli_input_report.h"
+#include "net/net_text.h"
 #include "data/document.h"
 #include "data/project_store.h"
 #include "lookup/domain_finder.h"
@@ -133,14 +134,8 @@ QString recordLine(const CDomainFinderData &finder, int index)
         if (!v.isEmpty() && v != QStringLiteral("-"))
             ns << v;
     }
-    return QStringList{orDash(r.name),
-                       orDash(r.status),
-                       expiry,
-                       orDash(r.registrar),
-                       ns.isEmpty() ? QStringLiteral("-") : ns.join(QLatin1Char(',')),
-                       orDash(r.whoisServer)}
-               .join(QLatin1Char('\t')) +
-           QLatin1Char('\n');
+    return TabSeparatedLine({orDash(r.name), orDash(r.status), expiry, orDash(r.registrar),
+                             ns.isEmpty() ? QStringLiteral("-") : ns.join(QLatin1Char(',')), orDash(r.whoisServer)});
 }
 
 } // namespace
@@ -423,9 +418,7 @@ int runLookup(Args args)
                                            {QStringLiteral("Lookedup"), cellDate(t, row, Col::Lookedup)}};
                              printOut(toJsonLine(o));
                          } else {
-                             printOut(QStringList{domain, status, server, t.GetText(row, Col::Registrar)}.join(
-                                          QLatin1Char('\t')) +
-                                      QLatin1Char('\n'));
+                             printOut(TabSeparatedLine({domain, status, server, t.GetText(row, Col::Registrar)}));
                          }
                          std::fflush(stdout);
                      });
@@ -459,7 +452,7 @@ namespace {
 void printAlert(const QString &text, bool json)
 {
     const QString line = text.trimmed();
-    printOut(json ? toJsonLine(QJsonObject{{QStringLiteral("alert"), line}}) : line + QLatin1Char('\n'));
+    printOut(json ? toJsonLine(QJsonObject{{QStringLiteral("alert"), line}}) : PrintableText(line) + QLatin1Char('\n'));
     std::fflush(stdout);
 }
 

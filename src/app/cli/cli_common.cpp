@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace quintor::cli {
@@ -43,10 +44,21 @@ QString Args::unknownOption() const
     return {};
 }
 
+namespace {
+int g_standardOutputError = 0;
+}
+
 void printOut(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) != size_t(bytes.size()) &&
+        g_standardOutputError == 0)
+        g_standardOutputError = errno ? errno : EIO;
+}
+
+int standardOutputError()
+{
+    return g_standardOutputError;
 }
 
 void printErr(const QString &text)
@@ -62,6 +74,17 @@ int fail(ExitCode code, const QString &message)
     // Errors often quote what the user gave; its control characters must not reach the terminal.
     printErr(QStringLiteral("quintor-cli: ") + PrintableText(line));
     return code;
+}
+
+QString TabSeparatedLine(const QStringList &fields)
+{
+    QString line;
+    for (const QString &field : fields) {
+        if (!line.isEmpty())
+            line += QLatin1Char('\t');
+        line += PrintableText(field);
+    }
+    return line + QLatin1Char('\n');
 }
 
 QString toJsonLine(const QJsonObject &object)

@@ -6,13 +6,16 @@
 #include "data/document.h"
 #include "data/record_edits.h"
 #include "lookup/domain_export.h"
+#include "platform/file_set.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace quintor::cli {
 
@@ -106,6 +109,10 @@ int runProjectExport(Args args)
 
     ExportRequest request;
     request.columns = ColumnNamesOfSpec(columnsText.isEmpty() ? kDefaultExportColumns : columnsText);
+    if (!columnsText.isEmpty()) {
+        if (const QStringList unknown = UnknownColumnNames(t, request.columns); !unknown.isEmpty())
+            return fail(BadInput, UnknownColumnsMessage(t, unknown));
+    }
     request.taggedEmails = doc.taggedEmails();
     request.progressTitle = ExportText::ExportProgress;
     if (selectedOnly) {
@@ -129,7 +136,13 @@ int runProjectExport(Args args)
         if (!stdOut.open(stdout, QIODevice::WriteOnly))
             return fail(FileFailed, QStringLiteral("cannot write to standard output"));
         result = WriteExport(stdOut, format, t, request);
-        stdOut.flush();
+        errno = 0;
+        if (!stdOut.flush() || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            const int cause = errno;
+            result.ok = false;
+            result.error = QStringLiteral("cannot write standard output: %1")
+                               .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : stdOut.errorString());
+        }
     }
     if (!result.ok)
         return fail(FileFailed, QStringLiteral("export failed: %1").arg(result.error));
@@ -215,6 +228,8 @@ int runProjectImportColumns(Args args)
     if (p.size() != 3)
         return fail(BadInput, kImportUsage);
     const QString file = p.at(2);
+    if (const QString why = NotRegularFileReason(file); !why.isEmpty() && !QFileInfo(file).isDir())
+        return fail(BadInput, QStringLiteral("cannot read %1").arg(why));
     QFile probe(file);
     if (QFileInfo(file).isDir() || !probe.open(QIODevice::ReadOnly))
         return fail(BadInput, QStringLiteral("cannot read %1: %2").arg(file, probe.errorString()));

@@ -63,7 +63,10 @@ int runMailPassword(Args args)
     if (password.isEmpty())
         return fail(BadInput,
                     QStringLiteral("no password on standard input (use \"mail-password clear\" to remove it)"));
-    const Secrets::StoreResult r = Secrets::Set(Secrets::SmtpPassword, password, inProfile);
+    // This process ends at once: a password kept for the session only would be gone, so without
+    // a keyring (and without --store-in-profile) nothing is stored and nothing is removed.
+    const Secrets::StoreResult r = Secrets::Set(Secrets::SmtpPassword, password,
+                                                inProfile ? Secrets::Fallback::Profile : Secrets::Fallback::Nowhere);
     switch (r.where) {
     case Secrets::Store::Keyring:
         printOut(QStringLiteral("the password is kept in the desktop keyring\n"));
@@ -76,12 +79,16 @@ int runMailPassword(Args args)
     case Secrets::Store::None:
         break;
     }
-    // This process ends now: a password kept for the session only would be gone at once.
-    Secrets::Set(Secrets::SmtpPassword, QString(), false);
     return fail(QueryFailed,
                 r.note.section(QLatin1Char('.'), 0, 0) +
-                    QStringLiteral(". Nothing was stored; run a keyring, or add --store-in-profile to keep "
+                    QStringLiteral(". Nothing was changed; run a keyring, or add --store-in-profile to keep "
                                    "the password in the profile in the clear."));
+}
+
+// Secrets are never read or written through the generic settings commands.
+static bool isSecretSetting(const QString &key)
+{
+    return key.trimmed().compare(Secrets::SmtpPassword, Qt::CaseInsensitive) == 0;
 }
 
 int runSettings(Args args)
@@ -90,6 +97,11 @@ int runSettings(Args args)
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     const QString sub = p.value(0);
+    if ((sub == QStringLiteral("get") && p.size() == 3) || (sub == QStringLiteral("set") && p.size() == 4)) {
+        if (isSecretSetting(p.at(2)))
+            return fail(BadInput, QStringLiteral("the SMTP password is not shown or set here: use \"mail-password "
+                                                 "set\", \"mail-password status\" or \"mail-password clear\""));
+    }
     if (sub == QStringLiteral("get") && p.size() == 3) {
         if (!profile().hasValue(p.at(1), p.at(2)))
             return fail(QueryFailed, QStringLiteral("no value \"%1\" in section \"%2\"").arg(p.at(2), p.at(1)));
@@ -101,8 +113,6 @@ int runSettings(Args args)
         return Success;
     }
     if (sub == QStringLiteral("set") && p.size() == 4) {
-        if (p.at(2).compare(Secrets::SmtpPassword, Qt::CaseInsensitive) == 0)
-            return fail(BadInput, QStringLiteral("the SMTP password is set with \"mail-password set\""));
         // A number stays a number: the profile keeps switches and counts as integers.
         bool isNumber = false;
         const int number = p.at(3).toInt(&isNumber);

@@ -5,8 +5,10 @@
 #include "app/cli/cli_input_report.h"
 #include "data/document.h"
 #include "data/project_store.h"
+#include "lookup/domain_export.h"
 #include "names/domain_input.h"
 #include "platform/code_page.h"
+#include "platform/file_set.h"
 #include "platform/prompt.h"
 
 #include <QFile>
@@ -117,6 +119,8 @@ int runProject(Args args)
         if (!openByName(doc, prompt, p.at(1), code, error))
             return fail(code, error);
         const QString file = p.at(2);
+        if (const QString why = NotRegularFileReason(file); !why.isEmpty())
+            return fail(BadInput, QStringLiteral("cannot read %1").arg(why));
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             return fail(BadInput, QStringLiteral("cannot read %1: %2").arg(file, f.errorString()));
@@ -158,6 +162,8 @@ int runProject(Args args)
         const CDomainManagerData &t = doc.domains();
         if (columns.isEmpty())
             columns = t.headings().names().join(QLatin1Char(','));
+        else if (const QStringList unknown = UnknownColumnNames(t, ColumnNamesOfSpec(columns)); !unknown.isEmpty())
+            return fail(BadInput, UnknownColumnsMessage(t, unknown));
         QList<int> order;
         order.reserve(static_cast<qsizetype>(t.displayList.size()));
         for (quint32 sid : t.displayList) {
@@ -167,8 +173,11 @@ int runProject(Args args)
         }
         QString text;
         t.CopySelectedRowsAsText(order, columns, text);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        printOut(text);
+        // Cell by cell, so that what a server put into a cell cannot pass for a separator.
+        QString safe;
+        for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            safe += TabSeparatedLine(line.split(QLatin1Char('\t')));
+        printOut(safe);
         return Success;
     }
     return fail(BadInput, QStringLiteral("usage: project new NAME | list | info NAME [--json] | import NAME FILE | rows NAME "

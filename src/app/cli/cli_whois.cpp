@@ -4,6 +4,7 @@
 #include "lookup/tld_selftest.h"
 #include "net/rdap_bootstrap.h"
 #include "platform/code_page.h"
+#include "platform/file_set.h"
 #include "platform/settings_tree.h"
 #include "whois/rdap_record.h"
 #include "whois/whois_client.h"
@@ -191,6 +192,10 @@ bool readAnswer(const QString &path, QString &answer, QString &error)
     if (path == QStringLiteral("-"))
         opened = file.open(stdin, QIODevice::ReadOnly);
     else {
+        if (const QString why = NotRegularFileReason(path); !why.isEmpty()) {
+            error = QStringLiteral("cannot read %1").arg(why);
+            return false;
+        }
         file.setFileName(path);
         opened = file.open(QIODevice::ReadOnly);
     }
