@@ -125,6 +125,7 @@ struct Dialogue
     QByteArray message;
     qsizetype sent = 0;
     QByteArray lastReply;
+    bool quitting = false; // QUIT went out: what follows is the farewell, not an answer
 };
 
 size_t onRead(char *buffer, size_t size, size_t count, void *user)
@@ -136,12 +137,19 @@ size_t onRead(char *buffer, size_t size, size_t count, void *user)
     return static_cast<size_t>(n);
 }
 
-// Only what the server says is kept: what goes out carries the login.
+// Only what the server says is kept: what goes out carries the login. Of the client's own
+// lines only QUIT is noticed, so that a refusal is not overwritten by the "221" that the
+// client's closing of the dialogue draws from the server.
 int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
 {
-    if (type != CURLINFO_HEADER_IN)
-        return 0;
     auto *d = static_cast<Dialogue *>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        if (QByteArrayView(data, static_cast<qsizetype>(size)).startsWith("QUIT"))
+            d->quitting = true;
+        return 0;
+    }
+    if (type != CURLINFO_HEADER_IN || d->quitting)
+        return 0;
     const QByteArray text = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
     if (!text.isEmpty())
         d->lastReply = text.split('\n').last().trimmed();
@@ -160,7 +168,8 @@ QString describeFailure(CURLcode code, const char *detail)
     case CURLE_LOGIN_DENIED:
         return QStringLiteral("the mail server refused the login");
     case CURLE_USE_SSL_FAILED:
-        return QStringLiteral("the mail server offers no STARTTLS, which the settings require");
+        return QStringLiteral("the mail server does not offer STARTTLS or refused it, and \"SMTP Security\" "
+                              "requires TLS; neither the login nor the message was sent");
     case CURLE_PEER_FAILED_VERIFICATION:
         return QStringLiteral("the mail server's certificate is not trusted");
     case CURLE_SSL_CONNECT_ERROR:
@@ -371,9 +380,7 @@ SmtpResult SmtpSend(const SmtpRequest &request)
     case SmtpSecurity::Plain:
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
         break;
-    case SmtpSecurity::StartTlsIfOffered:
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-        break;
+    case SmtpSecurity::StartTls:
     case SmtpSecurity::StartTlsRequired:
     case SmtpSecurity::ImplicitTls:
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
@@ -424,7 +431,7 @@ AlertMailSettings AlertMailSettings::Read()
     if (!s.login.isEmpty())
         Secrets::Get(Secrets::SmtpPassword, s.password);
     if (!ParseSmtpSecurity(Setting::SmtpSecurity.get(), s.security))
-        s.security = SmtpSecurity::StartTlsIfOffered;
+        s.security = SmtpSecurity::StartTls;
     s.caFile = Setting::SmtpCaFile.get().trimmed();
     return s;
 }
