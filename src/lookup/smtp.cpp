@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace quintor {
 
@@ -404,7 +405,9 @@ SmtpResult SmtpSend(const SmtpRequest &request)
     result.sent = code == CURLE_OK;
     if (!result.sent) {
         result.error = describeFailure(code, errorText);
-        if (!result.lastReply.isEmpty() && code != CURLE_OPERATION_TIMEDOUT)
+        // A refusal is worth quoting; a "250" the dialogue stopped after is not.
+        const bool refusal = result.lastReply.startsWith(QLatin1Char('4')) || result.lastReply.startsWith(QLatin1Char('5'));
+        if (refusal && code != CURLE_OPERATION_TIMEDOUT)
             result.error += QStringLiteral(" (server: %1)").arg(PrintableText(result.lastReply, 200));
     }
     qCDebug(lcLookup).noquote() << "mail to" << request.recipients.join(QStringLiteral(", ")) << "via" << host
@@ -546,14 +549,26 @@ CEmailArray::~CEmailArray()
 void CEmailArray::removeSent()
 {
     for (auto it = m_emails.begin(); it != m_emails.end();) {
-        if ((*it)->isSent() && !(*it)->isSending())
+        if ((*it)->isSent() && !(*it)->isSending()) {
+            m_sentBatches << (*it)->batches;
             it = m_emails.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 
-void CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
+QList<int> CEmailArray::TakeSentBatches()
+{
+    QList<int> batches = std::exchange(m_sentBatches, {});
+    for (const auto &e : m_emails) {
+        if (e->isSent() && !e->isSending())
+            batches << std::exchange(e->batches, {});
+    }
+    return batches;
+}
+
+CEmail &CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
                                   const QString &toName, const QString &toAddress, const QString &extraRecipient,
                                   const QString &text, const QString &server, const QString &header,
                                   const QString &footer, const QString &login, const QString &password, int port,
@@ -567,7 +582,7 @@ void CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromNam
             e->subject == subject && e->server == server && e->header == header && e->footer == footer &&
             e->port == port && e->security == security) {
             e->text += separator + text;
-            return;
+            return *e;
         }
     }
     auto e = std::make_unique<CEmail>();
@@ -587,6 +602,7 @@ void CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromNam
     e->security = security;
     e->caFile = caFile;
     m_emails.push_back(std::move(e));
+    return *m_emails.back();
 }
 
 void CEmailArray::SendPendingEmails(bool retryFailed)

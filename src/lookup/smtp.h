@@ -111,6 +111,7 @@ public:
     int port = 25;
     SmtpSecurity security = SmtpSecurity::StartTls;
     QString caFile;
+    QList<int> batches; // the owner's tags of the texts joined in it, handed back once it is sent
 
     CEmail() = default;
     CEmail(const CEmail &) = delete;
@@ -156,8 +157,8 @@ public:
     ~CEmailArray();
 
     // Appends text to the first waiting message with the same settings (after separator), or
-    // adds a message.
-    void QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
+    // adds a message; the message the text went into.
+    CEmail &QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
                          const QString &toName, const QString &toAddress, const QString &extraRecipient,
                          const QString &text, const QString &server, const QString &header, const QString &footer,
                          const QString &login, const QString &password, int port,
@@ -172,11 +173,14 @@ public:
     bool isSending() const;
     // Waits for every running worker.
     void waitForWorkers();
+    // The batches of every message sent since the last call, each once.
+    QList<int> TakeSentBatches();
 
 private:
     void removeSent();
 
     std::vector<std::unique_ptr<CEmail>> m_emails;
+    QList<int> m_sentBatches; // of sent messages already removed
 };
 
 } // namespace quintor
