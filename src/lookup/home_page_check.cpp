@@ -57,9 +57,8 @@ QString HomePageFailureStatus(const HttpResult &result)
         what = QStringLiteral("connection closed early"); // the body ended before its length
     else
         what = result.text;
-    return (kLookupFailedText + QStringLiteral(": %1 after %2 bytes"))
-        .arg(what, QLocale::system().toString(result.bodyBytes))
-        .left(kHomePageStatusLength);
+    const QString status = kLookupFailedText + QStringLiteral(": %1 after %2 bytes");
+    return status.arg(what, QLocale::system().toString(result.bodyBytes)).left(kHomePageStatusLength);
 }
 
 HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const HttpResult &result)

@@ -32,6 +32,7 @@ SmtpRequest requestTo(quint16 port)
     r.body = QStringLiteral("Domain: lanternfish.test, Ping Failed At: 14/12/2026 01:00:00\r\n");
     r.connectTimeoutMs = 5000;
     r.timeoutMs = 20000;
+    r.security = SmtpSecurity::Plain; // the test server speaks TLS only when a case asks for it
     return r;
 }
 
