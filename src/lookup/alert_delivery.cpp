@@ -125,11 +125,11 @@ QString CAlertDelivery::DeliverAlerts(CEventAlertArray &alerts)
         const AlertMailSettings mail = AlertMailSettings::Read();
         if (!mail.toEmail.isEmpty() && !mail.server.isEmpty()) {
             // A batch joining an earlier one that is still waiting (or failed) keeps its own paragraph.
-            m_emails
-                .QueueAlertEmail(mail.subject, mail.fromName, mail.sender(), mail.toName, mail.toEmail, QString(), text,
-                                 mail.server, mail.header, mail.footer, mail.login, mail.password, mail.port,
-                                 mail.security, mail.caFile, kBatchSeparator)
-                .batches << id;
+            m_emails.QueueAlertEmail(mail.subject, mail.fromName, mail.sender(), mail.toName, mail.toEmail, QString(),
+                                     text, mail.server, mail.header, mail.footer, mail.login, mail.password, mail.port,
+                                     mail.security, mail.caFile, kBatchSeparator)
+                    .batches
+                << id;
             ++batchMarks.ways;
             mailed = true;
         }

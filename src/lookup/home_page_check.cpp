@@ -82,8 +82,8 @@ HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const QString &domain, 
     const OleDateTime now = OleDateTime::now();
 
     // A redirect is an answer the check reports; a fetch cancelled at shutdown says nothing of the site.
-    const bool failed = !success && text.compare(HttpError::SiteRedirects, Qt::CaseInsensitive) != 0 &&
-                        text != HttpError::Cancelled;
+    const bool failed =
+        !success && text.compare(HttpError::SiteRedirects, Qt::CaseInsensitive) != 0 && text != HttpError::Cancelled;
     if (!domain.isEmpty() && failed && Setting::OnHttpFailure.isOn())
         report(doc, HomePageFailedAlertText(domain, now), &result.alerts);
 

@@ -56,8 +56,7 @@ struct HomePageStoreResult
 // time-out, an error status, a body cut short), except a redirect answer, which the check
 // reports rather than follows.
 HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const QString &domain, const QString &text,
-                                        const QString &headers, bool success,
-                                        const QString &failureStatus = QString());
+                                        const QString &headers, bool success, const QString &failureStatus = QString());
 // The same for a finished fetch.
 HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const HttpResult &result);
 

@@ -406,7 +406,8 @@ SmtpResult SmtpSend(const SmtpRequest &request)
     if (!result.sent) {
         result.error = describeFailure(code, errorText);
         // A refusal is worth quoting; a "250" the dialogue stopped after is not.
-        const bool refusal = result.lastReply.startsWith(QLatin1Char('4')) || result.lastReply.startsWith(QLatin1Char('5'));
+        const bool refusal =
+            result.lastReply.startsWith(QLatin1Char('4')) || result.lastReply.startsWith(QLatin1Char('5'));
         if (refusal && code != CURLE_OPERATION_TIMEDOUT)
             result.error += QStringLiteral(" (server: %1)").arg(PrintableText(result.lastReply, 200));
     }
@@ -569,10 +570,10 @@ QList<int> CEmailArray::TakeSentBatches()
 }
 
 CEmail &CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
-                                  const QString &toName, const QString &toAddress, const QString &extraRecipient,
-                                  const QString &text, const QString &server, const QString &header,
-                                  const QString &footer, const QString &login, const QString &password, int port,
-                                  SmtpSecurity security, const QString &caFile, const QString &separator)
+                                     const QString &toName, const QString &toAddress, const QString &extraRecipient,
+                                     const QString &text, const QString &server, const QString &header,
+                                     const QString &footer, const QString &login, const QString &password, int port,
+                                     SmtpSecurity security, const QString &caFile, const QString &separator)
 {
     removeSent();
     for (const auto &e : m_emails) {

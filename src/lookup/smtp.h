@@ -159,11 +159,11 @@ public:
     // Appends text to the first waiting message with the same settings (after separator), or
     // adds a message; the message the text went into.
     CEmail &QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
-                         const QString &toName, const QString &toAddress, const QString &extraRecipient,
-                         const QString &text, const QString &server, const QString &header, const QString &footer,
-                         const QString &login, const QString &password, int port,
-                         SmtpSecurity security = SmtpSecurity::StartTls, const QString &caFile = QString(),
-                         const QString &separator = QString());
+                            const QString &toName, const QString &toAddress, const QString &extraRecipient,
+                            const QString &text, const QString &server, const QString &header, const QString &footer,
+                            const QString &login, const QString &password, int port,
+                            SmtpSecurity security = SmtpSecurity::StartTls, const QString &caFile = QString(),
+                            const QString &separator = QString());
     // Starts a worker for every waiting message. With retryFailed, a failed message whose
     // retry delay has passed is sent again (with whatever was appended to it since).
     void SendPendingEmails(bool retryFailed = false);

@@ -177,8 +177,8 @@ struct HttpResult
     QString text;    // the page, or the first line of the error text
     QString headers; // the response headers, or the error text when there are none
     bool success = false;
-    bool cutShort = false; // failed in the body of a successful answer (headers holds its 200)
-    qint64 bodyBytes = 0;  // body bytes received (before the break, when cut short)
+    bool cutShort = false;         // failed in the body of a successful answer (headers holds its 200)
+    qint64 bodyBytes = 0;          // body bytes received (before the break, when cut short)
     const CHttpGet *job = nullptr; // valid during the call only
 };
 

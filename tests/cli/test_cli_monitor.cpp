@@ -195,21 +195,22 @@ private slots:
         for (const auto &[key, value] :
              QList<std::pair<QString, QString>>{{QStringLiteral("Port"), QString::number(whois.port())},
                                                 {QStringLiteral("Interval (secs)"), QStringLiteral("0")}})
-            QCOMPARE(cli({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("127.0.0.1"), key, value})
-                         .exitCode,
-                     0);
+            QCOMPARE(
+                cli({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("127.0.0.1"), key, value})
+                    .exitCode,
+                0);
         QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}).exitCode, 0);
         const QString names = cli.file(QStringLiteral("names.txt"), "soon.test\n");
         QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"), names}).exitCode, 0);
-        for (const auto &[key, value] : QList<std::pair<QString, QString>>{
-                 {QStringLiteral("Expiry Alert Days"), QStringLiteral("30")},
-                 {QStringLiteral("By Email"), QStringLiteral("1")},
-                 {QStringLiteral("To Email"), QStringLiteral("owner@portfolio.test")},
-                 {QStringLiteral("SMTP Server"), QStringLiteral("127.0.0.1")},
-                 {QStringLiteral("SMTP Security"), QStringLiteral("plain")}})
+        for (const auto &[key, value] :
+             QList<std::pair<QString, QString>>{{QStringLiteral("Expiry Alert Days"), QStringLiteral("30")},
+                                                {QStringLiteral("By Email"), QStringLiteral("1")},
+                                                {QStringLiteral("To Email"), QStringLiteral("owner@portfolio.test")},
+                                                {QStringLiteral("SMTP Server"), QStringLiteral("127.0.0.1")},
+                                                {QStringLiteral("SMTP Security"), QStringLiteral("plain")}})
             QVERIFY2(cli.set(key, value), qPrintable(key));
         const QStringList lookup{QStringLiteral("lookup"), QStringLiteral("--project"), QStringLiteral("P"),
-                                 QStringLiteral("--all"),  QStringLiteral("--force"),  QStringLiteral("--json")};
+                                 QStringLiteral("--all"),  QStringLiteral("--force"),   QStringLiteral("--json")};
         // Ten days ahead at noon: 9 or 10 whole days, by the time of day the test runs.
         const QString alert = QStringLiteral("Domain: soon.test, Expires In ");
 

@@ -181,8 +181,8 @@ private slots:
                                       << QStringLiteral("HTTP/1.1 503 Service Unavailable\r\n\r\n") << false
                                       << QString() << true << QStringList{failed} << true;
         QTest::newRow("redirect: reported, no alert")
-            << QStringLiteral("Site Redirects") << QStringLiteral("HTTP/1.1 301 Moved\r\nLocation: /x\r\n\r\n")
-            << false << QString() << true << QStringList() << true;
+            << QStringLiteral("Site Redirects") << QStringLiteral("HTTP/1.1 301 Moved\r\nLocation: /x\r\n\r\n") << false
+            << QString() << true << QStringList() << true;
         QTest::newRow("token missing") << page << ok << true << QStringLiteral("Gizmos") << true << QStringList{token}
                                        << false;
         QTest::newRow("token found") << page << ok << true << QStringLiteral("Gizmos|widgets") << true << QStringList()
@@ -254,7 +254,8 @@ private slots:
                                                 "Content-Length: 0\r\n\r\n")
                                   << QStringLiteral("HTTP/1.1 301 Moved Permanently") << false;
         QTest::newRow("whole page") << int(HostileHttpServer::Mode::Canned)
-                                    << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 25\r\n\r\n<html><title>Shop</title>")
+                                    << QByteArray(
+                                           "HTTP/1.1 200 OK\r\nContent-Length: 25\r\n\r\n<html><title>Shop</title>")
                                     << QStringLiteral("HTTP/1.1 200 OK") << false;
     }
     void failedFetchesAreStoredAndAlerted()

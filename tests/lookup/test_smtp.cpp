@@ -137,8 +137,8 @@ private slots:
                                         << "wrong pass" << plain << false << false << true << "refused the login";
         QTest::newRow("STARTTLS when offered") << "keeper" << true << false << false << "keeper"
                                                << "s3cret pass" << startTls << true << true << true << QString();
-        QTest::newRow("STARTTLS, no login") << QString() << true << false << false << QString() << QString()
-                                            << startTls << true << true << false << QString();
+        QTest::newRow("STARTTLS, no login") << QString() << true << false << false << QString() << QString() << startTls
+                                            << true << true << false << QString();
         QTest::newRow("plain to a server that offers TLS") << QString() << true << false << false << QString()
                                                            << QString() << plain << true << false << false << QString();
         QTest::newRow("server requires TLS, client plain") << QString() << true << false << true << QString()
@@ -152,9 +152,9 @@ private slots:
         QTest::newRow("STARTTLS not offered, no login: no message in the clear")
             << QString() << false << false << false << QString() << QString() << startTls << false << false << false
             << noTls;
-        QTest::newRow("starttls-required answered 454") << "keeper" << false << true << false << "keeper"
-                                                        << "s3cret pass" << required << false << false << false
-                                                        << "454";
+        QTest::newRow("starttls-required answered 454")
+            << "keeper" << false << true << false << "keeper"
+            << "s3cret pass" << required << false << false << false << "454";
     }
     void dialogueOutcomes()
     {
@@ -209,8 +209,8 @@ private slots:
         QTest::addColumn<QString>("refusedAt");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("login refused") << QStringLiteral("password") << QStringLiteral("535 5.7.8");
-        QTest::newRow("recipient refused") << QStringLiteral("recipient")
-                                           << QStringLiteral("550 5.1.1 no such user here");
+        QTest::newRow("recipient refused")
+            << QStringLiteral("recipient") << QStringLiteral("550 5.1.1 no such user here");
         QTest::newRow("STARTTLS refused") << QStringLiteral("starttls") << QStringLiteral("454 4.7.0");
         QTest::newRow("TLS required by the server")
             << QStringLiteral("server requires tls") << QStringLiteral("530 Must issue a STARTTLS command first");
