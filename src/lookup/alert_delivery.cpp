@@ -110,24 +110,43 @@ QString CAlertDelivery::DeliverAlerts(CEventAlertArray &alerts)
         retryFailed();
         return QString();
     }
-    const QStringList texts = alerts.TakeUndelivered();
+    QList<AlertMark> marks;
+    const QStringList texts = alerts.TakeUndelivered(marks);
     QString batch;
     for (const QString &t : texts)
         batch += QLatin1Char('"') + t + QStringLiteral("\"\r\n");
     emit alertsDelivered(texts);
     const QString text = CleanAlertText(batch);
+    const int id = m_nextBatch++;
+    PendingMarks &batchMarks = m_pendingMarks[id];
+    batchMarks.marks = marks;
+    bool mailed = false;
     if (settings.byEmail && !text.isEmpty()) {
         const AlertMailSettings mail = AlertMailSettings::Read();
         if (!mail.toEmail.isEmpty() && !mail.server.isEmpty()) {
             // A batch joining an earlier one that is still waiting (or failed) keeps its own paragraph.
             m_emails.QueueAlertEmail(mail.subject, mail.fromName, mail.sender(), mail.toName, mail.toEmail, QString(),
                                      text, mail.server, mail.header, mail.footer, mail.login, mail.password, mail.port,
-                                     mail.security, mail.caFile, kBatchSeparator);
-            m_emails.SendPendingEmails(true);
+                                     mail.security, mail.caFile, kBatchSeparator)
+                    .batches
+                << id;
+            ++batchMarks.ways;
+            mailed = true;
         }
     }
-    if (settings.webScript && !settings.scriptUrl.isEmpty() && !settings.scriptVariable.isEmpty() && !text.isEmpty())
-        postScriptText(text);
+    const bool posted =
+        settings.webScript && !settings.scriptUrl.isEmpty() && !settings.scriptVariable.isEmpty() && !text.isEmpty();
+    if (posted)
+        ++batchMarks.ways;
+    // No way out: the alerts were shown (the notice, the list, the change log), and that is all.
+    if (batchMarks.ways == 0) {
+        ++batchMarks.ways;
+        confirm(id);
+    }
+    if (mailed)
+        m_emails.SendPendingEmails(true);
+    if (posted)
+        postScriptText(text, id);
     return batch;
 }
 
@@ -146,20 +165,25 @@ void CAlertDelivery::retryFailed()
         return;
     const AlertDeliverySettings settings = AlertDeliverySettings::Read();
     if (settings.webScript && !settings.scriptUrl.isEmpty() && !settings.scriptVariable.isEmpty())
-        postScriptText(QString());
+        postScriptText(QString(), 0);
 }
 
-void CAlertDelivery::postScriptText(const QString &text)
+void CAlertDelivery::postScriptText(const QString &text, int batch)
 {
     // One post at a time: a batch raised meanwhile waits and goes with the next one.
     if (!m_posting.isEmpty()) {
         m_unposted = joinBatches(m_unposted, text);
+        if (batch)
+            m_unpostedBatches << batch;
         return;
     }
     const AlertDeliverySettings settings = AlertDeliverySettings::Read();
     const QString all = joinBatches(m_unposted, text);
     m_unposted.clear();
     m_posting = all;
+    m_postingBatches = std::exchange(m_unpostedBatches, {});
+    if (batch)
+        m_postingBatches << batch;
     if (!PostWebScript(settings.scriptUrl, WebScriptBody(settings.scriptVariable, all, settings.postUtf8))) {
         HttpResult refused;
         refused.text = QStringLiteral("the request could not be started");
@@ -195,18 +219,22 @@ bool CAlertDelivery::PostWebScript(const QString &url, const QString &body)
 void CAlertDelivery::onScriptResult(const HttpResult &result)
 {
     const QString text = std::exchange(m_posting, QString());
+    const QList<int> batches = std::exchange(m_postingBatches, {});
     if (result.success) {
+        confirm(batches);
         emit scriptPosted();
         CheckMailOutcomes();
         return;
     }
     m_unposted = joinBatches(text, m_unposted);
+    m_unpostedBatches = batches + m_unpostedBatches;
     m_scriptFailedAt = Clock::now();
     report(DeliveryText::ScriptNotPosted(result.text.isEmpty() ? result.headers : result.text));
 }
 
 void CAlertDelivery::CheckMailOutcomes()
 {
+    confirm(m_emails.TakeSentBatches());
     QHash<const CEmail *, QDateTime> seen;
     for (int i = 0; i < m_emails.size(); ++i) {
         const CEmail &e = m_emails.at(i);
@@ -230,6 +258,23 @@ void CAlertDelivery::WaitForDelivery()
     // The post's result arrives as an event: waiting for events cannot miss it.
     while (m_http.GetSize() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void CAlertDelivery::confirm(int batch)
+{
+    const auto it = m_pendingMarks.find(batch);
+    if (it == m_pendingMarks.end() || --it->ways > 0)
+        return;
+    const QList<AlertMark> marks = it->marks;
+    m_pendingMarks.erase(it);
+    if (!WriteAlertMarks(marks))
+        report(QStringLiteral("Alerts went out, but the record of them could not be written"));
+}
+
+void CAlertDelivery::confirm(const QList<int> &batches)
+{
+    for (const int b : batches)
+        confirm(b);
 }
 
 void CAlertDelivery::report(const QString &text)

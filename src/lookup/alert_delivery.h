@@ -46,8 +46,11 @@ QString WebScriptBody(const QString &variable, const QString &text, bool utf8);
 // Delivers the project's alerts when the lookup queue runs empty: one tray notice (at most one
 // in PopupMinutes whole minutes), one e-mail through the message list it owns, one POST to the
 // web script. Mail that fails stays in the list and is sent again at a later delivery; a post
-// that fails keeps its text, which goes out again before the next batch. Lives on the thread of
-// the engine that owns it.
+// that fails keeps its text, which goes out again before the next batch. The marks of a batch
+// (AlertMark) are written once every way it went out has taken it, or at once when no way out
+// is switched on (the alerts are then only shown); a batch that never got out leaves its marks
+// unwritten, so that a later run raises its alerts again. Lives on the thread of the engine
+// that owns it.
 class CAlertDelivery : public QObject
 {
     Q_OBJECT
@@ -86,11 +89,24 @@ signals:
 
 private:
     void retryFailed();
-    void postScriptText(const QString &text);
+    void postScriptText(const QString &text, int batch);
     void onScriptResult(const HttpResult &result);
     void report(const QString &text);
+    // One way out took a batch; its marks are written when none is left.
+    void confirm(int batch);
+    void confirm(const QList<int> &batches);
+
+    struct PendingMarks
+    {
+        QList<AlertMark> marks;
+        int ways = 0; // ways out that have not taken the batch yet
+    };
 
     CEmailArray m_emails;
+    QHash<int, PendingMarks> m_pendingMarks; // by batch
+    int m_nextBatch = 1;
+    QList<int> m_postingBatches;  // in the running post
+    QList<int> m_unpostedBatches; // in the text of failed posts
     CHttpGetArray m_http;
     QDateTime m_lastPopup;
     QString m_unposted; // text of posts that failed

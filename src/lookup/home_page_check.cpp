@@ -6,6 +6,9 @@
 #include "net/http_engine.h"
 #include "platform/settings_keys.h"
 #include "whois/whois_date.h"
+#include "whois/whois_record.h"
+
+#include <QLocale>
 
 namespace quintor {
 
@@ -41,13 +44,36 @@ bool CheckHomePageToken(const CVelmarDoc &doc, const QString &domain, const QStr
     return true;
 }
 
+QString HomePageFailureStatus(const HttpResult &result)
+{
+    if (result.success || !result.cutShort)
+        return {};
+    QString what;
+    if (result.text == HttpError::ConnectionReset)
+        what = QStringLiteral("connection reset");
+    else if (result.text == HttpError::TimedOut)
+        what = QStringLiteral("timed out");
+    else if (result.text == HttpError::InvalidResponse)
+        what = QStringLiteral("connection closed early"); // the body ended before its length
+    else
+        what = result.text;
+    const QString status = kLookupFailedText + QStringLiteral(": %1 after %2 bytes");
+    return status.arg(what, QLocale::system().toString(result.bodyBytes)).left(kHomePageStatusLength);
+}
+
+HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const HttpResult &result)
+{
+    return StoreHomePageResult(doc, result.domain, result.text, result.headers, result.success,
+                               HomePageFailureStatus(result));
+}
+
 HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const QString &domain, const QString &text,
-                                        const QString &headers, bool success)
+                                        const QString &headers, bool success, const QString &failureStatus)
 {
     HomePageStoreResult result;
     const QString redirect = GetRedirectLocation(text, headers);
-    const QString status = HomePageStatus(headers);
-    const QString title = ExtractTitle(PageForTitle(text));
+    const QString status = failureStatus.isEmpty() ? HomePageStatus(headers) : failureStatus;
+    const QString title = ExtractTitle(PageForTitle(text)).left(kHomePageTitleLength);
     OleDateTime modified;
     QString dateOrder;
     const QString modifiedText = LastModifiedText(headers);
@@ -55,8 +81,10 @@ HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const QString &domain, 
         ParseWhoisDate(modifiedText, modified, dateOrder);
     const OleDateTime now = OleDateTime::now();
 
-    if (!domain.isEmpty() && text.compare(HttpError::HostNotResolved, Qt::CaseInsensitive) == 0 &&
-        Setting::OnHttpFailure.isOn())
+    // A redirect is an answer the check reports; a fetch cancelled at shutdown says nothing of the site.
+    const bool failed =
+        !success && text.compare(HttpError::SiteRedirects, Qt::CaseInsensitive) != 0 && text != HttpError::Cancelled;
+    if (!domain.isEmpty() && failed && Setting::OnHttpFailure.isOn())
         report(doc, HomePageFailedAlertText(domain, now), &result.alerts);
 
     const int row = doc.domains().FindDomainRow(domain);
@@ -67,7 +95,7 @@ HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const QString &domain, 
 
     CVelmarDoc::Edit edit = doc.editDomainRow(row);
     CDomainManagerData &table = edit.domains();
-    table.SetString(row, HomePageColumn::Header, headers);
+    table.SetString(row, HomePageColumn::Header, headers.left(kHomePageHeaderLength));
     table.SetString(row, HomePageColumn::RedirectUrl, redirect);
     table.SetString(row, HomePageColumn::Status, status);
     table.SetString(row, HomePageColumn::Title, title);

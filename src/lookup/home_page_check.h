@@ -32,6 +32,13 @@ QString HomePageTokenAlertText(const QString &domain, const QString &tokens, con
 bool CheckHomePageToken(const CVelmarDoc &doc, const QString &domain, const QString &text, const QString &headers,
                         const QString &tokens, QStringList *alerts);
 
+struct HttpResult;
+
+// The status a fetch that broke off in the body of a successful answer leaves, as in
+// "Lookup Failed: connection reset after 1,234 bytes"; empty for every other result, whose
+// status is the first line of its headers.
+QString HomePageFailureStatus(const HttpResult &result);
+
 struct HomePageStoreResult
 {
     bool stored = false; // false when the domain has no row (deleted while the check ran)
@@ -41,8 +48,16 @@ struct HomePageStoreResult
 // Writes the result of a home page fetch into the domain's row: header, redirect URL, status,
 // title, checked-at, on success the size, a valid Last-Modified date, and whether a token was
 // found. text is the page on success and the first line of the error text on failure;
-// headers are the response headers, or the error text when there were none.
+// headers are the response headers, or the error text when there were none; failureStatus,
+// when not empty, is stored as the status instead of the headers' first line. The title and
+// the headers are stored cut to kHomePageTitleLength and kHomePageHeaderLength.
+//
+// With "On Http Failure" on, every failed fetch raises the failure alert (an unknown host, a
+// time-out, an error status, a body cut short), except a redirect answer, which the check
+// reports rather than follows.
 HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const QString &domain, const QString &text,
-                                        const QString &headers, bool success);
+                                        const QString &headers, bool success, const QString &failureStatus = QString());
+// The same for a finished fetch.
+HomePageStoreResult StoreHomePageResult(CVelmarDoc &doc, const HttpResult &result);
 
 } // namespace quintor

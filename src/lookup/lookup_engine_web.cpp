@@ -182,7 +182,7 @@ void CLookupEngine::OnHttpResult(const HttpResult &r)
     if (!m_doc) {
         // No project: nothing to store.
     } else if (is(LookupKind::HomePage)) {
-        const HomePageStoreResult stored = StoreHomePageResult(*m_doc, r.domain, r.text, r.headers, r.success);
+        const HomePageStoreResult stored = StoreHomePageResult(*m_doc, r);
         for (const QString &alert : stored.alerts)
             RaiseAlert(m_alerts, alert);
         if (stored.stored) {

@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace quintor {
 
@@ -125,6 +126,7 @@ struct Dialogue
     QByteArray message;
     qsizetype sent = 0;
     QByteArray lastReply;
+    bool quitting = false; // QUIT went out: what follows is the farewell, not an answer
 };
 
 size_t onRead(char *buffer, size_t size, size_t count, void *user)
@@ -136,12 +138,19 @@ size_t onRead(char *buffer, size_t size, size_t count, void *user)
     return static_cast<size_t>(n);
 }
 
-// Only what the server says is kept: what goes out carries the login.
+// Only what the server says is kept: what goes out carries the login. Of the client's own
+// lines only QUIT is noticed, so that a refusal is not overwritten by the "221" that the
+// client's closing of the dialogue draws from the server.
 int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
 {
-    if (type != CURLINFO_HEADER_IN)
-        return 0;
     auto *d = static_cast<Dialogue *>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        if (QByteArrayView(data, static_cast<qsizetype>(size)).startsWith("QUIT"))
+            d->quitting = true;
+        return 0;
+    }
+    if (type != CURLINFO_HEADER_IN || d->quitting)
+        return 0;
     const QByteArray text = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
     if (!text.isEmpty())
         d->lastReply = text.split('\n').last().trimmed();
@@ -160,7 +169,8 @@ QString describeFailure(CURLcode code, const char *detail)
     case CURLE_LOGIN_DENIED:
         return QStringLiteral("the mail server refused the login");
     case CURLE_USE_SSL_FAILED:
-        return QStringLiteral("the mail server offers no STARTTLS, which the settings require");
+        return QStringLiteral("the mail server does not offer STARTTLS or refused it, and \"SMTP Security\" "
+                              "requires TLS; neither the login nor the message was sent");
     case CURLE_PEER_FAILED_VERIFICATION:
         return QStringLiteral("the mail server's certificate is not trusted");
     case CURLE_SSL_CONNECT_ERROR:
@@ -371,9 +381,7 @@ SmtpResult SmtpSend(const SmtpRequest &request)
     case SmtpSecurity::Plain:
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
         break;
-    case SmtpSecurity::StartTlsIfOffered:
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-        break;
+    case SmtpSecurity::StartTls:
     case SmtpSecurity::StartTlsRequired:
     case SmtpSecurity::ImplicitTls:
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
@@ -397,7 +405,10 @@ SmtpResult SmtpSend(const SmtpRequest &request)
     result.sent = code == CURLE_OK;
     if (!result.sent) {
         result.error = describeFailure(code, errorText);
-        if (!result.lastReply.isEmpty() && code != CURLE_OPERATION_TIMEDOUT)
+        // A refusal is worth quoting; a "250" the dialogue stopped after is not.
+        const bool refusal =
+            result.lastReply.startsWith(QLatin1Char('4')) || result.lastReply.startsWith(QLatin1Char('5'));
+        if (refusal && code != CURLE_OPERATION_TIMEDOUT)
             result.error += QStringLiteral(" (server: %1)").arg(PrintableText(result.lastReply, 200));
     }
     qCDebug(lcLookup).noquote() << "mail to" << request.recipients.join(QStringLiteral(", ")) << "via" << host
@@ -424,7 +435,7 @@ AlertMailSettings AlertMailSettings::Read()
     if (!s.login.isEmpty())
         Secrets::Get(Secrets::SmtpPassword, s.password);
     if (!ParseSmtpSecurity(Setting::SmtpSecurity.get(), s.security))
-        s.security = SmtpSecurity::StartTlsIfOffered;
+        s.security = SmtpSecurity::StartTls;
     s.caFile = Setting::SmtpCaFile.get().trimmed();
     return s;
 }
@@ -539,18 +550,30 @@ CEmailArray::~CEmailArray()
 void CEmailArray::removeSent()
 {
     for (auto it = m_emails.begin(); it != m_emails.end();) {
-        if ((*it)->isSent() && !(*it)->isSending())
+        if ((*it)->isSent() && !(*it)->isSending()) {
+            m_sentBatches << (*it)->batches;
             it = m_emails.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 
-void CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
-                                  const QString &toName, const QString &toAddress, const QString &extraRecipient,
-                                  const QString &text, const QString &server, const QString &header,
-                                  const QString &footer, const QString &login, const QString &password, int port,
-                                  SmtpSecurity security, const QString &caFile, const QString &separator)
+QList<int> CEmailArray::TakeSentBatches()
+{
+    QList<int> batches = std::exchange(m_sentBatches, {});
+    for (const auto &e : m_emails) {
+        if (e->isSent() && !e->isSending())
+            batches << std::exchange(e->batches, {});
+    }
+    return batches;
+}
+
+CEmail &CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
+                                     const QString &toName, const QString &toAddress, const QString &extraRecipient,
+                                     const QString &text, const QString &server, const QString &header,
+                                     const QString &footer, const QString &login, const QString &password, int port,
+                                     SmtpSecurity security, const QString &caFile, const QString &separator)
 {
     removeSent();
     for (const auto &e : m_emails) {
@@ -560,7 +583,7 @@ void CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromNam
             e->subject == subject && e->server == server && e->header == header && e->footer == footer &&
             e->port == port && e->security == security) {
             e->text += separator + text;
-            return;
+            return *e;
         }
     }
     auto e = std::make_unique<CEmail>();
@@ -580,6 +603,7 @@ void CEmailArray::QueueAlertEmail(const QString &subject, const QString &fromNam
     e->security = security;
     e->caFile = caFile;
     m_emails.push_back(std::move(e));
+    return *m_emails.back();
 }
 
 void CEmailArray::SendPendingEmails(bool retryFailed)

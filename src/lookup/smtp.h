@@ -13,13 +13,14 @@
 
 namespace quintor {
 
-// How the connection to the mail server is protected. Most servers today require TLS, so the
-// default takes STARTTLS whenever the server offers it.
+// How the connection to the mail server is protected. With STARTTLS, a server that does not
+// offer it or refuses it gets neither the login nor the message: the password and the alerts
+// travel in the clear only when the user chose Plain.
 enum class SmtpSecurity {
-    Plain,             // never TLS
-    StartTlsIfOffered, // STARTTLS when the server lists it, plain otherwise
-    StartTlsRequired,  // STARTTLS or no mail
-    ImplicitTls,       // TLS from the first byte (port 465)
+    Plain,            // never TLS; a login goes unencrypted
+    StartTls,         // STARTTLS or no mail
+    StartTlsRequired, // the same; the name older settings hold
+    ImplicitTls,      // TLS from the first byte (port 465)
 };
 
 const QStringList &SmtpSecurityChoices(); // "plain", "starttls", "starttls-required", "tls"
@@ -39,7 +40,7 @@ struct SmtpRequest
     QString body;     // plain text; any line ends
     QString login;    // empty: no authentication
     QString password; // used for AUTH LOGIN only, never logged
-    SmtpSecurity security = SmtpSecurity::StartTlsIfOffered;
+    SmtpSecurity security = SmtpSecurity::StartTls;
     QString caFile; // certificates to trust besides the system's; empty: the system store only
     int connectTimeoutMs = 30000;
     int timeoutMs = 120000; // the whole dialogue
@@ -49,7 +50,7 @@ struct SmtpResult
 {
     bool sent = false;
     QString error;     // why not, for the user; never holds the password
-    QString lastReply; // the server's last reply line, when any
+    QString lastReply; // the server's last reply line before QUIT (its refusal, after a failure)
 };
 
 // The recipients of a "to" field and an extra one: addresses separated by ";" or ",", blanks
@@ -89,7 +90,7 @@ struct AlertMailSettings
 {
     QString fromName, fromEmail, toName, toEmail, subject, server, header, footer, login, password, caFile;
     int port = 25; // 0 when "SMTP Port" is no number
-    SmtpSecurity security = SmtpSecurity::StartTlsIfOffered;
+    SmtpSecurity security = SmtpSecurity::StartTls;
 
     static AlertMailSettings Read();
     // The sender: "From Email", or "To Email" when that is empty.
@@ -108,8 +109,9 @@ public:
     QString fromAddress, toAddress, extraRecipient, subject, server, text, header, footer, fromName, toName, login,
         password;
     int port = 25;
-    SmtpSecurity security = SmtpSecurity::StartTlsIfOffered;
+    SmtpSecurity security = SmtpSecurity::StartTls;
     QString caFile;
+    QList<int> batches; // the owner's tags of the texts joined in it, handed back once it is sent
 
     CEmail() = default;
     CEmail(const CEmail &) = delete;
@@ -155,13 +157,13 @@ public:
     ~CEmailArray();
 
     // Appends text to the first waiting message with the same settings (after separator), or
-    // adds a message.
-    void QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
-                         const QString &toName, const QString &toAddress, const QString &extraRecipient,
-                         const QString &text, const QString &server, const QString &header, const QString &footer,
-                         const QString &login, const QString &password, int port,
-                         SmtpSecurity security = SmtpSecurity::StartTlsIfOffered, const QString &caFile = QString(),
-                         const QString &separator = QString());
+    // adds a message; the message the text went into.
+    CEmail &QueueAlertEmail(const QString &subject, const QString &fromName, const QString &fromAddress,
+                            const QString &toName, const QString &toAddress, const QString &extraRecipient,
+                            const QString &text, const QString &server, const QString &header, const QString &footer,
+                            const QString &login, const QString &password, int port,
+                            SmtpSecurity security = SmtpSecurity::StartTls, const QString &caFile = QString(),
+                            const QString &separator = QString());
     // Starts a worker for every waiting message. With retryFailed, a failed message whose
     // retry delay has passed is sent again (with whatever was appended to it since).
     void SendPendingEmails(bool retryFailed = false);
@@ -171,11 +173,14 @@ public:
     bool isSending() const;
     // Waits for every running worker.
     void waitForWorkers();
+    // The batches of every message sent since the last call, each once.
+    QList<int> TakeSentBatches();
 
 private:
     void removeSent();
 
     std::vector<std::unique_ptr<CEmail>> m_emails;
+    QList<int> m_sentBatches; // of sent messages already removed
 };
 
 } // namespace quintor

@@ -144,14 +144,16 @@ bool CExpiryAlerts::Check(CVelmarDoc &doc, CEventAlertArray &alerts, int row)
     }
     if (reached == 0 || fresh.isEmpty())
         return false;
+    // The file learns of the thresholds only when the alert went out: one that could not be
+    // mailed is raised again by the next run.
+    QList<AlertMark> marks;
     if (!path.isEmpty()) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-            file.write((fresh.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        for (const QString &key : fresh)
+            marks << AlertMark{path, key};
     }
     const QString text =
         AlertText::ExpiresIn(domain, days, QLocale::system().toString(facts.expiry.date(), QLocale::ShortFormat));
-    RaiseAlert(alerts, text);
+    RaiseAlert(alerts, text, marks);
     AppendToChangeLog(doc, text);
     return true;
 }

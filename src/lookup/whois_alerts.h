@@ -44,7 +44,8 @@ QList<int> ExpiryAlertThresholds(const QString &text);
 // the alert names the tightest threshold reached, and the wider ones count as told.
 // File in the project's folder that lists the thresholds already alerted ("domain|expiry
 // date|days" a line), so that a program started again, or a monitor run once a day, does not
-// raise them again.
+// raise them again. A threshold is written there by the alert delivery, once its alert went
+// out (or, with no way out switched on, was shown); until then only this run remembers it.
 inline const QString kExpiryAlertsFile = QStringLiteral("expiryalerts.txt");
 
 class CExpiryAlerts

@@ -10,6 +10,10 @@ namespace quintor {
 inline const QString kHomePageKey = QStringLiteral("VELM_NOHCW");
 // The longest "Home Page Status" kept.
 inline constexpr int kHomePageStatusLength = 120;
+// What a row keeps of a page at most: the rest of a huge title or header block would only
+// swell the project.
+inline constexpr int kHomePageTitleLength = 1024;
+inline constexpr int kHomePageHeaderLength = 16 * 1024;
 
 // "http://www." + domain in lower case, without doubling a "www." the domain already has.
 QString HomePageUrl(const QString &domain);

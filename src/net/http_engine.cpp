@@ -537,6 +537,8 @@ Hop runHop(CURL *curl, Transfer &t)
         return {};
     }
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && t.stopped)) {
+        // The headers said all is well; only the failure tells that the page is not whole.
+        job.cutShort = t.statusLineSeen && t.status >= 200 && t.status < 300;
         fail(job, failureText(code, errorText));
         return {};
     }

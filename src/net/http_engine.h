@@ -123,6 +123,7 @@ public:
     QString redirectLocation; // the last Location seen
     int redirects = 0;
     bool truncated = false; // the text stopped at kMaxHttpTextBytes
+    bool cutShort = false;  // a successful answer's headers came, but its body broke off
     QByteArray charset;     // what the body was decoded with
     quint32 bytesRead = 0;
     quint32 bytesWritten = 0;
@@ -176,6 +177,8 @@ struct HttpResult
     QString text;    // the page, or the first line of the error text
     QString headers; // the response headers, or the error text when there are none
     bool success = false;
+    bool cutShort = false;         // failed in the body of a successful answer (headers holds its 200)
+    qint64 bodyBytes = 0;          // body bytes received (before the break, when cut short)
     const CHttpGet *job = nullptr; // valid during the call only
 };
 

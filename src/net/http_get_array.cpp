@@ -126,6 +126,7 @@ void CHttpGetArray::finish(CHttpGet *job)
     result.domain = owned->domain();
     result.key = owned->key();
     result.job = owned.get();
+    result.bodyBytes = owned->bytesRead;
     if (owned->succeeded()) {
         result.success = true;
         result.text = owned->body;
@@ -134,6 +135,7 @@ void CHttpGetArray::finish(CHttpGet *job)
         const qsizetype lineEnd = owned->errorText.indexOf(QStringLiteral("\r\n"));
         result.text = lineEnd < 0 ? owned->errorText : owned->errorText.left(lineEnd);
         result.headers = owned->responseHeaders.isEmpty() ? owned->errorText : owned->responseHeaders;
+        result.cutShort = owned->cutShort;
     }
     if (m_onResult)
         m_onResult(result);

@@ -368,8 +368,9 @@ void CAlertsSetupDlg::BuildGrid()
             QStringLiteral("The user name of the mail server; empty: no login."));
     AddItem(mail, Secrets::SmtpPassword, Kind::PasswordItem);
     AddItem(mail, Setting::SmtpSecurity.keyName(), Kind::ChoiceItem,
-            QStringLiteral("starttls: STARTTLS when the server offers it; starttls-required: no mail without it; "
-                           "tls: TLS from the first byte (port 465); plain: never TLS."));
+            QStringLiteral("starttls (or starttls-required): STARTTLS, and no mail when the server does not offer "
+                           "it; tls: TLS from the first byte (port 465); plain: never TLS, so the login and the "
+                           "password travel unencrypted."));
     AddItem(mail, Setting::SmtpCaFile.keyName(), Kind::TextItem,
             QStringLiteral("A file of certificates to trust besides the system's (a server with its own "
                            "certificate); empty: the system's only."));

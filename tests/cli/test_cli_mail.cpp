@@ -71,6 +71,8 @@ private:
             {kSection, QStringLiteral("To Email"), QStringLiteral("owner@portfolio.test")},
             {kSection, QStringLiteral("Subject"), QStringLiteral("Domain alerts")},
             {kSection, QStringLiteral("SMTP Login"), QStringLiteral("keeper")},
+            // The login goes over STARTTLS (the default) to a server with a certificate of its own.
+            {kSection, QStringLiteral("SMTP CA File"), server.certificateFile()},
         };
         for (const QStringList &e : entries)
             QCOMPARE(cli(config, QStringList{QStringLiteral("settings"), QStringLiteral("set")} + e, env).exitCode, 0);
@@ -81,6 +83,7 @@ private:
         SmtpTestServer::Options options;
         options.login = QStringLiteral("keeper");
         options.password = kPassword;
+        options.startTls = true;
         QVERIFY2(server.start(options), qPrintable(server.errorString()));
     }
 

@@ -6,7 +6,9 @@
 #include "recording_http_server.h"
 #include "smtp_test_server.h"
 #include "test_main.h"
+#include "whois_test_server.h"
 
+#include <QDate>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +20,7 @@
 using quintor::test::DnsmasqServer;
 using quintor::test::RecordingHttpServer;
 using quintor::test::SmtpTestServer;
+using quintor::test::WhoisTestServer;
 
 namespace {
 
@@ -75,11 +78,15 @@ private:
     QTemporaryDir m_data;
 };
 
+// The alerts among the JSON lines of a run (the lookup command prints its results there too).
 QStringList alertLines(const QString &out)
 {
     QStringList alerts;
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        alerts << QJsonDocument::fromJson(line.toUtf8()).object().value(QStringLiteral("alert")).toString();
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (o.contains(QStringLiteral("alert")))
+            alerts << o.value(QStringLiteral("alert")).toString();
+    }
     return alerts;
 }
 
@@ -168,6 +175,71 @@ private slots:
         const Run saved = cli({QStringLiteral("project"), QStringLiteral("rows"), QStringLiteral("P"),
                                QStringLiteral("--columns"), QStringLiteral("Domain,IP")});
         QVERIFY2(saved.out.contains(QStringLiteral("a.test\t127.0.0.1")), qPrintable(saved.out));
+    }
+
+    // A lookup whose answer brings an expiry within a threshold prints the alert and mails it,
+    // as the monitor does. A mail the server refused leaves the threshold untold: the next
+    // lookup raises it again, and once a mail got through, no further lookup does.
+    void lookupDeliversTheExpiryAlertsItRaises()
+    {
+        WhoisTestServer whois;
+        QVERIFY(whois.start());
+        const QByteArray expiry = QDate::currentDate().addDays(10).toString(Qt::ISODate).toLatin1();
+        whois.setAnswer("Domain Name: SOON.TEST\r\nRegistrar: Example Registrar\r\nRegistry Expiry Date: " + expiry +
+                        "T12:00:00Z\r\n");
+        Cli cli;
+        QCOMPARE(cli({QStringLiteral("whois-config"), QStringLiteral("set-tld"), QStringLiteral("test"),
+                      QStringLiteral("127.0.0.1")})
+                     .exitCode,
+                 0);
+        for (const auto &[key, value] :
+             QList<std::pair<QString, QString>>{{QStringLiteral("Port"), QString::number(whois.port())},
+                                                {QStringLiteral("Interval (secs)"), QStringLiteral("0")}})
+            QCOMPARE(
+                cli({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("127.0.0.1"), key, value})
+                    .exitCode,
+                0);
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}).exitCode, 0);
+        const QString names = cli.file(QStringLiteral("names.txt"), "soon.test\n");
+        QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"), names}).exitCode, 0);
+        for (const auto &[key, value] :
+             QList<std::pair<QString, QString>>{{QStringLiteral("Expiry Alert Days"), QStringLiteral("30")},
+                                                {QStringLiteral("By Email"), QStringLiteral("1")},
+                                                {QStringLiteral("To Email"), QStringLiteral("owner@portfolio.test")},
+                                                {QStringLiteral("SMTP Server"), QStringLiteral("127.0.0.1")},
+                                                {QStringLiteral("SMTP Security"), QStringLiteral("plain")}})
+            QVERIFY2(cli.set(key, value), qPrintable(key));
+        const QStringList lookup{QStringLiteral("lookup"), QStringLiteral("--project"), QStringLiteral("P"),
+                                 QStringLiteral("--all"),  QStringLiteral("--force"),   QStringLiteral("--json")};
+        // Ten days ahead at noon: 9 or 10 whole days, by the time of day the test runs.
+        const QString alert = QStringLiteral("Domain: soon.test, Expires In ");
+
+        SmtpTestServer refusing;
+        SmtpTestServer::Options refuse;
+        refuse.rejectRecipients = {QStringLiteral("owner@portfolio.test")};
+        QVERIFY2(refusing.start(refuse), qPrintable(refusing.errorString()));
+        QVERIFY(cli.set(QStringLiteral("SMTP Port"), QString::number(refusing.port())));
+        Run r = cli(lookup);
+        QStringList printed = alertLines(r.out);
+        QCOMPARE(printed.size(), 1);
+        QVERIFY2(printed.first().startsWith(alert), qPrintable(printed.first()));
+        QVERIFY2(r.exitCode != 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Alert e-mail not sent (")) && r.err.contains(QStringLiteral("550")),
+                 qPrintable(r.err));
+        QVERIFY(refusing.messages().isEmpty());
+
+        SmtpTestServer accepting;
+        QVERIFY2(accepting.start({}), qPrintable(accepting.errorString()));
+        QVERIFY(cli.set(QStringLiteral("SMTP Port"), QString::number(accepting.port())));
+        for (const int run : {1, 2}) {
+            r = cli(lookup);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            printed = alertLines(r.out);
+            // The second run has nothing more to tell.
+            QCOMPARE(printed.size(), run == 1 ? 1 : 0);
+            QCOMPARE(accepting.messages().size(), 1);
+        }
+        QVERIFY(accepting.messages().first().value(QStringLiteral("text")).toString().startsWith(alert));
     }
 
     void monitorRefusesBadInput_data()

@@ -480,6 +480,8 @@ private slots:
         w.setDate(QStringLiteral("other.test"), Col::RegistryExpiry, expiry);
         Clock::setFixed(expiry.addDays(-20));
         QVERIFY(w.engine->CheckExpiryAlert(w.row(QStringLiteral("expiring.test"))));
+        // Nothing but the list to show it in: shown counts as told.
+        w.engine->DeliverAlerts();
 
         const QString marks = QFileInfo(w.doc->pathName()).absolutePath() + QStringLiteral("/expiryalerts.txt");
         QFile file(marks);
@@ -494,6 +496,62 @@ private slots:
         Clock::setFixed(expiry.addDays(-6));
         QVERIFY(w.engine->CheckExpiryAlert(w.row(QStringLiteral("expiring.test"))));
         QVERIFY(!w.engine->CheckExpiryAlert(w.row(QStringLiteral("expiring.test"))));
+    }
+
+    // A threshold is written to expiryalerts.txt only once its alert went out: a mail the server
+    // refused or a post the script refused leaves it out, so that the next run (a new engine)
+    // raises the alert again; a mail or post taken writes it.
+    void expiryMarkWaitsForDelivery_data()
+    {
+        QTest::addColumn<QString>("way"); // "mail", "script"
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("mail accepted") << QStringLiteral("mail") << true;
+        QTest::newRow("mail refused") << QStringLiteral("mail") << false;
+        QTest::newRow("post accepted") << QStringLiteral("script") << true;
+        QTest::newRow("post refused") << QStringLiteral("script") << false;
+    }
+    void expiryMarkWaitsForDelivery()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, accepted);
+        World w;
+        test::SmtpTestServer smtp;
+        test::RecordingHttpServer script;
+        if (way == QStringLiteral("mail")) {
+            test::SmtpTestServer::Options options;
+            if (!accepted)
+                options.rejectRecipients = {QStringLiteral("owner@portfolio.test")};
+            QVERIFY2(smtp.start(options), qPrintable(smtp.errorString()));
+            useMail(smtp.port());
+        } else {
+            QVERIFY2(script.start(), qPrintable(script.errorString()));
+            QVERIFY(script.setStatus(accepted ? 200 : 500));
+            useWebScript(script.url(), true);
+        }
+        QVERIFY(w.setUp({QStringLiteral("expiring.test")}));
+        Setting::ExpiryAlertDays.set(QStringLiteral("30"));
+        const QDateTime expiry = kStart.addDays(100);
+        w.setDate(QStringLiteral("expiring.test"), Col::RegistryExpiry, expiry);
+        Clock::setFixed(expiry.addDays(-20));
+        const int row = w.row(QStringLiteral("expiring.test"));
+        QVERIFY(w.engine->CheckExpiryAlert(row));
+        const QString marks = QFileInfo(w.doc->pathName()).absolutePath() + QStringLiteral("/expiryalerts.txt");
+        QVERIFY(!QFileInfo::exists(marks)); // raised is not told
+
+        QSignalSpy problems(&w.engine->delivery(), &CAlertDelivery::deliveryProblem);
+        w.engine->DeliverAlerts();
+        w.engine->delivery().WaitForDelivery();
+        QCOMPARE(problems.size(), accepted ? 0 : 1);
+        QFile file(marks);
+        const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray line = "expiring.test|" + expiry.date().toString(Qt::ISODate).toLatin1() + "|30\n";
+        QCOMPARE(written, accepted ? line : QByteArray());
+        // Within this run it is not raised twice, whatever became of it.
+        QVERIFY(!w.engine->CheckExpiryAlert(row));
+
+        // The next run: raised again only when it never went out.
+        w.engine = std::make_unique<CLookupEngine>(w.doc.get());
+        QCOMPARE(w.engine->CheckExpiryAlert(row), !accepted);
     }
 
     // A second lookup that finds another registrar, status, name servers or expiry raises one

@@ -1,3 +1,4 @@
+#include "hostile_http_server.h"
 #include "nginx_server.h"
 #include "temp_roots.h"
 #include "test_main.h"
@@ -5,16 +6,19 @@
 #include "data/document.h"
 #include "data/record_edits.h"
 #include "lookup/home_page_check.h"
+#include "lookup/lookup_engine.h"
 #include "net/home_page.h"
 #include "net/http_engine.h"
 #include "platform/clock.h"
 #include "platform/settings_keys.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 #include <QTimeZone>
 
 using namespace quintor;
+using quintor::test::HostileHttpServer;
 using quintor::test::NginxServer;
 
 namespace {
@@ -148,7 +152,7 @@ private slots:
         QVERIFY(doc.isModified());
     }
 
-    void alertsOnlyForUnknownHostsAndMissingTokens_data()
+    void alertsForFailedFetchesAndMissingTokens_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("headers");
@@ -170,8 +174,14 @@ private slots:
             << unresolved.toUpper() << unresolved << false << QString() << true << QStringList{failed} << true;
         QTest::newRow("unknown host and a token") << unresolved << unresolved << false << QStringLiteral("Gizmos")
                                                   << true << QStringList{failed, token} << false;
-        QTest::newRow("time-out: no alert")
-            << QStringLiteral("The operation timed out") << QStringLiteral("The operation timed out") << false
+        QTest::newRow("time-out") << QStringLiteral("The operation timed out")
+                                  << QStringLiteral("The operation timed out") << false << QString() << true
+                                  << QStringList{failed} << true;
+        QTest::newRow("error status") << QStringLiteral("Error: 503")
+                                      << QStringLiteral("HTTP/1.1 503 Service Unavailable\r\n\r\n") << false
+                                      << QString() << true << QStringList{failed} << true;
+        QTest::newRow("redirect: reported, no alert")
+            << QStringLiteral("Site Redirects") << QStringLiteral("HTTP/1.1 301 Moved\r\nLocation: /x\r\n\r\n") << false
             << QString() << true << QStringList() << true;
         QTest::newRow("token missing") << page << ok << true << QStringLiteral("Gizmos") << true << QStringList{token}
                                        << false;
@@ -180,7 +190,7 @@ private slots:
         QTest::newRow("alerts off") << unresolved << unresolved << false << QStringLiteral("Gizmos") << false
                                     << QStringList() << false;
     }
-    void alertsOnlyForUnknownHostsAndMissingTokens()
+    void alertsForFailedFetchesAndMissingTokens()
     {
         QFETCH(QString, text);
         QFETCH(QString, headers);
@@ -210,6 +220,106 @@ private slots:
         QCOMPARE(changeLog(doc), log);
         QCOMPARE(cell(doc, QStringLiteral("shop.test"), HomePageColumn::TokenFound).toByte(),
                  quint8(tokenFound ? 1 : 0));
+    }
+
+    // A home page that fails in any way is stored as failed and alerted, through the engine
+    // and a real (misbehaving) web server acting as the proxy: error statuses, silence, and a
+    // body broken off after a "200 OK", which must not be stored as that "200 OK".
+    void failedFetchesAreStoredAndAlerted_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("alert");
+
+        const QByteArray cutHead = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n";
+        const QByteArray cutBody = "<html><title>Shop</title>" + QByteArray(1234 - 25, 'x');
+        const QString bytes = QLocale::system().toString(1234);
+        QTest::newRow("503") << int(HostileHttpServer::Mode::Canned)
+                             << QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n")
+                             << QStringLiteral("HTTP/1.1 503 Service Unavailable") << true;
+        QTest::newRow("404") << int(HostileHttpServer::Mode::Canned)
+                             << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+                             << QStringLiteral("HTTP/1.1 404 Not Found") << true;
+        QTest::newRow("silent server") << int(HostileHttpServer::Mode::Silent) << QByteArray()
+                                       << QStringLiteral("The operation timed out") << true;
+        QTest::newRow("connection reset in the body")
+            << int(HostileHttpServer::Mode::Reset) << cutHead + cutBody
+            << QStringLiteral("Lookup Failed: connection reset after %1 bytes").arg(bytes) << true;
+        QTest::newRow("body shorter than its length")
+            << int(HostileHttpServer::Mode::Canned) << cutHead + cutBody
+            << QStringLiteral("Lookup Failed: connection closed early after %1 bytes").arg(bytes) << true;
+        QTest::newRow("redirect") << int(HostileHttpServer::Mode::Canned)
+                                  << QByteArray("HTTP/1.1 301 Moved Permanently\r\nLocation: http://www.other.test/\r\n"
+                                                "Content-Length: 0\r\n\r\n")
+                                  << QStringLiteral("HTTP/1.1 301 Moved Permanently") << false;
+        QTest::newRow("whole page") << int(HostileHttpServer::Mode::Canned)
+                                    << QByteArray(
+                                           "HTTP/1.1 200 OK\r\nContent-Length: 25\r\n\r\n<html><title>Shop</title>")
+                                    << QStringLiteral("HTTP/1.1 200 OK") << false;
+    }
+    void failedFetchesAreStoredAndAlerted()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, status);
+        QFETCH(bool, alert);
+        HostileHttpServer server(static_cast<HostileHttpServer::Mode>(mode), answer);
+        QVERIFY(server.start());
+        HttpProxy proxy(server.baseUrl());
+        test::TempRoots roots;
+        QVERIFY(Setting::OnHttpFailure.set(1));
+        // A silent server is given up after a third of this.
+        QVERIFY(Setting::HttpTimeoutSecs.set(3));
+        CVelmarDoc doc;
+        QVERIFY(doc.NewProject(QStringLiteral("Watch")));
+        addDomains(doc, {QStringLiteral("shop.test")});
+        CLookupEngine engine(&doc);
+        QVERIFY(engine.QueueHomePageCheck(QStringLiteral("shop.test"), false));
+        engine.OnLookupTick();
+        QTRY_VERIFY_WITH_TIMEOUT(cell(doc, QStringLiteral("shop.test"), HomePageColumn::CheckedAt).toDate().isValid(),
+                                 30000);
+
+        QCOMPARE(cellText(doc, QStringLiteral("shop.test"), HomePageColumn::Status), status);
+        QCOMPARE(cell(doc, QStringLiteral("shop.test"), HomePageColumn::Size).isEmpty(),
+                 status != QStringLiteral("HTTP/1.1 200 OK"));
+        QStringList raised;
+        for (int i = 0; i < engine.alerts().size(); ++i)
+            raised << engine.alerts().at(i).text;
+        QCOMPARE(raised.size(), alert ? 1 : 0);
+        if (alert)
+            QVERIFY2(raised.first().startsWith(QStringLiteral("Domain: shop.test, Home Page Check Failed At: ")),
+                     qPrintable(raised.first()));
+        QCOMPARE(changeLog(doc), raised.join(QString()));
+    }
+
+    // A page with a title of megabytes and a header block of tens of kilobytes keeps only the
+    // start of each in its row.
+    void storedTitleAndHeadersAreCapped()
+    {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
+        for (int i = 0; i < 2000; ++i)
+            head += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(20, 'f') + "\r\n";
+        const QByteArray page = "<html><title>" + QByteArray(2 * 1024 * 1024, 'T') + "</title>";
+        head += "Content-Length: " + QByteArray::number(page.size()) + "\r\n\r\n";
+        HostileHttpServer server(HostileHttpServer::Mode::Canned, head + page);
+        QVERIFY(server.start());
+        HttpProxy proxy(server.baseUrl());
+        test::TempRoots roots;
+        CVelmarDoc doc;
+        QVERIFY(doc.NewProject(QStringLiteral("Watch")));
+        addDomains(doc, {QStringLiteral("big.test")});
+        CLookupEngine engine(&doc);
+        QVERIFY(engine.QueueHomePageCheck(QStringLiteral("big.test"), false));
+        engine.OnLookupTick();
+        QTRY_VERIFY_WITH_TIMEOUT(cell(doc, QStringLiteral("big.test"), HomePageColumn::CheckedAt).toDate().isValid(),
+                                 30000);
+        QCOMPARE(cellText(doc, QStringLiteral("big.test"), HomePageColumn::Status), QStringLiteral("HTTP/1.1 200 OK"));
+        QCOMPARE(cellText(doc, QStringLiteral("big.test"), HomePageColumn::Title), QString(kHomePageTitleLength, u'T'));
+        const QString stored = cellText(doc, QStringLiteral("big.test"), HomePageColumn::Header);
+        QCOMPARE(stored.size(), kHomePageHeaderLength);
+        QVERIFY(stored.startsWith(QStringLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nX-Filler-0: ")));
+        QCOMPARE(cell(doc, QStringLiteral("big.test"), HomePageColumn::Size).toLong(), page.size());
     }
 
     void failureWritesTheErrorText()

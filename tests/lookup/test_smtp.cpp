@@ -32,6 +32,7 @@ SmtpRequest requestTo(quint16 port)
     r.body = QStringLiteral("Domain: lanternfish.test, Ping Failed At: 14/12/2026 01:00:00\r\n");
     r.connectTimeoutMs = 5000;
     r.timeoutMs = 20000;
+    r.security = SmtpSecurity::Plain; // the test server speaks TLS only when a case asks for it
     return r;
 }
 
@@ -108,47 +109,65 @@ private slots:
         QCOMPARE(MailDateText(t), text);
     }
 
-    // Each way the dialogue can end, and what the user is told; the password never shows.
+    // Each way the dialogue can end, and what the user is told; the password never shows, and
+    // it goes to the server only over TLS, or in the clear when the user chose plain.
     void dialogueOutcomes_data()
     {
         QTest::addColumn<QString>("serverLogin"); // empty: no AUTH
         QTest::addColumn<bool>("serverTls");
+        QTest::addColumn<bool>("serverRefusesTls"); // offers STARTTLS, answers it 454
         QTest::addColumn<bool>("serverRequiresTls");
         QTest::addColumn<QString>("clientLogin");
         QTest::addColumn<QString>("clientPassword");
         QTest::addColumn<int>("security");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("authSent");
         QTest::addColumn<QString>("error");
 
         const int plain = int(SmtpSecurity::Plain);
-        const int ifOffered = int(SmtpSecurity::StartTlsIfOffered);
+        const int startTls = int(SmtpSecurity::StartTls);
         const int required = int(SmtpSecurity::StartTlsRequired);
-        QTest::newRow("no login: no AUTH")
-            << QString() << false << false << QString() << QString() << ifOffered << true << false << QString();
-        QTest::newRow("AUTH LOGIN") << "keeper" << false << false << "keeper"
-                                    << "s3cret pass" << plain << true << false << QString();
-        QTest::newRow("wrong password") << "keeper" << false << false << "keeper"
-                                        << "wrong pass" << plain << false << false << "refused the login";
-        QTest::newRow("STARTTLS when offered") << "keeper" << true << false << "keeper"
-                                               << "s3cret pass" << ifOffered << true << true << QString();
-        QTest::newRow("plain to a server that offers TLS")
-            << QString() << true << false << QString() << QString() << plain << true << false << QString();
-        QTest::newRow("server requires TLS, client plain")
-            << QString() << true << true << QString() << QString() << plain << false << false << "530";
-        QTest::newRow("TLS required, not offered") << QString() << false << false << QString() << QString() << required
-                                                   << false << false << "offers no STARTTLS";
+        const QString noTls = QStringLiteral("neither the login nor the message was sent");
+        QTest::newRow("no login: no AUTH") << QString() << false << false << false << QString() << QString() << plain
+                                           << true << false << false << QString();
+        QTest::newRow("AUTH LOGIN") << "keeper" << false << false << false << "keeper"
+                                    << "s3cret pass" << plain << true << false << true << QString();
+        QTest::newRow("wrong password") << "keeper" << false << false << false << "keeper"
+                                        << "wrong pass" << plain << false << false << true << "refused the login";
+        QTest::newRow("STARTTLS when offered") << "keeper" << true << false << false << "keeper"
+                                               << "s3cret pass" << startTls << true << true << true << QString();
+        QTest::newRow("STARTTLS, no login") << QString() << true << false << false << QString() << QString() << startTls
+                                            << true << true << false << QString();
+        QTest::newRow("plain to a server that offers TLS") << QString() << true << false << false << QString()
+                                                           << QString() << plain << true << false << false << QString();
+        QTest::newRow("server requires TLS, client plain") << QString() << true << false << true << QString()
+                                                           << QString() << plain << false << false << false << "530";
+        QTest::newRow("STARTTLS not offered: no login in the clear")
+            << "keeper" << false << false << false << "keeper"
+            << "s3cret pass" << startTls << false << false << false << noTls;
+        QTest::newRow("STARTTLS answered 454: no login in the clear")
+            << "keeper" << false << true << false << "keeper"
+            << "s3cret pass" << startTls << false << false << false << noTls;
+        QTest::newRow("STARTTLS not offered, no login: no message in the clear")
+            << QString() << false << false << false << QString() << QString() << startTls << false << false << false
+            << noTls;
+        QTest::newRow("starttls-required answered 454")
+            << "keeper" << false << true << false << "keeper"
+            << "s3cret pass" << required << false << false << false << "454";
     }
     void dialogueOutcomes()
     {
         QFETCH(QString, serverLogin);
         QFETCH(bool, serverTls);
+        QFETCH(bool, serverRefusesTls);
         QFETCH(bool, serverRequiresTls);
         QFETCH(QString, clientLogin);
         QFETCH(QString, clientPassword);
         QFETCH(int, security);
         QFETCH(bool, sent);
         QFETCH(bool, tls);
+        QFETCH(bool, authSent);
         QFETCH(QString, error);
 
         SmtpTestServer server;
@@ -156,6 +175,7 @@ private slots:
         options.login = serverLogin;
         options.password = QStringLiteral("s3cret pass");
         options.startTls = serverTls;
+        options.refuseStartTls = serverRefusesTls;
         options.requireTls = serverRequiresTls;
         QVERIFY2(server.start(options), qPrintable(server.errorString()));
         SmtpRequest r = requestTo(server.port());
@@ -169,13 +189,62 @@ private slots:
         QVERIFY2(result.error.contains(error), qPrintable(result.error));
         if (!clientPassword.isEmpty())
             QVERIFY(!result.error.contains(clientPassword) && !result.lastReply.contains(clientPassword));
+        const QStringList commands = server.commands();
+        QVERIFY2(commands.contains(QStringLiteral("AUTH")) == authSent, qPrintable(commands.join(u' ')));
         const QList<QJsonObject> got = server.messages();
         QCOMPARE(got.size(), sent ? 1 : 0);
+        if (!sent)
+            QVERIFY2(!commands.contains(QStringLiteral("DATA")), qPrintable(commands.join(u' ')));
         if (sent) {
             QCOMPARE(got.first().value(QStringLiteral("tls")).toBool(), tls);
             QCOMPARE(got.first().value(QStringLiteral("auth")).toString(),
                      serverLogin.isEmpty() ? QString() : QStringLiteral("LOGIN"));
         }
+    }
+
+    // A failed dialogue names the server's refusal, not the "221" it says when the client
+    // ends the dialogue afterwards.
+    void failureQuotesTheRefusal_data()
+    {
+        QTest::addColumn<QString>("refusedAt");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("login refused") << QStringLiteral("password") << QStringLiteral("535 5.7.8");
+        QTest::newRow("recipient refused")
+            << QStringLiteral("recipient") << QStringLiteral("550 5.1.1 no such user here");
+        QTest::newRow("STARTTLS refused") << QStringLiteral("starttls") << QStringLiteral("454 4.7.0");
+        QTest::newRow("TLS required by the server")
+            << QStringLiteral("server requires tls") << QStringLiteral("530 Must issue a STARTTLS command first");
+    }
+    void failureQuotesTheRefusal()
+    {
+        QFETCH(QString, refusedAt);
+        QFETCH(QString, refusal);
+        SmtpTestServer server;
+        SmtpTestServer::Options options;
+        SmtpRequest r;
+        if (refusedAt == QStringLiteral("password")) {
+            options.login = QStringLiteral("keeper");
+            options.password = QStringLiteral("s3cret pass");
+        } else if (refusedAt == QStringLiteral("recipient")) {
+            options.rejectRecipients = {QStringLiteral("owner@portfolio.test")};
+        } else if (refusedAt == QStringLiteral("starttls")) {
+            options.refuseStartTls = true;
+        } else {
+            options.startTls = true;
+            options.requireTls = true;
+        }
+        QVERIFY2(server.start(options), qPrintable(server.errorString()));
+        r = requestTo(server.port());
+        r.security = refusedAt == QStringLiteral("starttls") ? SmtpSecurity::StartTls : SmtpSecurity::Plain;
+        if (refusedAt == QStringLiteral("password")) {
+            r.login = QStringLiteral("keeper");
+            r.password = QStringLiteral("wrong pass");
+        }
+        const SmtpResult result = SmtpSend(r);
+        QVERIFY(!result.sent);
+        QVERIFY2(result.lastReply.startsWith(refusal), qPrintable(result.lastReply));
+        QVERIFY2(result.error.contains(QStringLiteral("(server: ") + refusal), qPrintable(result.error));
+        QVERIFY2(!result.error.contains(QStringLiteral("221")), qPrintable(result.error));
     }
 
     // Refusals that end the dialogue early, each within its time-out and with its reason.

@@ -98,6 +98,17 @@ void HostileHttpServer::serve(int fd)
     case Mode::Canned:
         ::send(fd, m_answer.constData(), static_cast<size_t>(m_answer.size()), MSG_NOSIGNAL);
         break;
+    case Mode::Reset: {
+        ::send(fd, m_answer.constData(), static_cast<size_t>(m_answer.size()), MSG_NOSIGNAL);
+        // A moment for the bytes to reach the client before the reset, which would drop them.
+        ::poll(nullptr, 0, 300);
+        const linger abort{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        QMutexLocker lock(&m_mutex);
+        std::erase(m_clientFds, fd);
+        ::close(fd); // with a zero linger time: RST instead of FIN
+        return;
+    }
     case Mode::Endless: {
         ::send(fd, m_answer.constData(), static_cast<size_t>(m_answer.size()), MSG_NOSIGNAL);
         const QByteArray block(16384, 'x');

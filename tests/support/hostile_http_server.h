@@ -20,6 +20,7 @@ public:
         Canned,  // sends answer() as it is and closes
         Stalled, // sends answer() and then says nothing more, keeping the connection open
         Endless, // sends answer() as the head, then body bytes until the client goes
+        Reset,   // sends answer(), lets the client read it, then resets the connection (RST)
     };
 
     explicit HostileHttpServer(Mode mode, QByteArray answer = {});

@@ -17,11 +17,39 @@ namespace {
 const char kServerScript[] = R"PY(
 import asyncio, email, email.policy, json, os, ssl, sys
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult
+from aiosmtpd.smtp import SMTP, AuthResult
 
 cfg = json.load(open(sys.argv[1]))
 out = cfg["out"]
-state = {"count": 0, "mechanism": {}}
+state = {"count": 0, "mechanism": {}, "commands": []}
+
+def record_command(verb):
+    state["commands"].append(verb)
+    path = os.path.join(out, "commands.txt")
+    with open(path + ".part", "w") as f:
+        f.write("\n".join(state["commands"]) + "\n")
+    os.rename(path + ".part", path)
+
+# Records every command verb the client sends, in order, before it is handled; with
+# "refuse_starttls" STARTTLS is offered but answered 454.
+class RecordingSMTP(SMTP):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        for verb, method in list(self._smtp_methods.items()):
+            self._smtp_methods[verb] = self._recorded(verb, method)
+
+    def _recorded(self, verb, method):
+        async def run(arg):
+            record_command(verb)
+            if verb == "STARTTLS" and cfg.get("refuse_starttls"):
+                await self.push("454 4.7.0 TLS not available due to temporary reason")
+                return
+            await method(arg)
+        return run
+
+class RecordingController(Controller):
+    def factory(self):
+        return RecordingSMTP(self.handler, **self.SMTP_kwargs)
 
 class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -74,7 +102,7 @@ if cfg.get("cert"):
     ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     ctx.load_cert_chain(cfg["cert"], cfg["key"])
     kwargs.update(tls_context=ctx, require_starttls=cfg.get("require_tls", False))
-controller = Controller(Handler(), hostname="127.0.0.1", port=cfg["port"], server_hostname="sink.test", **kwargs)
+controller = RecordingController(Handler(), hostname="127.0.0.1", port=cfg["port"], server_hostname="sink.test", **kwargs)
 controller.start()
 print("READY", flush=True)
 try:
@@ -107,8 +135,9 @@ bool SmtpTestServer::start(const Options &options)
                     {QStringLiteral("login"), options.login},
                     {QStringLiteral("password"), options.password},
                     {QStringLiteral("reject"), QJsonArray::fromStringList(options.rejectRecipients)},
-                    {QStringLiteral("require_tls"), options.requireTls}};
-    if (options.startTls) {
+                    {QStringLiteral("require_tls"), options.requireTls},
+                    {QStringLiteral("refuse_starttls"), options.refuseStartTls}};
+    if (options.startTls || options.refuseStartTls) {
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
@@ -169,6 +198,14 @@ void SmtpTestServer::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+QStringList SmtpTestServer::commands() const
+{
+    QFile f(QDir(m_dir.filePath(QStringLiteral("out"))).filePath(QStringLiteral("commands.txt")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QList<QJsonObject> SmtpTestServer::messages() const

@@ -14,7 +14,7 @@ namespace quintor::test {
 // ("mail_from", "rcpt_tos"), the parsed headers ("subject", "from", "to", "date" as ISO text,
 // "message_id", "mime_version", "content_type"), the decoded text ("text"), the raw bytes as
 // text ("raw"), the parser's "defects", whether the session used TLS ("tls") and the AUTH
-// mechanism used ("auth", empty without).
+// mechanism used ("auth", empty without). The command verbs it received are kept as well.
 class SmtpTestServer
 {
 public:
@@ -24,6 +24,7 @@ public:
         QString password;
         bool startTls = false;        // offer STARTTLS with a certificate made for 127.0.0.1
         bool requireTls = false;      // refuse MAIL before STARTTLS
+        bool refuseStartTls = false;  // offer STARTTLS, but answer it 454
         QStringList rejectRecipients; // answered 550 at RCPT
         quint16 port = 0;             // 0: a free one
     };
@@ -40,6 +41,9 @@ public:
     QString errorString() const { return m_error; }
     // The certificate the server presents (with startTls), for the client to trust.
     QString certificateFile() const;
+
+    // The command verbs clients sent so far ("EHLO", "STARTTLS", "AUTH", ...), in order.
+    QStringList commands() const;
 
     // The messages accepted so far, in order.
     QList<QJsonObject> messages() const;

@@ -156,6 +156,53 @@ ExitCode openProject(CVelmarDoc &doc, const QString &name, QString &error)
 
 namespace {
 
+void printAlert(const QString &text, bool json)
+{
+    const QString line = text.trimmed();
+    if (json) {
+        printOut(toJsonLine(QJsonObject{{QStringLiteral("alert"), line}}));
+    } else {
+        // Line by line: what a server put into the alert cannot move the cursor or forge a line.
+        QString safe;
+        for (const QString &part : line.split(QLatin1Char('\n')))
+            safe += PrintableText(QString(part).remove(QLatin1Char('\r'))) + QLatin1Char('\n');
+        printOut(safe);
+    }
+    std::fflush(stdout);
+}
+
+// The alerts of a run without a window, through the engine's own delivery (as the window's
+// ticks deliver them): each batch printed as it goes out, delivery problems on stderr.
+class AlertOutput
+{
+public:
+    AlertOutput(CLookupEngine &engine, bool json) : m_engine(engine)
+    {
+        QObject::connect(&engine.delivery(), &CAlertDelivery::alertsDelivered, &m_context,
+                         [json](const QStringList &texts) {
+                             for (const QString &t : texts)
+                                 printAlert(t, json);
+                         });
+        QObject::connect(&engine.delivery(), &CAlertDelivery::deliveryProblem, &m_context, [this](const QString &text) {
+            ++m_problems;
+            printErr(QStringLiteral("quintor-cli: ") + text);
+        });
+    }
+    // Delivers what is still undelivered and waits for its mail and post to end; the number of
+    // delivery problems of the whole run.
+    int Finish()
+    {
+        m_engine.DeliverAlerts();
+        m_engine.delivery().WaitForDelivery();
+        return m_problems;
+    }
+
+private:
+    CLookupEngine &m_engine;
+    QObject m_context;
+    int m_problems = 0;
+};
+
 // Runs the engine until the queue is empty and no lookup runs, or until a signal.
 bool runEngine(CLookupEngine &engine, const std::function<void()> &progress)
 {
@@ -391,6 +438,7 @@ int runLookup(Args args)
     }
     CLookupEngine engine(&doc);
     engine.setForceNetworkChecks(force);
+    AlertOutput alerts(engine, json);
     // A kind whose service has no address is left out, and the user told why.
     for (const WebLookupKind &web : WebLookupKinds()) {
         if ((mask & web.bit) && !(engine.SupportedLookupMask() & web.bit)) {
@@ -434,29 +482,20 @@ int runLookup(Args args)
         printErr(StatusText::Queue(status) + QStringLiteral("  ") + StatusText::Connections(status) +
                  QStringLiteral("  done: %1").arg(finished));
     });
+    // The alerts the answers raised go out as the monitor's do, before the project is saved.
+    const int problems = completed ? alerts.Finish() : 0;
     if (doc.isModified() && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
         return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(projectName));
     if (!completed) {
         printErr(QStringLiteral("quintor-cli: stopped; %1 lookups finished and were kept").arg(finished));
         return 130;
     }
-    return Success;
+    return problems > 0 ? QueryFailed : Success;
 }
 
 } // namespace quintor::cli
 
 namespace quintor::cli {
-
-namespace {
-
-void printAlert(const QString &text, bool json)
-{
-    const QString line = text.trimmed();
-    printOut(json ? toJsonLine(QJsonObject{{QStringLiteral("alert"), line}}) : PrintableText(line) + QLatin1Char('\n'));
-    std::fflush(stdout);
-}
-
-} // namespace
 
 // The monitor without a window: the automatic lookups the profile switches on, alerts
 // delivered (and printed) whenever the queue runs empty. With --once every row is fed once and
@@ -481,15 +520,7 @@ int runMonitor(Args args)
         return fail(status, error);
     CLookupEngine engine(&doc);
     engine.LoadAutoLookupSettings();
-    int problems = 0;
-    QObject::connect(&engine.delivery(), &CAlertDelivery::alertsDelivered, [json](const QStringList &texts) {
-        for (const QString &t : texts)
-            printAlert(t, json);
-    });
-    QObject::connect(&engine.delivery(), &CAlertDelivery::deliveryProblem, [&problems](const QString &text) {
-        ++problems;
-        printErr(QStringLiteral("quintor-cli: ") + text);
-    });
+    AlertOutput alerts(engine, json);
     const auto save = [&] { return !doc.isModified() || doc.SaveProject() == CVelmarDoc::SaveResult::Saved; };
     if (once) {
         // Every row once, for the kinds switched on; the tick must not feed rows of its own.
@@ -507,10 +538,7 @@ int runMonitor(Args args)
         for (int row = 0; row < doc.domains().GetSize(); ++row)
             engine.CheckExpiryAlert(row);
         const bool completed = runEngine(engine, [] {});
-        if (completed) {
-            engine.DeliverAlerts();
-            engine.delivery().WaitForDelivery();
-        }
+        const int problems = completed ? alerts.Finish() : 0;
         if (!save())
             return fail(FileFailed, QStringLiteral("could not save project \"%1\"").arg(projectName));
         if (!completed)
