@@ -311,8 +311,45 @@ void CVelmarDoc::SaveSharedLists() const
     WriteStringListFile(base + kSiteIpsFile, SiteIps::list());
 }
 
+QString CVelmarDoc::changeOnDisk() const
+{
+    if (m_pathName.isEmpty() || m_diskState.isEmpty() || !samePath(m_diskState.projectFile(), m_pathName))
+        return {};
+    return m_diskState.changeOnDisk();
+}
+
+bool CVelmarDoc::maySaveTo(const QString &path)
+{
+    if (!samePath(path, m_pathName))
+        return true;
+    if (isReadOnly()) {
+        showMessage(QStringLiteral("%1 is open read-only: %2. Nothing was written; Save As keeps your changes under "
+                                   "another name.")
+                        .arg(GetProjectName(), m_readOnlyReason),
+                    Prompt::Error);
+        return false;
+    }
+    const QString change = changeOnDisk();
+    if (change.isEmpty())
+        return true;
+    QString kept;
+    if (m_keepsRecoveryOnRefusedSave) {
+        QString error;
+        kept = SaveRecoveryCopy(&error) ? QStringLiteral(" Your changes are kept in the recovery copy, which the program "
+                                                         "offers when the project is opened again.")
+                                        : QStringLiteral(" The recovery copy could not be written either: ") + error;
+    }
+    showMessage(QStringLiteral("%1 was not saved: another program changed its files since they were read (%2). "
+                               "Nothing was written.%3")
+                    .arg(GetProjectName(), change, kept),
+                Prompt::Error);
+    return false;
+}
+
 bool CVelmarDoc::SaveToPath(const QString &path)
 {
+    if (!maySaveTo(path))
+        return false;
     const QString dir = directoryOf(path);
     QString error;
     QDir().mkpath(dir);
@@ -328,6 +365,8 @@ bool CVelmarDoc::SaveToPath(const QString &path)
     }
     setModified(false);
     RemoveRecoveryCopy(path);
+    if (samePath(path, m_pathName))
+        m_diskState = ProjectFilesState::Read(path);
     return true;
 }
 
@@ -343,6 +382,11 @@ QString CVelmarDoc::RecoveryDirFor(const QString &projectFilePath)
 
 bool CVelmarDoc::SaveRecoveryCopy(QString *error) const
 {
+    if (isReadOnly()) {
+        if (error)
+            *error = QStringLiteral("the project is open read-only");
+        return false;
+    }
     const QString dir = RecoveryDirFor(m_pathName);
     if (dir.isEmpty() || !QDir().mkpath(dir)) {
         if (error)
@@ -462,6 +506,7 @@ bool CVelmarDoc::NewProject(const QString &name, const QString &baseDir)
     m_projectName = name;
     m_pathName = BuildProjectPath(name, baseDir, true);
     m_title = name;
+    m_readOnlyReason.clear();
     if (!SaveToPath(m_pathName)) {
         // A project that could not be made leaves nothing behind, and the document is a new one.
         if (!folderExisted)
@@ -496,6 +541,7 @@ bool CVelmarDoc::SaveProjectAs(const QString &name, const QString &baseDir)
     const bool folderExisted = QFileInfo(directoryOf(newPath)).isDir();
     const QString oldName = m_projectName, oldPath = m_pathName, oldTitle = m_title;
     const QSet<QString> oldDamaged = m_damagedFiles;
+    const QString oldReadOnly = std::exchange(m_readOnlyReason, QString());
     m_projectName = name;
     m_pathName = BuildProjectPath(name, baseDir, true);
     m_title = name;
@@ -507,6 +553,7 @@ bool CVelmarDoc::SaveProjectAs(const QString &name, const QString &baseDir)
         m_pathName = oldPath;
         m_title = oldTitle;
         m_damagedFiles = oldDamaged;
+        m_readOnlyReason = oldReadOnly;
         return false;
     }
     // The unsaved changes of the old path are in the new project now.
@@ -521,6 +568,8 @@ bool CVelmarDoc::OpenProject(const QString &projectFilePath)
 {
     if (!SaveModified())
         return false;
+    // Taken before the files are read: a change made while they are read shows as a change.
+    ProjectFilesState before = ProjectFilesState::Read(projectFilePath);
     QStringList errors;
     if (!readProjectFile(projectFilePath, errors)) {
         reportErrors(QStringLiteral("The project could not be opened."), errors);
@@ -541,6 +590,8 @@ bool CVelmarDoc::OpenProject(const QString &projectFilePath)
     }
     m_pathName = projectFilePath;
     m_title = m_projectName;
+    m_diskState = std::move(before);
+    m_readOnlyReason.clear();
     setModified(false);
     if (m_remembersProjects) {
         Setting::CurrentProject.set(m_projectName);

@@ -13,6 +13,7 @@
 #include "data/domain_table.h"
 #include "data/finder_list.h"
 #include "data/keyword_lists.h"
+#include "data/project_files_state.h"
 #include "data/project_store.h"
 
 class QIODevice;
@@ -131,6 +132,21 @@ public:
     // alone (a script touching a project must not change what the window opens next).
     void setRemembersProjects(bool remembers) { m_remembersProjects = remembers; }
 
+    // A project another program holds is shown read-only: every save of it is refused with
+    // a message naming why (reason: "it is open in quintor-cli lookup (pid 12) since 10:02")
+    // and nothing is written, recovery copy included. Save As under another name still works
+    // and ends it. An empty reason makes the document writable again.
+    void setReadOnly(const QString &reason) { m_readOnlyReason = reason; }
+    bool isReadOnly() const { return !m_readOnlyReason.isEmpty(); }
+    QString readOnlyReason() const { return m_readOnlyReason; }
+    // A save of the project refuses to write over files another program changed since the
+    // document read (or last wrote) them. With this set, the refused changes then go to the
+    // recovery copy, as the desktop program wants; a command-line run just fails.
+    void setKeepsRecoveryOnRefusedSave(bool keeps) { m_keepsRecoveryOnRefusedSave = keeps; }
+    // How the project's files on disk differ from what the document last read or wrote
+    // ("domaindata.bin was changed at 10:02:11"); empty when they do not.
+    QString changeOnDisk() const;
+
     // The data files of a project directory. A save replaces all of its files or none. A
     // load refuses (false, nothing kept) data files that exist but cannot be read whole; a
     // damaged file loads what can be read and is kept as a dated copy before the next save.
@@ -212,6 +228,8 @@ private:
     KeptCopies addDataFiles(FileSet &set, const QString &dir) const;
     bool commitSave(FileSet &set, const KeptCopies &kept, QString *error);
     bool readProjectFile(const QString &path, QStringList &errors);
+    // False, with the message shown, when a save to path must not write.
+    bool maySaveTo(const QString &path);
     void reportErrors(const QString &context, const QStringList &errors);
 
     void endEdit(const Edit &edit);
@@ -241,6 +259,9 @@ private:
     std::function<QString()> m_nameAsker;
     bool m_withSharedLists = false;
     bool m_remembersProjects = true;
+    bool m_keepsRecoveryOnRefusedSave = false;
+    QString m_readOnlyReason;
+    ProjectFilesState m_diskState; // the project's files as last read or written
     QStringList m_loadErrors;
     QSet<QString> m_damagedFiles; // data files loaded only in part, by clean path
     struct UndoStep

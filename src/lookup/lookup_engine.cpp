@@ -432,7 +432,7 @@ void CLookupEngine::AfterLookupTick()
     } else if (sendPendingEmails) {
         sendPendingEmails();
     }
-    if (m_queue.isEmpty() && m_automatic.mask != 0) {
+    if (m_queue.isEmpty() && m_automatic.mask != 0 && (!mayFeedAutomatic || mayFeedAutomatic())) {
         const CDomainManagerData &t = m_doc->domains();
         for (int i = 0; i < 2; ++i) {
             if (m_monitorRow >= t.GetSize())

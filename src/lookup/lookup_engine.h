@@ -192,6 +192,9 @@ public:
     // Called by the tick: delivery when the queue is empty, pending mail otherwise. The engine
     // sets them to its own delivery; a front end may wrap them.
     std::function<void()> deliverAlerts;
+    // Asked by the tick before the automatic monitor queues rows; false skips that feed (the
+    // headless monitor cannot have the project now). Unset: always fed.
+    std::function<bool()> mayFeedAutomatic;
     std::function<void()> sendPendingEmails;
 
     // Alert delivery (tray notice, e-mail, web script) and the monitor's own alerts.

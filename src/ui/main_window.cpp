@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "data/project_lock.h"
+
 #include "data/document.h"
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_engine.h"
@@ -94,6 +96,7 @@ CMainFrame::CMainFrame(const MainFrameOptions &info, QWidget *parent)
     setWindowTitle(kTitle);
     setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks);
     m_doc->setProjectNameAsker([this] { return AskNewProjectName(); });
+    m_doc->setKeepsRecoveryOnRefusedSave(true);
 
     buildStatusBar();
     buildTray();
@@ -140,6 +143,7 @@ CMainFrame::CMainFrame(const MainFrameOptions &info, QWidget *parent)
         showNotice(StatusText::LookupFailed(domain, reason));
     });
     connect(m_doc.get(), &CVelmarDoc::contentChanged, this, &CMainFrame::OnDocumentUpdated);
+    connect(m_doc.get(), &CVelmarDoc::projectChanged, this, &CMainFrame::followProjectLock);
     connect(m_doc.get(), &CVelmarDoc::projectChanged, this, &CMainFrame::OnDocumentUpdated);
     connect(m_doc.get(), &CVelmarDoc::domainPadChanged, this, &CMainFrame::OnDocumentUpdated);
     m_engine->startTimer();
@@ -686,7 +690,8 @@ QString CMainFrame::captionText() const
 void CMainFrame::UpdateFrameTitle(int pane)
 {
     // The Domain Finder list carries the project's name.
-    const QString name = m_doc->GetProjectName();
+    const QString name = m_doc->isReadOnly() ? m_doc->GetProjectName() + QStringLiteral(" [read-only]")
+                                             : m_doc->GetProjectName();
     m_caption->setText(m_doc->workingMode() == DomainFinder ? QStringLiteral("Domain Finder: ") + name
                                                             : QStringLiteral("Domain Manager: ") + name);
     setWindowTitle(name % QStringLiteral(" - ") % kTitle);
@@ -770,17 +775,6 @@ void CMainFrame::OnDocumentUpdated()
     UpdateFrameTitle(-1);
     UpdateStatusBar();
     UpdateCommandStates();
-}
-
-bool CMainFrame::OpenProjectFile(const QString &path)
-{
-    if (!m_doc->OpenProject(path))
-        return false;
-    // The queued lookups were the old project's.
-    m_engine->RemoveFromLookupQueue(QStringLiteral("all"));
-    OfferRecoveryCopy();
-    OnDocumentUpdated();
-    return true;
 }
 
 void CMainFrame::showEvent(QShowEvent *event)

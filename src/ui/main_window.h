@@ -41,6 +41,7 @@ namespace quintor {
 
 class CDatePickerPane;
 class CDomainPadList;
+class ProjectLock;
 class CDomainListModel;
 class CFinderListModel;
 class CListModelBase;
@@ -144,8 +145,12 @@ public:
     void UpdateCommandStates();
     bool AreLookupsRunning() const;
 
-    // Opens a project file (named, dropped or recent); false when nothing was opened.
+    // Opens a project file (named, dropped or recent); false when nothing was opened. The
+    // window holds the project's lock while it shows it; a project another program holds is
+    // offered read-only.
     bool OpenProjectFile(const QString &path);
+    // The lock the window holds on its project, or nullptr (none open, or read-only).
+    const ProjectLock *projectLock() const { return m_projectLock.get(); }
 
     // Runs a command of the table; false when it is unknown or disabled.
     bool RunCommand(int id);
@@ -187,6 +192,12 @@ private:
     void restoreLayouts();
     void saveLayouts();
     void attachDocument();
+    // The lock for opening the project at path (empty when its folder cannot hold one);
+    // readOnlyReason is set when the user chose to open a project another program holds
+    // read-only. False: the user chose not to open it.
+    bool lockForOpening(const QString &path, std::unique_ptr<ProjectLock> &lock, QString &readOnlyReason);
+    // After New or Save As the document is another project: the lock follows it.
+    void followProjectLock();
     void ReopenLastProject();
     void OnTick();
     void OnDocumentUpdated();
@@ -283,6 +294,7 @@ private:
 
     MainFrameOptions m_info;
     std::unique_ptr<CVelmarDoc> m_doc;
+    std::unique_ptr<ProjectLock> m_projectLock;
     std::unique_ptr<CLookupEngine> m_engine;
     bool m_documentAttached = false;
 

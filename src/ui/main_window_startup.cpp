@@ -65,8 +65,13 @@ bool CMainFrame::EmergencySave(bool ending)
     if (!m_doc->isModified())
         return true;
     // A project with a file is saved as the user would; anything else goes to the recovery
-    // copy, which the next start offers.
-    if (!m_doc->pathName().isEmpty() && m_doc->SaveProject() == CVelmarDoc::SaveResult::Saved)
+    // copy, which the next start offers. Files another program changed are never written
+    // over: the changes go to the recovery copy too, without a dialog at this moment.
+    const QString change = m_doc->changeOnDisk();
+    if (!change.isEmpty())
+        qCWarning(lcData).noquote() << "not saved over another program's change:" << change;
+    if (!m_doc->pathName().isEmpty() && !m_doc->isReadOnly() && change.isEmpty() &&
+        m_doc->SaveProject() == CVelmarDoc::SaveResult::Saved)
         return true;
     QString error;
     if (m_doc->SaveRecoveryCopy(&error))

@@ -250,8 +250,11 @@ private slots:
         }
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
-        // The project's four files and nothing left beside them.
-        QCOMPARE(QDir(cli.dataDir() + QStringLiteral("/P")).entryList(QDir::Files | QDir::Hidden).size(), 4);
+        // The project's four files and its lock file, and nothing left beside them.
+        QCOMPARE(QDir(cli.dataDir() + QStringLiteral("/P")).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral(".project.lock"), QStringLiteral("domaindata.bin"),
+                              QStringLiteral("domainfinder.bin"), QStringLiteral("keywordlists.bin"),
+                              QStringLiteral("P.qtr5")}));
     }
 
     void importIntoADamagedProjectKeepsTheDamagedFile()

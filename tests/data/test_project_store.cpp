@@ -221,12 +221,15 @@ private slots:
         const QByteArray projectBefore = readAll(doc.pathName());
         const QByteArray dataBefore = readAll(dir + QStringLiteral("domaindata.bin"));
 
-        // The finder list cannot be written (its name is taken by a directory).
+        // The finder list cannot be written (its name is taken by a directory). The save sees
+        // that the file it read is gone before it writes anything, and says so; a write that
+        // fails on the way is the full-disk cases' part below.
         QVERIFY(QFile::remove(dir + QStringLiteral("domainfinder.bin")));
         QVERIFY(QDir().mkpath(dir + QStringLiteral("domainfinder.bin")));
         addDomains(doc, {QStringLiteral("second.com")});
         QCOMPARE(doc.SaveProject(), CVelmarDoc::SaveResult::Failed);
-        QVERIFY(prompt.messages.last().startsWith(ProjectText::ErrorSaving));
+        QVERIFY2(prompt.messages.last().contains(QStringLiteral("(domainfinder.bin was changed")),
+                 qPrintable(prompt.messages.last()));
         // A save that failed is shown as an error, not as a notice.
         QCOMPARE(prompt.severities.last(), Prompt::Error);
         QVERIFY(doc.isModified());

@@ -6,12 +6,15 @@
 
 namespace quintor {
 class CVelmarDoc;
+class ProjectLock;
+struct LockHolder;
 }
 
 namespace quintor::cli {
 
 // FileFailed: a settings or project file could not be read or written; nothing was changed.
-enum ExitCode { Success = 0, BadInput = 1, QueryFailed = 2, FileFailed = 2 };
+// Locked: another program is writing the project; nothing was done.
+enum ExitCode { Success = 0, BadInput = 1, QueryFailed = 2, FileFailed = 2, Locked = 2 };
 
 // The words of one command after the global options, with its flags picked out.
 class Args
@@ -45,6 +48,13 @@ int fail(ExitCode code, const QString &message);
 // file failure.
 ExitCode openProject(CVelmarDoc &doc, const QString &name, QString &error);
 QString toJsonLine(const QJsonObject &object);
+// A command that writes a project takes its lock before it reads the project and holds it
+// until it is done. Held by another program, the command stops with the reason (Locked), or
+// with wait ("--wait") waits until the lock is free. A name that names no project is left to
+// the open that follows, which says why. Success, or the exit status with the reason in error.
+ExitCode lockForWriting(ProjectLock &lock, const QString &name, bool wait, QString &error);
+// What a lock held by holder means for a command that wants the project.
+QString heldMessage(const QString &projectName, const LockHolder &holder);
 
 int runWhois(Args args);
 int runServer(Args args);

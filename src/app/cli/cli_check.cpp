@@ -5,6 +5,7 @@
 #include "app/cli/cli_input_report.h"
 #include "net/net_text.h"
 #include "data/document.h"
+#include "data/project_lock.h"
 #include "data/project_store.h"
 #include "lookup/domain_finder.h"
 #include "lookup/lookup_engine.h"
@@ -237,6 +238,7 @@ int runCheck(Args args)
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const bool fullWhois = args.takeFlag(QStringLiteral("--full-whois"));
     const bool recheck = args.takeFlag(QStringLiteral("--recheck"));
+    const bool wait = args.takeFlag(QStringLiteral("--wait"));
     QString file, tldText, projectName, error;
     if (!args.takeOption(QStringLiteral("--file"), file, error) || !args.takeOption(QStringLiteral("--tld"), tldText, error) ||
         !args.takeOption(QStringLiteral("--project"), projectName, error))
@@ -254,7 +256,7 @@ int runCheck(Args args)
     }
     if (text.trimmed().isEmpty())
         return fail(BadInput, QStringLiteral("usage: check NAME... [--file FILE] [--tld com,net] [--project NAME] "
-                                             "[--full-whois] [--recheck] [--json]"));
+                                             "[--full-whois] [--recheck] [--json] [--wait]"));
     QStringList tlds;
     for (const QString &t : SplitTextList(tldText)) {
         QString tld = t.trimmed();
@@ -266,9 +268,13 @@ int runCheck(Args args)
     if (tldText.isEmpty())
         tlds = CheckedTlds();
 
+    // The check writes its results into the project's Domain Finder.
+    ProjectLock lock(QStringLiteral("quintor-cli check"));
     CVelmarDoc doc;
     doc.setRemembersProjects(false);
     if (!projectName.isEmpty()) {
+        if (const ExitCode status = lockForWriting(lock, projectName, wait, error); status != Success)
+            return fail(status, error);
         if (const ExitCode status = openProject(doc, projectName, error); status != Success)
             return fail(status, error);
     }
@@ -314,7 +320,7 @@ int runCheck(Args args)
                  QStringLiteral("  done: %1/%2").arg(finished).arg(total));
     });
     if (!projectName.isEmpty() && doc.isModified() && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
-        return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(projectName));
+        return fail(FileFailed, QStringLiteral("could not save project \"%1\"").arg(projectName));
     if (!completed) {
         printErr(QStringLiteral("quintor-cli: stopped; %1 of %2 names were checked and kept").arg(finished).arg(total));
         return 130;
@@ -389,6 +395,7 @@ int runLookup(Args args)
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const bool all = args.takeFlag(QStringLiteral("--all"));
     const bool force = args.takeFlag(QStringLiteral("--force"));
+    const bool wait = args.takeFlag(QStringLiteral("--wait"));
     QString kindsText, projectName, error;
     if (!args.takeOption(QStringLiteral("--kinds"), kindsText, error) ||
         !args.takeOption(QStringLiteral("--project"), projectName, error))
@@ -397,7 +404,7 @@ int runLookup(Args args)
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     if (projectName.isEmpty() || (all == !args.positional().isEmpty()))
         return fail(BadInput, QStringLiteral("usage: lookup --project NAME [--kinds whois,dns,mx,ping,home-page,...] "
-                                             "(--all | DOMAIN...) [--force] [--json]"));
+                                             "(--all | DOMAIN...) [--force] [--json] [--wait]"));
     quint32 mask = 0;
     for (const QString &k : SplitTextList(kindsText.isEmpty() ? QStringLiteral("whois") : kindsText)) {
         const QString kind = k.trimmed().toLower();
@@ -418,6 +425,9 @@ int runLookup(Args args)
         else
             return fail(BadInput, QStringLiteral("unknown lookup kind \"%1\" (%2)").arg(k, lookupKindNames()));
     }
+    ProjectLock lock(QStringLiteral("quintor-cli lookup"));
+    if (const ExitCode status = lockForWriting(lock, projectName, wait, error); status != Success)
+        return fail(status, error);
     CVelmarDoc doc;
     doc.setRemembersProjects(false);
     if (const ExitCode status = openProject(doc, projectName, error); status != Success)
@@ -485,7 +495,7 @@ int runLookup(Args args)
     // The alerts the answers raised go out as the monitor's do, before the project is saved.
     const int problems = completed ? alerts.Finish() : 0;
     if (doc.isModified() && doc.SaveProject() != CVelmarDoc::SaveResult::Saved)
-        return fail(BadInput, QStringLiteral("could not save project \"%1\"").arg(projectName));
+        return fail(FileFailed, QStringLiteral("could not save project \"%1\"").arg(projectName));
     if (!completed) {
         printErr(QStringLiteral("quintor-cli: stopped; %1 lookups finished and were kept").arg(finished));
         return 130;
@@ -497,23 +507,116 @@ int runLookup(Args args)
 
 namespace quintor::cli {
 
+namespace {
+
+// The long-running monitor holds the project's lock only while it works: from the tick that
+// feeds rows until the queue has run dry and the results are saved. While another program has
+// the project (a window runs the same lookups itself), the monitor skips its runs and says so
+// once; a project another program changed meanwhile is read again before the next run.
+class MonitorRuns
+{
+public:
+    MonitorRuns(CVelmarDoc &doc, CLookupEngine &engine, QString name)
+        : m_doc(doc), m_engine(engine), m_name(std::move(name)), m_path(doc.pathName())
+    {
+    }
+
+    // The engine's question before it feeds rows: true when the run may go ahead.
+    bool begin()
+    {
+        if (m_lock.isHeld())
+            return true;
+        if (m_lock.tryAcquire(m_path) != ProjectLock::Result::Acquired) {
+            if (!std::exchange(m_skipping, true)) {
+                const LockHolder &holder = m_lock.holder();
+                printErr(m_lock.errorString().isEmpty()
+                             ? QStringLiteral("quintor-cli: monitor: project %1 is %2; skipping runs until it is free%3")
+                                   .arg(m_name, holder.describe(),
+                                        holder.isWindow() ? QStringLiteral(" (the window runs the same lookups)")
+                                                          : QString())
+                             : QStringLiteral("quintor-cli: monitor: skipping runs: ") + m_lock.errorString());
+            }
+            return false;
+        }
+        if (std::exchange(m_skipping, false))
+            printErr(QStringLiteral("quintor-cli: monitor: project %1 is free again; runs resume").arg(m_name));
+        const QString change = m_doc.changeOnDisk();
+        if (change.isEmpty() && !m_doc.pathName().isEmpty())
+            return true;
+        // Never saved over: what another program wrote wins, the monitor looks again later.
+        if (m_doc.isModified())
+            printErr(QStringLiteral("quintor-cli: monitor: project %1 was changed by another program (%2); results not "
+                                    "saved yet are dropped")
+                         .arg(m_name, change));
+        m_doc.setModified(false);
+        if (!m_doc.OpenProject(m_path)) {
+            printErr(QStringLiteral("quintor-cli: monitor: cannot read project %1 again; skipping this run").arg(m_name));
+            m_lock.release();
+            return false;
+        }
+        return true;
+    }
+
+    // After a tick or the last lookup: once nothing is queued or running, the run's results
+    // are saved and the lock goes.
+    void finishWhenIdle()
+    {
+        if (!m_lock.isHeld() || !m_engine.queue().isEmpty() || m_engine.AreLookupsRunning())
+            return;
+        if (!save())
+            printErr(QStringLiteral("quintor-cli: could not save project \"%1\"").arg(m_name));
+        m_lock.release();
+    }
+
+    // Saves what is unsaved, taking the lock for it when the monitor does not hold it.
+    bool save()
+    {
+        if (!m_doc.isModified() || m_doc.pathName().isEmpty())
+            return true;
+        if (!m_lock.isHeld() && m_lock.tryAcquire(m_path) != ProjectLock::Result::Acquired) {
+            printErr(QStringLiteral("quintor-cli: ") + (m_lock.errorString().isEmpty()
+                                                            ? heldMessage(m_name, m_lock.holder())
+                                                            : m_lock.errorString()));
+            return false;
+        }
+        return m_doc.SaveProject() == CVelmarDoc::SaveResult::Saved;
+    }
+
+private:
+    CVelmarDoc &m_doc;
+    CLookupEngine &m_engine;
+    QString m_name;
+    QString m_path;
+    ProjectLock m_lock{QStringLiteral("quintor-cli monitor")};
+    bool m_skipping = false;
+};
+
+} // namespace
+
 // The monitor without a window: the automatic lookups the profile switches on, alerts
 // delivered (and printed) whenever the queue runs empty. With --once every row is fed once and
-// the run ends after the delivery; otherwise it runs until SIGTERM or SIGINT. The project is
-// saved at the end either way, and after each round of lookups while it runs.
+// the run ends after the delivery, holding the project's lock throughout like any command that
+// writes it; otherwise it runs until SIGTERM or SIGINT, taking the lock for each run only (see
+// MonitorRuns). The project is saved at the end either way, and after each run while it runs.
 int runMonitor(Args args)
 {
     CliPrompt prompt;
     setPrompt(&prompt);
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const bool once = args.takeFlag(QStringLiteral("--once"));
+    const bool wait = args.takeFlag(QStringLiteral("--wait"));
     QString projectName, error;
     if (!args.takeOption(QStringLiteral("--project"), projectName, error))
         return fail(BadInput, error);
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     if (projectName.isEmpty() || !args.positional().isEmpty())
-        return fail(BadInput, QStringLiteral("usage: monitor --project NAME [--once] [--json]"));
+        return fail(BadInput, QStringLiteral("usage: monitor --project NAME [--once [--wait]] [--json]"));
+    ProjectLock lock(QStringLiteral("quintor-cli monitor --once"));
+    if (once) {
+        if (const ExitCode status = lockForWriting(lock, projectName, wait, error); status != Success)
+            return fail(status, error);
+    }
     CVelmarDoc doc;
     doc.setRemembersProjects(false);
     if (const ExitCode status = openProject(doc, projectName, error); status != Success)
@@ -521,8 +624,8 @@ int runMonitor(Args args)
     CLookupEngine engine(&doc);
     engine.LoadAutoLookupSettings();
     AlertOutput alerts(engine, json);
-    const auto save = [&] { return !doc.isModified() || doc.SaveProject() == CVelmarDoc::SaveResult::Saved; };
     if (once) {
+        const auto save = [&] { return !doc.isModified() || doc.SaveProject() == CVelmarDoc::SaveResult::Saved; };
         // Every row once, for the kinds switched on; the tick must not feed rows of its own.
         AutoLookupSettings automatic = engine.automatic();
         const quint32 mask = automatic.mask;
@@ -545,17 +648,18 @@ int runMonitor(Args args)
             return 130;
         return problems > 0 ? QueryFailed : Success;
     }
+    MonitorRuns runs(doc, engine, doc.GetProjectName());
+    engine.mayFeedAutomatic = [&runs] { return runs.begin(); };
     QEventLoop loop;
     StopOnSignal stop([&] { loop.quit(); });
-    QObject::connect(&engine, &CLookupEngine::lookupsDone, &loop, [&] {
-        if (!save())
-            printErr(QStringLiteral("quintor-cli: could not save project \"%1\"").arg(projectName));
-    });
+    QObject::connect(&engine, &CLookupEngine::lookupsDone, &loop, [&runs] { runs.finishWhenIdle(); });
+    QObject::connect(&engine, &CLookupEngine::tickHandled, &loop, [&runs] { runs.finishWhenIdle(); });
     engine.startTimer();
     QTimer::singleShot(0, &engine, &CLookupEngine::OnLookupTick);
     loop.exec();
     engine.Shutdown();
-    if (!save())
+    engine.mayFeedAutomatic = nullptr;
+    if (!runs.save())
         return fail(FileFailed, QStringLiteral("could not save project \"%1\"").arg(projectName));
     return Success;
 }

@@ -1,4 +1,6 @@
 #include "app/cli/cli.h"
+#include "data/project_lock.h"
+#include "data/project_store.h"
 #include "net/net_text.h"
 
 #include <QJsonDocument>
@@ -90,6 +92,38 @@ QString TabSeparatedLine(const QStringList &fields)
 QString toJsonLine(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
+}
+
+QString heldMessage(const QString &projectName, const LockHolder &holder)
+{
+    return QStringLiteral("project %1 is %2; %3")
+        .arg(projectName, holder.describe(),
+             holder.isWindow() ? QStringLiteral("close it there, or use --wait")
+                               : QStringLiteral("try again when it is done, or use --wait"));
+}
+
+ExitCode lockForWriting(ProjectLock &lock, const QString &name, bool wait, QString &error)
+{
+    const QString found = IsValidProjectName(name) ? FindProjectName(name) : QString();
+    if (found.isEmpty())
+        return Success;
+    const QString path = BuildProjectPath(found, QString(), false);
+    ProjectLock::Result result = lock.tryAcquire(path);
+    if (result == ProjectLock::Result::Held && wait) {
+        printErr(QStringLiteral("quintor-cli: project %1 is %2; waiting until it is free").arg(found, lock.holder().describe()));
+        result = lock.acquire(path, -1);
+    }
+    switch (result) {
+    case ProjectLock::Result::Acquired:
+        return Success;
+    case ProjectLock::Result::Held:
+        error = heldMessage(found, lock.holder());
+        return Locked;
+    case ProjectLock::Result::Failed:
+        break;
+    }
+    error = QStringLiteral("cannot lock project %1: %2").arg(found, lock.errorString());
+    return FileFailed;
 }
 
 } // namespace quintor::cli

@@ -4,6 +4,7 @@
 #include "app/cli/cli_project.h"
 #include "data/categories.h"
 #include "data/document.h"
+#include "data/project_lock.h"
 #include "data/record_edits.h"
 #include "lookup/domain_export.h"
 #include "platform/file_set.h"
@@ -25,8 +26,9 @@ const QString kExportUsage = QStringLiteral(
     "usage: project export NAME --format csv|tsv|txt|xml [--columns \"#,Domain,...\"] [--category CATEGORY] "
     "[--filter LETTER] [--selected DOMAIN...] [--out FILE]");
 const QString kCategoryUsage = QStringLiteral(
-    "usage: project category NAME list [--json] | set DOMAIN CATEGORY | clear DOMAIN CATEGORY | move CATEGORY up|down");
-const QString kImportUsage = QStringLiteral("usage: project import-columns NAME FILE.csv");
+    "usage: project category NAME list [--json] | set DOMAIN CATEGORY | clear DOMAIN CATEGORY | move CATEGORY up|down "
+    "[--wait]");
+const QString kImportUsage = QStringLiteral("usage: project import-columns NAME FILE.csv [--wait]");
 
 bool formatFromName(const QString &name, ExportFormat &format)
 {
@@ -155,6 +157,7 @@ int runProjectCategory(Args args)
 {
     CliPrompt prompt;
     const bool json = args.takeFlag(QStringLiteral("--json"));
+    const bool wait = args.takeFlag(QStringLiteral("--wait"));
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     const QStringList &p = args.positional();
@@ -166,10 +169,16 @@ int runProjectCategory(Args args)
     if (!known)
         return fail(BadInput, kCategoryUsage);
 
+    QString error;
+    // Listing only reads the project.
+    ProjectLock lock(QStringLiteral("quintor-cli project category"));
+    if (sub != QStringLiteral("list")) {
+        if (const ExitCode status = lockForWriting(lock, p.at(1), wait, error); status != Success)
+            return fail(status, error);
+    }
     CVelmarDoc doc;
     doc.setRemembersProjects(false);
     ExitCode code = BadInput;
-    QString error;
     if (!openByName(doc, prompt, p.at(1), code, error))
         return fail(code, error);
     const CDomainManagerData &t = doc.domains();
@@ -222,6 +231,7 @@ int runProjectCategory(Args args)
 int runProjectImportColumns(Args args)
 {
     CliPrompt prompt;
+    const bool wait = args.takeFlag(QStringLiteral("--wait"));
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     const QStringList &p = args.positional();
@@ -235,10 +245,13 @@ int runProjectImportColumns(Args args)
         return fail(BadInput, QStringLiteral("cannot read %1: %2").arg(file, probe.errorString()));
     probe.close();
 
+    QString error;
+    ProjectLock lock(QStringLiteral("quintor-cli project import-columns"));
+    if (const ExitCode status = lockForWriting(lock, p.at(1), wait, error); status != Success)
+        return fail(status, error);
     CVelmarDoc doc;
     doc.setRemembersProjects(false);
     ExitCode code = BadInput;
-    QString error;
     if (!openByName(doc, prompt, p.at(1), code, error))
         return fail(code, error);
     const int written = ImportColumnData(&doc, file);

@@ -4,6 +4,7 @@
 #include "app/cli/cli.h"
 #include "app/cli/cli_input_report.h"
 #include "data/document.h"
+#include "data/project_lock.h"
 #include "data/generic_table.h"
 #include "names/domain_input.h"
 #include "names/generator_files.h"
@@ -86,6 +87,7 @@ struct Common
     quint64 limit = std::numeric_limits<quint64>::max();
     bool limitGiven = false;
     bool toFinder = false;
+    bool wait = false; // for the project's lock
     QString project;
 };
 
@@ -93,6 +95,7 @@ bool takeCommon(Args &args, Common &c, QString &error)
 {
     QString tldText, limitText;
     c.toFinder = args.takeFlag(QStringLiteral("--to-finder"));
+    c.wait = args.takeFlag(QStringLiteral("--wait"));
     if (!args.takeOption(QStringLiteral("--tld"), tldText, error) ||
         !args.takeOption(QStringLiteral("--limit"), limitText, error) ||
         !args.takeOption(QStringLiteral("--project"), c.project, error))
@@ -133,9 +136,12 @@ int handToFinder(const CollectedNames &collected, const Common &c)
     if (!collected.message.isEmpty() && collected.names.isEmpty())
         return fail(BadInput, collected.message);
     QStringList tlds = c.tldGiven ? c.tlds : CheckedTlds();
+    QString error;
+    ProjectLock lock(QStringLiteral("quintor-cli generate"));
+    if (const ExitCode status = lockForWriting(lock, c.project, c.wait, error); status != Success)
+        return fail(status, error);
     CVelmarDoc doc;
     doc.setRemembersProjects(false);
-    QString error;
     if (const ExitCode status = openProject(doc, c.project, error); status != Success)
         return fail(status, error);
     AddNamesResult report;

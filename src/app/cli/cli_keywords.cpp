@@ -5,6 +5,7 @@
 #include "app/cli/cli.h"
 #include "app/cli/cli_project.h"
 #include "data/document.h"
+#include "data/project_lock.h"
 #include "data/keyword_lists.h"
 #include "data/project_store.h"
 #include "names/domain_input.h"
@@ -186,6 +187,7 @@ int runKeywords(Args args)
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const bool csv = args.takeFlag(QStringLiteral("--csv"));
     const bool tab = args.takeFlag(QStringLiteral("--tab"));
+    const bool wait = args.takeFlag(QStringLiteral("--wait"));
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     const QStringList p = args.positional();
@@ -237,6 +239,12 @@ int runKeywords(Args args)
     const QString found = FindProjectName(projectName);
     if (found.isEmpty())
         return fail(BadInput, QStringLiteral("no project named \"%1\" in %2").arg(projectName, GetDataDirectory()));
+    // Listing and exporting only read the project; every other command may save it.
+    ProjectLock lock(QStringLiteral("quintor-cli keywords"));
+    if (sub != u"list" && sub != u"export") {
+        if (const ExitCode status = lockForWriting(lock, found, wait, error); status != Success)
+            return fail(status, error);
+    }
     CVelmarDoc doc;
     doc.setRemembersProjects(false);
     if (!doc.OpenProject(BuildProjectPath(found, QString(), false)))

@@ -4,6 +4,7 @@
 #include "app/cli/cli.h"
 #include "app/cli/cli_input_report.h"
 #include "data/document.h"
+#include "data/project_lock.h"
 #include "data/project_store.h"
 #include "lookup/domain_export.h"
 #include "names/domain_input.h"
@@ -54,6 +55,7 @@ int runProject(Args args)
         return runProjectImportColumns(std::move(args));
     CliPrompt prompt;
     const bool json = args.takeFlag(QStringLiteral("--json"));
+    const bool wait = args.takeFlag(QStringLiteral("--wait"));
     QString columns, error;
     ExitCode code = BadInput;
     if (!args.takeOption(QStringLiteral("--columns"), columns, error))
@@ -114,6 +116,9 @@ int runProject(Args args)
         return doc.lastLoadErrors().isEmpty() ? Success : FileFailed;
     }
     if (sub == QStringLiteral("import") && p.size() == 3) {
+        ProjectLock lock(QStringLiteral("quintor-cli project import"));
+        if (const ExitCode status = lockForWriting(lock, p.at(1), wait, error); status != Success)
+            return fail(status, error);
         CVelmarDoc doc;
         doc.setRemembersProjects(false);
         if (!openByName(doc, prompt, p.at(1), code, error))
@@ -180,7 +185,7 @@ int runProject(Args args)
         printOut(safe);
         return Success;
     }
-    return fail(BadInput, QStringLiteral("usage: project new NAME | list | info NAME [--json] | import NAME FILE | rows NAME "
+    return fail(BadInput, QStringLiteral("usage: project new NAME | list | info NAME [--json] | import NAME FILE [--wait] | rows NAME "
                                          "[--columns \"#,Domain,...\"] | export NAME ... | category NAME ... | "
                                          "import-columns NAME FILE.csv"));
 }
