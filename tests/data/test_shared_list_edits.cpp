@@ -7,10 +7,10 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace quintor;
 using namespace Qt::Literals::StringLiterals;
@@ -113,19 +113,20 @@ private slots:
         std::atomic<bool> stop = false;
         std::atomic<int> mixed = 0;
         std::atomic<int> reads = 0;
-        std::unique_ptr<QThread> reader(QThread::create([&] {
+        // A plain thread: its join is a hand-over ThreadSanitizer sees (QThread::wait waits
+        // inside the uninstrumented QtCore).
+        std::thread reader([&] {
             while (!stop) {
                 const QStringList seen = SiteIps::list();
                 if (seen != first && seen != second)
                     ++mixed;
                 ++reads;
             }
-        }));
-        reader->start();
+        });
         for (int i = 0; i < 2000 || reads < 100; ++i)
             ReplaceInvalidSiteIps(SharedListEditText(i % 2 ? first : second));
         stop = true;
-        reader->wait();
+        reader.join();
         QCOMPARE(mixed.load(), 0);
     }
 
