@@ -9,7 +9,7 @@ set -euo pipefail
 PACKAGES=(
     # build
     cmake ninja-build g++ make pkg-config qt6-base-dev libcurl4-openssl-dev
-    libbenchmark-dev qtkeychain-qt6-dev libsqlite3-dev python3
+    libbenchmark-dev qtkeychain-qt6-dev libsqlite3-dev python3 libpsl-dev publicsuffix
     # install data (icons rendered from the SVG) and the .deb (dpkg-shlibdeps)
     librsvg2-bin dpkg-dev
     # checks of the installed files and the package

@@ -44,6 +44,8 @@ const char *const kUsage =
     "  whois-config set-protocol TLD auto|rdap|whois  how lookups of TLD ask (auto: RDAP where the bootstrap\n"
     "                                            lists the TLD, whois otherwise and when RDAP cannot be reached)\n"
     "  whois-config get-protocol TLD             the protocol of TLD\n"
+    "  whois-config update-tlds --from FILE      take the TLDs' whois hosts from a snapshot of IANA's data\n"
+    "                                            (whoisserver-world's whoisservers.json or one TLD's file)\n"
     "  rdap-bootstrap update [--from FILE|URL]   replace the RDAP bootstrap (default: IANA's dns.json)\n"
     "  rdap-bootstrap url DOMAIN                 the RDAP address a lookup of DOMAIN asks, or \"whois\"\n"
     "  project new NAME                          create an empty project in the data store path\n"

@@ -4,6 +4,7 @@
 #include "data/finder_list.h"
 #include "data/generic_data.h"
 #include "net/net_text.h"
+#include "net/public_suffix.h"
 #include "platform/code_page.h"
 #include "platform/file_set.h"
 #include "platform/prompt.h"
@@ -224,9 +225,24 @@ void refuse(AddNamesResult &result, QStringView name, const QString &reason)
 void addName(const QString &name, QStringView shown, NameSink &sink, AddNamesResult &result)
 {
     const QString tooLong = checkLength(name);
-    if (!tooLong.isEmpty())
+    if (!tooLong.isEmpty()) {
         refuse(result, shown, tooLong);
-    else if (sink.add(name))
+        return;
+    }
+    // Only a registrable name is looked up: a host under one would be read "Available" by a
+    // registry that knows nothing of sub-domains.
+    const RegistrableName r = ClassifyRegistrableName(name);
+    if (r.kind == RegistrableName::Kind::PublicSuffix) {
+        refuse(result, shown, InputText::PublicSuffix.arg(r.publicSuffix));
+        return;
+    }
+    const bool reduced = r.kind == RegistrableName::Kind::SubDomain;
+    if (reduced) {
+        ++result.reduced;
+        if (result.reducedNames.size() < kMaxRefusedKept)
+            result.reducedNames.append({shown.toString(), InputText::ReducedTo.arg(r.registrable)});
+    }
+    if (sink.add(reduced ? r.registrable : name))
         ++result.added;
     else
         ++result.duplicates;
@@ -478,6 +494,10 @@ QString AddNamesSummary(const AddNamesResult &result)
     if (!result.error.isEmpty())
         return result.error;
     QString line = InputText::Summary.arg(result.added).arg(result.duplicates).arg(result.refused);
+    if (result.reduced == 1)
+        line += InputText::ReducedOne;
+    else if (result.reduced > 1)
+        line += InputText::ReducedMany.arg(result.reduced);
     if (result.cancelled)
         line += InputText::Stopped;
     return line;
@@ -487,11 +507,15 @@ QString RefusedNamesText(const AddNamesResult &result)
 {
     constexpr qsizetype kShownLength = 80;
     QStringList lines;
-    lines.reserve(result.refusedNames.size() + 1);
+    lines.reserve(result.refusedNames.size() + result.reducedNames.size() + 2);
     for (const RefusedName &r : result.refusedNames)
         lines << PrintableText(r.name, kShownLength) + QStringLiteral(": ") + r.reason;
     if (result.refused > result.refusedNames.size())
         lines << InputText::MoreRefused.arg(result.refused - result.refusedNames.size());
+    for (const RefusedName &r : result.reducedNames)
+        lines << PrintableText(r.name, kShownLength) + QStringLiteral(": ") + r.reason;
+    if (result.reduced > result.reducedNames.size())
+        lines << InputText::MoreReduced.arg(result.reduced - result.reducedNames.size());
     return lines.join(u'\n');
 }
 

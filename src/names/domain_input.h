@@ -29,9 +29,15 @@ inline const QString LabelTooLong = QStringLiteral("has a label of more than 63 
 inline const QString NameTooLong = QStringLiteral("is %1 characters long; a domain name has at most 253");
 inline const QString NoHost = QStringLiteral("is a web address without a host");
 inline const QString NoTld = QStringLiteral("has no dot, and no TLD is ticked to add");
+inline const QString PublicSuffix =
+    QStringLiteral("is a public suffix: names are registered under it (such as example.%1), not it");
+inline const QString ReducedTo = QStringLiteral("reduced to its registrable name %1");
+inline const QString ReducedOne = QStringLiteral("; 1 reduced to its registrable name");
+inline const QString ReducedMany = QStringLiteral("; %1 reduced to their registrable names");
 inline const QString Summary = QStringLiteral("%1 added, %2 already in the list, %3 refused");
 inline const QString Stopped = QStringLiteral(" (stopped before the end)");
 inline const QString MoreRefused = QStringLiteral("... and %1 more");
+inline const QString MoreReduced = QStringLiteral("... and %1 more reduced");
 inline const QString CannotRead = QStringLiteral("The file %1 cannot be read; no names were added.");
 inline const QString NotText =
     QStringLiteral("The file %1 is not a text file (it holds NUL or control bytes); no names were added.");
@@ -59,6 +65,10 @@ struct AddNamesResult
     int duplicates = 0; // names the target already held (A-Z case-folded)
     int refused = 0;    // every refused name; refusedNames keeps the first kMaxRefusedKept
     QList<RefusedName> refusedNames;
+    // Host names under a registrable name ("www.example.com") are added as that name; each is
+    // counted here, and the first kMaxRefusedKept kept with what they became.
+    int reduced = 0;
+    QList<RefusedName> reducedNames;
     bool cancelled = false; // the user stopped the batch before the end of the input
     QString error;          // the whole input was refused (a file that is unreadable or no text)
 };
@@ -71,7 +81,9 @@ inline constexpr int kMaxRefusedKept = 10000;
 // host; it never changes the name itself: a token holding characters no domain name has
 // (with "Enable IDN Support" off: anything but ASCII letters, digits, dots and hyphens), an
 // empty label, a label over 63 or a name over 253 characters (in its ASCII form) is refused
-// whole. A cancellable progress display titled "Adding Domains..." runs meanwhile.
+// whole. A host under a registrable name is added as that name (the Public Suffix List's ICANN
+// section decides: "shop.example.co.uk" becomes "example.co.uk"), and a public suffix alone
+// ("co.uk") is refused. A cancellable progress display titled "Adding Domains..." runs meanwhile.
 // Duplicates are the target's to recognise. When added is not 0 the caller marks the
 // document modified and refreshes its views; whether a document is open is its test too.
 AddNamesResult AddNamesFromText(const QString &text, const QStringList &tlds, CDomainManagerData &target,
@@ -100,8 +112,8 @@ int AddGeneratedList(const QStringList &names, const QStringList &tlds, CDomainF
 
 // The one-line account of an add or import, e.g. "3 added, 1 already in the list, 2 refused".
 QString AddNamesSummary(const AddNamesResult &result);
-// One line per kept refused name, "name: reason", hidden characters escaped; a closing line
-// counts those not kept. Empty when nothing was refused.
+// One line per kept refused or reduced name, "name: reason", hidden characters escaped; a
+// closing line counts those not kept. Empty when nothing was refused or reduced.
 QString RefusedNamesText(const AddNamesResult &result);
 // Tells the user what an add or import did: the summary, with the refused names as details.
 void ReportAddNames(const AddNamesResult &result);

@@ -1,6 +1,7 @@
 #include "net/rdap_bootstrap.h"
 
 #include "net/rdap_http.h"
+#include "net/tld_table.h"
 #include "platform/file_set.h"
 #include "platform/log.h"
 #include "platform/settings_tree.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QMutex>
 
 namespace quintor {
@@ -20,33 +22,6 @@ namespace {
 
 // A bootstrap file is a few tens of kilobytes; anything far larger is something else.
 constexpr qint64 kMaxBootstrapBytes = 4 * 1024 * 1024;
-
-// The services of the default TLDs, as their registries publish them.
-const char kBundled[] = R"({
-  "description": "RDAP services of the default TLDs",
-  "version": "1.0",
-  "services": [
-    [["com"], ["https://rdap.verisign.com/com/v1/"]],
-    [["net"], ["https://rdap.verisign.com/net/v1/"]],
-    [["org"], ["https://rdap.publicinterestregistry.org/rdap/"]],
-    [["info", "mobi", "pro", "asia", "aero"], ["https://rdap.identitydigital.services/rdap/"]],
-    [["biz"], ["https://rdap.nic.biz/"]],
-    [["name"], ["https://tld-rdap.verisign.com/name/v1/"]],
-    [["cc"], ["https://tld-rdap.verisign.com/cc/v1/"]],
-    [["tv"], ["https://rdap.nic.tv/"]],
-    [["tel"], ["https://rdap.nic.tel/"]],
-    [["coop"], ["https://rdap.registry.coop/rdap/"]],
-    [["uk"], ["https://rdap.nominet.uk/uk/"]],
-    [["au"], ["https://rdap.cctld.au/rdap/"]],
-    [["in"], ["https://rdap.nixiregistry.in/rdap/"]],
-    [["ca"], ["https://rdap.ca.fury.ca/rdap/"]],
-    [["nl"], ["https://rdap.sidn.nl/"]],
-    [["fr"], ["https://rdap.nic.fr/"]],
-    [["tw"], ["https://ccrdap.twnic.tw/tw/"]],
-    [["kr"], ["https://rdap.nic.or.kr/"]]
-  ]
-}
-)";
 
 // Of a service's URLs, the https one when there is one (the file lists both for some).
 QString pickBaseUrl(const QJsonArray &urls)
@@ -119,10 +94,38 @@ QString RdapBootstrap::baseUrlFor(const QString &domain) const
     return {};
 }
 
+void RdapBootstrap::insert(const QString &tld, const QString &baseUrl)
+{
+    m_baseByTld.insert(tld.toLower(), baseUrl);
+}
+
 const QByteArray &BundledRdapBootstrap()
 {
-    static const QByteArray bytes(kBundled, sizeof(kBundled) - 1);
+    // Written in the bootstrap file's own form from the TLD table, so that the built-in list and
+    // a downloaded one take the same way in.
+    static const QByteArray bytes = [] {
+        QMap<QString, QJsonArray> tldsByBase;
+        for (const TldEntry &e : BundledTldTable().entries()) {
+            if (!e.rdapBase.isEmpty())
+                tldsByBase[e.rdapBase].append(e.tld);
+        }
+        QJsonArray services;
+        for (auto it = tldsByBase.cbegin(); it != tldsByBase.cend(); ++it)
+            services.append(QJsonArray{it.value(), QJsonArray{it.key()}});
+        QJsonObject file;
+        file.insert(QStringLiteral("description"), QStringLiteral("RDAP services of the built-in TLD table"));
+        file.insert(QStringLiteral("services"), services);
+        return QJsonDocument(file).toJson(QJsonDocument::Compact);
+    }();
     return bytes;
+}
+
+void AddRdapServicesOutsideBootstrap(RdapBootstrap &bootstrap)
+{
+    for (const TldEntry &e : BundledTldTable().entries()) {
+        if (!e.rdapSource.isEmpty() && !e.rdapBase.isEmpty())
+            bootstrap.insert(e.tld, e.rdapBase);
+    }
 }
 
 QString UserRdapBootstrapPath()
@@ -165,6 +168,9 @@ RdapBootstrap CurrentRdapBootstrap()
             qCWarning(lcLookup).noquote() << QStringLiteral("the RDAP bootstrap %1 cannot be used (%2); lookups use the "
                                                             "built-in one until it is replaced (rdap-bootstrap update)")
                                                  .arg(path, error);
+        // A downloaded IANA file lacks the services registries run outside it.
+        if (cachedParsed)
+            AddRdapServicesOutsideBootstrap(user);
         cached = cachedParsed ? user : RdapBootstrap();
         cachedPath = path;
         cachedTime = info.lastModified();

@@ -17,13 +17,17 @@ public:
     // suffix of the name. Empty when no service is listed for it.
     QString baseUrlFor(const QString &domain) const;
     int size() const { return static_cast<int>(m_baseByTld.size()); }
+    void insert(const QString &tld, const QString &baseUrl);
 
 private:
     QHash<QString, QString> m_baseByTld; // lower-case TLD -> base URL
 };
 
-// The bootstrap that ships with the program.
+// The bootstrap that ships with the program: the RDAP services of the built-in TLD table.
 const QByteArray &BundledRdapBootstrap();
+// Adds the services that registries run outside IANA's bootstrap (the TLD table names where
+// each is known from); they take the place of what the bootstrap says for their TLDs.
+void AddRdapServicesOutsideBootstrap(RdapBootstrap &bootstrap);
 // Where the user's copy lives; it replaces the bundled one while it parses.
 QString UserRdapBootstrapPath();
 // The user's copy when there is one that parses, else the bundled one. Read again when the

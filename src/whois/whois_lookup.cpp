@@ -1,6 +1,7 @@
 #include "whois/whois_lookup.h"
 
 #include "net/rdap_http.h"
+#include "net/tld_table.h"
 #include "platform/log.h"
 #include "platform/settings_keys.h"
 #include "whois/rdap_record.h"
@@ -208,6 +209,11 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     // The TLD's server was read above when it was chosen; only an explicit one needs it now.
     prepareReading(lookup.get(), fromTldList ? whoisServer : GetWhoisServerForDomain(domain));
     lookup->planFailure = rdap.failure;
+    if (fromTldList && rdap.url.isEmpty() && rdap.failure.isEmpty() &&
+        whoisServer.compare(kUnknownWhoisServer, Qt::CaseInsensitive) == 0) {
+        const qsizetype dot = domain.lastIndexOf(QLatin1Char('.'));
+        lookup->noServiceReason = NoServiceReason(dot < 0 ? domain : domain.mid(dot + 1).toLower());
+    }
     if (!rdap.url.isEmpty()) {
         lookup->whoisServer = lookup->server;
         lookup->server = rdap.host;
@@ -270,6 +276,18 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
     }
     if (lookup->m_cancel.isCancelled())
         return;
+    if (!lookup->noServiceReason.isEmpty()) {
+        // Nothing to ask: a fault of the set-up, not of a server, so it is not retried.
+        lookup->failure = lookup->noServiceReason;
+        lookup->record = ReadWhoisRecord(QString(), lookup->parseSettings, lookup->isRegistryServer);
+        lookup->record.availability = kStatusSetupError;
+        lookup->record.outcome = WhoisRecord::Outcome::Failed;
+        lookup->record.kind = WhoisAnswerKind::Ordinary;
+        lookup->record.failure = lookup->noServiceReason;
+        lookup->record.evidence = lookup->noServiceReason;
+        report(WhoisAnswerReady);
+        return;
+    }
     if (!lookup->planFailure.isEmpty()) {
         fail(lookup, lookup->planFailure);
         report(WhoisQueryFailed);

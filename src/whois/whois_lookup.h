@@ -72,6 +72,9 @@ public:
     bool whoisFallback = false;
     // Set when the lookup cannot be made at all (RDAP chosen, no service known).
     QString planFailure;
+    // Set when the TLD has neither an RDAP service nor a whois server: nothing is asked and the
+    // name reads "Setup Error" with this reason.
+    QString noServiceReason;
 
     // Written by the worker before it reports; read by the handler.
     QString answer;

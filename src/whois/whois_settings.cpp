@@ -1,5 +1,6 @@
 #include "whois/whois_settings.h"
 
+#include "net/tld_table.h"
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "whois/whois_defaults.h"
@@ -293,7 +294,11 @@ QString GetWhoisServerForDomain(const QString &domain)
         if (!server.isEmpty())
             return server;
     }
-    return QStringLiteral("unknown");
+    // Every other delegated TLD answers where IANA's root zone database says; the user's list
+    // above wins, and nothing is written for these.
+    if (const TldEntry *entry = CurrentTldTable()->forDomain(domain); entry && !entry->whoisHost.isEmpty())
+        return entry->whoisHost;
+    return kUnknownWhoisServer;
 }
 
 bool SplitDomainName(const QString &domain, QString &name, QString &tld)

@@ -64,7 +64,10 @@ int WriteDefaultTldList();
 int FindTldIndex(const QString &tld);
 QString AddDefaultTld(const QString &tld);
 bool SetTldWhoisServer(const QString &tld, const QString &server);
+// The whois server of domain's TLD: the TLD list's (longest listed suffix), else the built-in
+// TLD table's, else kUnknownWhoisServer.
 QString GetWhoisServerForDomain(const QString &domain);
+inline const QString kUnknownWhoisServer = QStringLiteral("unknown");
 bool SplitDomainName(const QString &domain, QString &name, QString &tld);
 
 // The 43 default TLDs and their servers, in list order.

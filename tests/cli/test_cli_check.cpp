@@ -264,6 +264,65 @@ private slots:
     }
 
     // Names the input rules refuse are named on stderr; nothing is looked up for them.
+    // A host typed as a name is asked as its registrable name, and its sub-domains never reach
+    // the registry, which would read them "Available".
+    void subDomainsAreNeverAskedOrReported()
+    {
+        quintor::test::DnsmasqServer dns;
+        dns.addHostRecord(QStringLiteral("whois.taken.test"), QStringLiteral("127.0.0.1"));
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        WhoisTestServer registry;
+        QVERIFY(registry.start());
+        registry.setAnswer("No match for \"X\".\r\n");
+        registry.setAnswerFor("taken.test", "Domain Name: TAKEN.TEST\r\nRegistrar: Example Registrar\r\n");
+        Cli cli(dns.hostPort());
+        QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set-tld"), QStringLiteral("test"),
+                          QStringLiteral("whois.taken.test")}),
+                 0);
+        for (const QStringList &v : QList<QStringList>{{QStringLiteral("Port"), QString::number(registry.port())},
+                                                       {QStringLiteral("Search Token"), QStringLiteral("No match for")},
+                                                       {QStringLiteral("Interval (secs)"), QStringLiteral("0")}})
+            QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.taken.test"),
+                              v.at(0), v.at(1)}),
+                     0);
+        QString out, err;
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("www.taken.test"), QStringLiteral("shop.taken.test"),
+                          QStringLiteral("http://a.b.free.test/x"), QStringLiteral("co.uk"), QStringLiteral("--json"),
+                          QStringLiteral("--full-whois")},
+                         &out, &err),
+                 0);
+        QMap<QString, QString> statusOf;
+        for (const QJsonObject &o : jsonLines(out))
+            statusOf.insert(o.value(QStringLiteral("Domain")).toString(), o.value(QStringLiteral("Status")).toString());
+        QCOMPARE(statusOf, (QMap<QString, QString>{{QStringLiteral("taken.test"), QStringLiteral("NA")},
+                                                   {QStringLiteral("free.test"), QStringLiteral("Available")}}));
+        QList<QByteArray> asked = registry.receivedQueries();
+        std::sort(asked.begin(), asked.end());
+        QCOMPARE(asked, (QList<QByteArray>{"free.test\r\n", "taken.test\r\n"}));
+        QVERIFY2(err.contains(QStringLiteral("www.taken.test: reduced to its registrable name taken.test")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("refused co.uk: is a public suffix")), qPrintable(err));
+    }
+
+    // A TLD with neither RDAP nor whois keeps "Setup Error", and the CLI says why.
+    void tldWithoutServiceSaysWhy()
+    {
+        quintor::test::DnsmasqServer dns;
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        Cli cli(dns.hostPort());
+        QString out, err;
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("mystartup.zz")}, &out, &err), 0);
+        QVERIFY2(out.startsWith(QStringLiteral("mystartup.zz\tSetup Error\t")), qPrintable(out));
+        QVERIFY2(err.contains(QStringLiteral("quintor-cli: mystartup.zz: no public RDAP or whois service is known for .zz")),
+                 qPrintable(err));
+        QCOMPARE(cli.run({QStringLiteral("server"), QStringLiteral("x.zz")}, &out, &err), 0);
+        QVERIFY2(err.contains(QStringLiteral("no public RDAP or whois service is known for .zz")), qPrintable(err));
+        // The TLDs of today are known offline.
+        for (const QString &name : {QStringLiteral("x.ai"), QStringLiteral("x.com.br"), QStringLiteral("x.xyz")}) {
+            QCOMPARE(cli.run({QStringLiteral("server"), name, QStringLiteral("--json")}, &out, &err), 0);
+            QVERIFY2(!out.contains(QStringLiteral("\"unknown\"")), qPrintable(name + out));
+        }
+    }
+
     void refusedNamesAreListed()
     {
         Cli cli(QStringLiteral("127.0.0.1:9"));

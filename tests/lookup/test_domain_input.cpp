@@ -69,7 +69,7 @@ private slots:
         QTest::newRow("leading dot kept by IDN")
             << QStringLiteral("\u00e9.com") << QStringList() << true << QStringList{QStringLiteral("\u00e9.com")};
         QTest::newRow("pasted web address") << QStringLiteral("http://www.example-site.test/page") << kComNet << false
-                                            << QStringList{QStringLiteral("www.example-site.test")};
+                                            << QStringList{QStringLiteral("example-site.test")};
         QTest::newRow("name of 70,000 characters") << QString(70000, u'x') + QStringLiteral(".test") << kComNet << true
                                                    << QStringList();
         QTest::newRow("nothing left") << QStringLiteral("... --- ?!") << kComNet << false << QStringList();
@@ -95,8 +95,9 @@ private slots:
         QCOMPARE(domainsOf(table), names);
     }
 
-    // Every name is added as typed (outer punctuation and the parts of a web address around
-    // its host aside) or refused as a whole: never turned into another name.
+    // Every name is added as typed (outer punctuation, the parts of a web address around its
+    // host and the host's labels under its registrable name aside) or refused as a whole: never
+    // turned into another name.
     void cleaningNeverChangesAName_data()
     {
         QTest::addColumn<QString>("text");
@@ -105,10 +106,10 @@ private slots:
         QTest::addColumn<QStringList>("refused");
 
         QTest::newRow("web address") << QStringLiteral("http://www.example-site.test/page") << false
-                                     << QStringList{QStringLiteral("www.example-site.test")} << QStringList();
+                                     << QStringList{QStringLiteral("example-site.test")} << QStringList();
         QTest::newRow("web address with user, port, query")
-            << QStringLiteral("HTTPS://user:pw@Shop.example.test:8443/a?b=c#d ftp://files.example.test") << false
-            << QStringList{QStringLiteral("Shop.example.test"), QStringLiteral("files.example.test")} << QStringList();
+            << QStringLiteral("HTTPS://user:pw@Shop.Example.test:8443/a?b=c#d ftp://files.other.test") << false
+            << QStringList{QStringLiteral("Example.test"), QStringLiteral("other.test")} << QStringList();
         QTest::newRow("web address without host") << QStringLiteral("http:///page") << false << QStringList()
                                                   << QStringList{QStringLiteral("http:///page")};
         QTest::newRow("web address with a bad host") << QStringLiteral("http://a_b.test/") << false << QStringList()
@@ -164,6 +165,37 @@ private slots:
         CDomainManagerData table;
         QCOMPARE(AddNamesFromText(text, {}, table).added, added.size());
         QCOMPARE(domainsOf(table), added);
+    }
+
+    // A host is asked and kept as the name a registry holds: "www.sunrisebakery.com" would
+    // otherwise be read "Available" by a registry that knows nothing of sub-domains.
+    void hostsAreReducedToTheirRegistrableName()
+    {
+        test::TempRoots roots;
+        CDomainFinderData finder;
+        const AddNamesResult result = AddNamesFromText(
+            QStringLiteral("https://www.sunrisebakery.com/menu shop.oakharbor.com SunriseBakery.com co.uk "
+                           "me.blogspot.com x.com.br"),
+            {}, finder);
+        QCOMPARE(finder.records(), (QStringList{QStringLiteral("sunrisebakery.com"), QStringLiteral("oakharbor.com"),
+                                                QStringLiteral("blogspot.com"), QStringLiteral("x.com.br")}));
+        QCOMPARE(result.duplicates, 1);
+        QCOMPARE(result.reduced, 3);
+        QCOMPARE(result.refusedNames,
+                 (QList<RefusedName>{{QStringLiteral("co.uk"), InputText::PublicSuffix.arg(QStringLiteral("co.uk"))}}));
+        QCOMPARE(AddNamesSummary(result),
+                 QStringLiteral("4 added, 1 already in the list, 1 refused; 3 reduced to their registrable names"));
+        const QStringList details = RefusedNamesText(result).split(u'\n');
+        QCOMPARE(details.size(), 4);
+        QCOMPARE(details.at(1), QStringLiteral("www.sunrisebakery.com: reduced to its registrable name sunrisebakery.com"));
+
+        // Words crossed with the ticked TLDs go through the same rule.
+        CDomainManagerData table;
+        const AddNamesResult crossed =
+            AddNamesFromText(QStringLiteral("co shop"), {QStringLiteral("uk"), QStringLiteral("co.uk")}, table);
+        QCOMPARE(domainsOf(table), (QStringList{QStringLiteral("co.co.uk"), QStringLiteral("shop.uk"),
+                                                QStringLiteral("shop.co.uk")}));
+        QCOMPARE(crossed.refused, 1); // "co.uk" itself
     }
 
     void refusalsSayWhy()
@@ -222,8 +254,11 @@ private slots:
         CDomainManagerData table;
         const AddNamesResult result = AddNamesFromText(name, {}, table);
         if (reason.isEmpty()) {
-            QCOMPARE(domainsOf(table), QStringList{name});
+            // Accepted whole; a name of many labels is then kept as its registrable name.
+            QCOMPARE(table.GetSize(), 1);
+            QVERIFY(name.endsWith(domainsOf(table).constFirst()));
             QCOMPARE(result.refused, 0);
+            QCOMPARE(result.reduced, name.count(u'.') > 1 ? 1 : 0);
         } else {
             QCOMPARE(table.GetSize(), 0);
             QCOMPARE(result.refusedNames.size(), 1);

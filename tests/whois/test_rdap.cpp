@@ -200,7 +200,7 @@ void TestRdap::bootstrapParsing_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("parses");
     QTest::addColumn<int>("tlds");
-    QTest::newRow("bundled") << BundledRdapBootstrap() << true << 22;
+    QTest::newRow("bundled") << BundledRdapBootstrap() << true << 1232;
     QTest::newRow("empty services") << QByteArray(R"({"services": []})") << true << 0;
     QTest::newRow("http and https: both fine")
         << QByteArray(R"({"services": [[["a", "b"], ["http://x.test/r/", "https://x.test/r/"]]]})") << true << 2;

@@ -313,6 +313,12 @@ int runCheck(Args args)
         printOut(json ? toJsonLine(recordJson(doc.finder().at(index))) : recordLine(doc.finder(), index));
         std::fflush(stdout);
     });
+    // Why a name could not be read, once its retries are spent (the line above says only its status).
+    QSet<QString> asked = pending;
+    QObject::connect(&engine, &CLookupEngine::lookupFailed, [&](const QString &domain, const QString &reason) {
+        if (asked.contains(foldAZ(domain)))
+            printErr(QStringLiteral("quintor-cli: %1: %2").arg(PrintableText(domain), PrintableText(reason)));
+    });
     const int total = static_cast<int>(pending.size());
     const bool completed = runEngine(engine, [&] {
         const LookupStatus status = CurrentLookupStatus(engine, &doc, true);

@@ -3,6 +3,7 @@
 #include "app/cli/cli.h"
 #include "lookup/tld_selftest.h"
 #include "net/rdap_bootstrap.h"
+#include "net/tld_table.h"
 #include "platform/code_page.h"
 #include "platform/file_set.h"
 #include "platform/settings_tree.h"
@@ -155,6 +156,14 @@ int runServer(Args args)
         return fail(BadInput, QStringLiteral("usage: server DOMAIN [--json]"));
     const QString domain = args.positional().first().trimmed();
     const QString server = GetWhoisServerForDomain(domain);
+    if (server == kUnknownWhoisServer) {
+        const qsizetype dot = domain.lastIndexOf(QLatin1Char('.'));
+        const QString tld = dot < 0 ? domain : domain.mid(dot + 1).toLower();
+        const RdapPlan plan = PlanRdapLookup(domain);
+        printErr(QStringLiteral("quintor-cli: ") +
+                 (plan.url.isEmpty() ? NoServiceReason(tld)
+                                     : QStringLiteral(".%1 has no whois server; lookups ask RDAP at %2").arg(tld, plan.url)));
+    }
     const int port = GetWhoisPort(server);
     const QString commandLine = GetWhoisCommandLine(server);
     const WhoisRequest req = PrepareWhoisRequest(domain, server, commandLine, port);
@@ -344,6 +353,9 @@ int runParse(Args args)
 int runWhoisConfig(Args args)
 {
     const bool json = args.takeFlag(QStringLiteral("--json"));
+    QString from, optionError;
+    if (!args.takeOption(QStringLiteral("--from"), from, optionError))
+        return fail(BadInput, optionError);
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     const QStringList &p = args.positional();
@@ -365,6 +377,20 @@ int runWhoisConfig(Args args)
         printOut(text);
         return Success;
     }
+    if (sub == QStringLiteral("update-tlds") && p.size() == 1) {
+        if (from.isEmpty())
+            return fail(BadInput, QStringLiteral("usage: whois-config update-tlds --from FILE"));
+        const TldTableUpdate result = UpdateUserTldTableFrom(from);
+        if (!result.ok)
+            return fail(FileFailed, result.message);
+        printOut(QStringLiteral("%1: %2 TLDs, %3 with a whois host other than before\n")
+                     .arg(UserTldTablePath())
+                     .arg(result.tlds)
+                     .arg(result.changed));
+        return Success;
+    }
+    if (!from.isEmpty())
+        return fail(BadInput, QStringLiteral("--from goes with update-tlds only"));
     if (sub == QStringLiteral("set-tld") && p.size() == 3) {
         const QString tld = p.at(1).trimmed();
         if (tld.isEmpty() || tld.startsWith(QLatin1Char('.')) || tld.contains(QLatin1Char(' ')))
@@ -417,7 +443,7 @@ int runWhoisConfig(Args args)
     }
     return fail(BadInput, QStringLiteral("usage: whois-config tlds | set-tld TLD SERVER | set SERVER NAME VALUE | get "
                                          "SERVER NAME | set-protocol TLD auto|rdap|whois | get-protocol TLD | "
-                                         "set-selftest-name TLD NAME | selftest [TLD...]"));
+                                         "set-selftest-name TLD NAME | selftest [TLD...] | update-tlds --from FILE"));
 }
 
 int runRdapBootstrap(Args args)
