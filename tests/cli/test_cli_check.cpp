@@ -316,6 +316,12 @@ private slots:
                  qPrintable(err));
         QCOMPARE(cli.run({QStringLiteral("server"), QStringLiteral("x.zz")}, &out, &err), 0);
         QVERIFY2(err.contains(QStringLiteral("no public RDAP or whois service is known for .zz")), qPrintable(err));
+        QCOMPARE(cli.run({QStringLiteral("check"), QStringLiteral("word"), QStringLiteral("--tld-set"),
+                          QStringLiteral("Nonesuch")},
+                         &out, &err),
+                 1);
+        QVERIFY2(err.contains(QStringLiteral("no TLD set \"Nonesuch\"; the sets are: Popular, Default, All generic")),
+                 qPrintable(err));
         // The TLDs of today are known offline.
         for (const QString &name : {QStringLiteral("x.ai"), QStringLiteral("x.com.br"), QStringLiteral("x.xyz")}) {
             QCOMPARE(cli.run({QStringLiteral("server"), name, QStringLiteral("--json")}, &out, &err), 0);

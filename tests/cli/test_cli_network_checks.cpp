@@ -212,7 +212,7 @@ private slots:
             QSKIP("this system lets nobody's group send ICMP echo requests");
         Cli cli(m_dns.hostPort());
         QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("new"), QStringLiteral("P")}).exitCode, 0);
-        const QString names = cli.file(QStringLiteral("names.txt"), "a.test\nlo.test\nx.lo.test\n");
+        const QString names = cli.file(QStringLiteral("names.txt"), "a.test\nlo.test\nxlo.test\n");
         QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("import"), QStringLiteral("P"), names}).exitCode, 0);
         QVERIFY(quintor::test::giveToNobody(cli.root()));
         QVERIFY(quintor::test::giveToNobody(cli.configDir()));

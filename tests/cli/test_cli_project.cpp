@@ -167,7 +167,11 @@ private slots:
         QCOMPARE(cli({QStringLiteral("project"), QStringLiteral("rows"), QStringLiteral("P"), QStringLiteral("--columns"),
                       QStringLiteral("Domain")})
                      .out,
-                 QStringLiteral("www.shop.test\n"));
+                 QStringLiteral("shop.test\n"));
+        // The host was kept as its registrable name, and the report says so.
+        QCOMPARE(o.value(QStringLiteral("reduced")).toInt(), 1);
+        QCOMPARE(o.value(QStringLiteral("reduced_names")).toArray().at(0).toObject().value(QStringLiteral("reason")).toString(),
+                 QStringLiteral("reduced to its registrable name shop.test"));
     }
 
     void importRefusesAFileThatIsNoText()

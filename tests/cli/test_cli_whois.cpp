@@ -620,12 +620,12 @@ private slots:
         QCOMPARE(r.out, QStringLiteral("whois\n"));
 
         // RDAP only, for a TLD no service is listed for: the lookup cannot be made.
-        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set-protocol"), QStringLiteral("xyz"),
+        r = cli(config.path(), {QStringLiteral("whois-config"), QStringLiteral("set-protocol"), QStringLiteral("ai"),
                                 QStringLiteral("rdap")});
         QCOMPARE(r.exitCode, 0);
-        r = cli(config.path(), {QStringLiteral("rdap-bootstrap"), QStringLiteral("url"), QStringLiteral("a.xyz")});
+        r = cli(config.path(), {QStringLiteral("rdap-bootstrap"), QStringLiteral("url"), QStringLiteral("a.ai")});
         QCOMPARE(r.exitCode, 2);
-        QVERIFY(r.err.contains(QStringLiteral("no RDAP service is known for .xyz")));
+        QVERIFY(r.err.contains(QStringLiteral("no RDAP service is known for .ai")));
     }
 
     void bootstrapUpdateKeepsTheOldCopyOnABadFile()

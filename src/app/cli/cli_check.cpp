@@ -14,6 +14,7 @@
 #include "names/domain_input.h"
 #include "platform/prompt.h"
 #include "platform/settings_tree.h"
+#include "whois/tld_sets.h"
 #include "whois/whois_settings.h"
 
 #include <QCoreApplication>
@@ -239,8 +240,9 @@ int runCheck(Args args)
     const bool fullWhois = args.takeFlag(QStringLiteral("--full-whois"));
     const bool recheck = args.takeFlag(QStringLiteral("--recheck"));
     const bool wait = args.takeFlag(QStringLiteral("--wait"));
-    QString file, tldText, projectName, error;
+    QString file, tldText, tldSet, projectName, error;
     if (!args.takeOption(QStringLiteral("--file"), file, error) || !args.takeOption(QStringLiteral("--tld"), tldText, error) ||
+        !args.takeOption(QStringLiteral("--tld-set"), tldSet, error) ||
         !args.takeOption(QStringLiteral("--project"), projectName, error))
         return fail(BadInput, error);
     if (!args.unknownOption().isEmpty())
@@ -255,8 +257,8 @@ int runCheck(Args args)
         text += QLatin1Char('\n') + names.text;
     }
     if (text.trimmed().isEmpty())
-        return fail(BadInput, QStringLiteral("usage: check NAME... [--file FILE] [--tld com,net] [--project NAME] "
-                                             "[--full-whois] [--recheck] [--json] [--wait]"));
+        return fail(BadInput, QStringLiteral("usage: check NAME... [--file FILE] [--tld com,net | --tld-set NAME] "
+                                             "[--project NAME] [--full-whois] [--recheck] [--json] [--wait]"));
     QStringList tlds;
     for (const QString &t : SplitTextList(tldText)) {
         QString tld = t.trimmed();
@@ -265,8 +267,15 @@ int runCheck(Args args)
         if (!tld.isEmpty())
             tlds << tld;
     }
-    if (tldText.isEmpty())
+    if (!tldSet.isEmpty()) {
+        if (!tldText.isEmpty())
+            return fail(BadInput, QStringLiteral("give --tld or --tld-set, not both"));
+        if (!TldsOfSet(tldSet, tlds))
+            return fail(BadInput, QStringLiteral("no TLD set \"%1\"; the sets are: %2")
+                                      .arg(PrintableText(tldSet), TldSetNames().join(QStringLiteral(", "))));
+    } else if (tldText.isEmpty()) {
         tlds = CheckedTlds();
+    }
 
     // The check writes its results into the project's Domain Finder.
     ProjectLock lock(QStringLiteral("quintor-cli check"));
