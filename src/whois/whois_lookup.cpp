@@ -285,6 +285,9 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
         lookup->record.kind = WhoisAnswerKind::Ordinary;
         lookup->record.failure = lookup->noServiceReason;
         lookup->record.evidence = lookup->noServiceReason;
+        // Kept as the record's whois text, so that the raw whois pane says it too.
+        lookup->answer = lookup->noServiceReason;
+        lookup->record.answer = lookup->noServiceReason;
         report(WhoisAnswerReady);
         return;
     }
