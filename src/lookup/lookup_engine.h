@@ -105,7 +105,8 @@ public:
     // became of them.
     LookupRequestReport AddDomainsToLookupQueue(const QStringList &domains, quint32 mask);
     // Starts a whois lookup now, past the queue; false when its server's limits say wait or
-    // the name is being looked up already.
+    // the name is being looked up already. A name given up on a server that keeps failing to
+    // answer is stored as failed at once (true: nothing is left to do for it).
     bool StartWhoisLookup(const QString &domain, const QString &param, bool availability)
     {
         return startWhois(domain, param, availability);
@@ -237,6 +238,8 @@ private:
     // A refused or unanswered lookup waits at the back of the queue for its server's
     // back-off; false when its retries are used up.
     bool retryLater(const CWhoisLookup *lookup, const QString &server);
+    // Stores the failure of a name given up on its server, as a failed lookup of it would be.
+    void giveUpOnSilentServer(const QString &domain, const QString &server);
     void foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server);
     void installNetworkCheckStarters();
     void networkCheckDone(const QString &kind, const QString &domain, int row, const QStringList &columns);
@@ -271,6 +274,7 @@ private:
     bool m_passPosted = false;
     bool m_passWanted = false; // asked for while a tick or a pass ran
     bool m_shutDown = false;
+    int m_givenUp = 0; // names given up on their server since the last pass ended
     int m_pollFrequency = 8;
     int m_monitorRow = 0;
     QString m_statusMessage = QStringLiteral("Ready");
