@@ -150,7 +150,8 @@ public:
     void Shutdown();
 
     // How often a refused or unanswered whois lookup is put back in the queue before its
-    // failure stands.
+    // failure stands. A server that gives no answer at all ends its names sooner, all together
+    // (CWhoisLookupArray::kNoAnswerLimit).
     static constexpr int kMaxWhoisRetries = 3;
     // Failed trademark logins in a row, and unreadable result pages of one domain, after
     // which its searches are given up rather than asked for again and again.

@@ -953,6 +953,38 @@ private slots:
         QVERIFY(w.doc->lookupFailure(names.first()).isEmpty());
     }
 
+    // A server that refuses connections counts as dead the same way: the names asked keep the
+    // failed lookup they had, and the others, which waited through the second refusal, end with
+    // it without being asked.
+    void refusingServerEndsItsWaitingNamesTogether()
+    {
+        SET_UP_WORLD(w);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), 0);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        w.alpha.stop(); // its port refuses now
+        QStringList names;
+        for (int i = 1; i <= 6; ++i)
+            names << QStringLiteral("r%1.alpha").arg(i);
+        w.addFinderNames(names);
+        QSignalSpy failed(w.engine.get(), &CLookupEngine::lookupFailed);
+        for (const QString &n : names)
+            QVERIFY(w.engine->QueueFinderLookup(n, false));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 60000);
+
+        QCOMPARE(failed.size(), names.size());
+        int notAsked = 0;
+        for (const auto &args : failed) {
+            const QString reason = args.at(1).toString();
+            QVERIFY2(reason.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(reason));
+            if (reason.startsWith(QStringLiteral("not asked")))
+                ++notAsked;
+        }
+        QCOMPARE(notAsked, int(names.size()) - CWhoisLookupArray::kNoAnswerLimit);
+        for (const QString &n : names)
+            QCOMPARE(w.field(n, QStringLiteral("Raw Whois")), QStringLiteral("Lookup Failed"));
+    }
+
     // The monitor on a dead server: the rows it feeds wait out the server's back-off in the queue
     // and end with the server's next failure, so the server sees one connection per back-off, each
     // later than the last by the doubled back-off, and the dispatcher does not spin meanwhile.
