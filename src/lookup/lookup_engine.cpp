@@ -320,7 +320,36 @@ LookupRequestReport CLookupEngine::AddDomainsToLookupQueue(const QStringList &do
 
 bool CLookupEngine::startWhois(const QString &domain, const QString &param, bool availability)
 {
-    return m_whoisLookups.StartWhoisLookup(domain, param, availability);
+    QString server;
+    switch (m_whoisLookups.TryStartWhoisLookup(domain, param, availability, &server)) {
+    case CWhoisLookupArray::Start::Started:
+        return true;
+    case CWhoisLookupArray::Start::Wait:
+        return false;
+    case CWhoisLookupArray::Start::GivenUp:
+        break;
+    }
+    // The name waited while its server failed to answer again and again: it ends with the
+    // server's failure rather than open a connection of its own. The item is done with.
+    giveUpOnSilentServer(domain, server);
+    return true;
+}
+
+void CLookupEngine::giveUpOnSilentServer(const QString &domain, const QString &server)
+{
+    ++m_givenUp;
+    m_whoisRetries.remove(retryKey(server, domain));
+    WhoisRecord record = m_whoisLookups.NoAnswerRecord(server);
+    const int failures = m_whoisLookups.NoAnswerCount(server);
+    record.failure = QStringLiteral("not asked: the server gave no answer to its last %1 lookups (%2)")
+                         .arg(failures)
+                         .arg(record.failure.isEmpty() ? record.availability : record.failure);
+    qCDebug(lcWhois).noquote() << "whois" << domain << "at" << server << ":" << record.failure;
+    if (!m_doc)
+        return;
+    StoreWhoisResult(domain, record, server);
+    m_doc->setLookupFailure(domain, record.failure);
+    emit lookupFailed(domain, record.failure);
 }
 
 void CLookupEngine::OnLookupTick()
@@ -384,6 +413,9 @@ void CLookupEngine::afterPass(int started)
     const QDateTime end = m_whoisLookups.takeEarliestIntervalEnd();
     if (end.isValid())
         wakeAt(end);
+    // Names given up on their server end without a job whose end would say so.
+    if (std::exchange(m_givenUp, 0) > 0 && m_queue.isEmpty() && !AreLookupsRunning())
+        emit lookupsDone();
     // Slots may still be free after a pass that started something; a pass that started
     // nothing waits for a lookup to finish, an interval to end or the tick.
     const bool wanted = std::exchange(m_passWanted, false);
@@ -466,7 +498,19 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
     // The worker read the answer (or the failure text) before it reported.
     WhoisRecord record = std::move(lookup->record);
     bool retrying = false;
-    if (status == WhoisAnswerReady && !isDns(server)) {
+    if (lookup->noAnswer && !isDns(server)) {
+        // The server's failure as much as the name's: it counts for every name waiting on it.
+        m_whoisLookups.RecordNoAnswer(server, domain, record);
+        if (record.isRetryableFailure() && !m_whoisLookups.IsGivenUp(server, domain))
+            retrying = retryLater(lookup, server);
+        if (retrying) {
+            qCDebug(lcWhois).noquote() << "whois" << domain << "at" << server << ": no answer - backing off"
+                                       << m_whoisLookups.BackOffSecs(server) << "s, to be tried again";
+        } else {
+            m_whoisLookups.EndWaiting(server, domain);
+            m_whoisRetries.remove(retryKey(server, domain));
+        }
+    } else if (status == WhoisAnswerReady && !isDns(server)) {
         const bool refused = record.isRetryableFailure();
         m_whoisLookups.RecordServerAnswer(server, refused);
         if (!refused)
@@ -529,7 +573,7 @@ void CLookupEngine::continuePreCheck(CWhoisLookup *lookup, bool rdapUnreachable)
         qCDebug(lcLookup).noquote() << "pre-check of" << domain << "found no address; asking whois";
     const QString &kind = availability ? LookupKind::Avail : LookupKind::Whois;
     const QString server = rdapUnreachable ? kWhoisOnlyServer : QStringLiteral("auto");
-    if (!m_whoisLookups.StartWhoisLookup(domain, server, availability))
+    if (!startWhois(domain, server, availability))
         AddToLookupQueue(kind, domain, server, true);
     slotFreed();
 }

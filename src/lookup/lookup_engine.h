@@ -105,7 +105,8 @@ public:
     // became of them.
     LookupRequestReport AddDomainsToLookupQueue(const QStringList &domains, quint32 mask);
     // Starts a whois lookup now, past the queue; false when its server's limits say wait or
-    // the name is being looked up already.
+    // the name is being looked up already. A name given up on a server that keeps failing to
+    // answer is stored as failed at once (true: nothing is left to do for it).
     bool StartWhoisLookup(const QString &domain, const QString &param, bool availability)
     {
         return startWhois(domain, param, availability);
@@ -149,7 +150,8 @@ public:
     void Shutdown();
 
     // How often a refused or unanswered whois lookup is put back in the queue before its
-    // failure stands.
+    // failure stands. A server that gives no answer at all ends its names sooner, all together
+    // (CWhoisLookupArray::kNoAnswerLimit).
     static constexpr int kMaxWhoisRetries = 3;
     // Failed trademark logins in a row, and unreadable result pages of one domain, after
     // which its searches are given up rather than asked for again and again.
@@ -237,6 +239,8 @@ private:
     // A refused or unanswered lookup waits at the back of the queue for its server's
     // back-off; false when its retries are used up.
     bool retryLater(const CWhoisLookup *lookup, const QString &server);
+    // Stores the failure of a name given up on its server, as a failed lookup of it would be.
+    void giveUpOnSilentServer(const QString &domain, const QString &server);
     void foldIntoDomainManager(const QString &domain, const WhoisRecord &record, const QString &server);
     void installNetworkCheckStarters();
     void networkCheckDone(const QString &kind, const QString &domain, int row, const QStringList &columns);
@@ -271,6 +275,7 @@ private:
     bool m_passPosted = false;
     bool m_passWanted = false; // asked for while a tick or a pass ran
     bool m_shutDown = false;
+    int m_givenUp = 0; // names given up on their server since the last pass ended
     int m_pollFrequency = 8;
     int m_monitorRow = 0;
     QString m_statusMessage = QStringLiteral("Ready");

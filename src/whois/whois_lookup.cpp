@@ -115,7 +115,8 @@ int CWhoisLookupArray::countOnServer(const QString &server) const
 bool CWhoisLookupArray::CanStartWhoisLookup(const QString &server) const
 {
     const int global = GlobalWhoisMaxConnections();
-    const int limit = global > 0 ? global : GetMaxConnections(server);
+    // A server that stopped answering is tried one lookup at a time until it answers again.
+    const int limit = NoAnswerCount(server) > 0 ? 1 : global > 0 ? global : GetMaxConnections(server);
     if (countOnServer(server) >= limit)
         return false;
     return !IntervalEnd(server).isValid();
@@ -150,6 +151,42 @@ void CWhoisLookupArray::RecordServerAnswer(const QString &server, bool refused)
     m_backOffSecs.insert(key, std::clamp(current * 2, 1, kMaxBackOffSecs));
 }
 
+void CWhoisLookupArray::RecordNoAnswer(const QString &server, const QString &domain, const WhoisRecord &failure)
+{
+    RecordServerAnswer(server, true);
+    Waiting &w = m_waiting[server.toLower()];
+    w.since.insert(domain.toLower(), w.since.value(domain.toLower(), w.noAnswers));
+    ++w.noAnswers;
+    w.failure = failure;
+}
+
+int CWhoisLookupArray::NoAnswerCount(const QString &server) const
+{
+    const auto it = m_waiting.constFind(server.toLower());
+    return it == m_waiting.constEnd() ? 0 : it->noAnswers;
+}
+
+bool CWhoisLookupArray::IsGivenUp(const QString &server, const QString &domain) const
+{
+    const auto it = m_waiting.constFind(server.toLower());
+    if (it == m_waiting.constEnd() || it->noAnswers < kNoAnswerLimit)
+        return false;
+    const auto since = it->since.constFind(domain.toLower());
+    return since != it->since.constEnd() && *since < it->noAnswers;
+}
+
+WhoisRecord CWhoisLookupArray::NoAnswerRecord(const QString &server) const
+{
+    return m_waiting.value(server.toLower()).failure;
+}
+
+void CWhoisLookupArray::EndWaiting(const QString &server, const QString &domain)
+{
+    const auto it = m_waiting.find(server.toLower());
+    if (it != m_waiting.end())
+        it->since.remove(domain.toLower());
+}
+
 QDateTime CWhoisLookupArray::takeEarliestIntervalEnd()
 {
     return std::exchange(m_earliestIntervalEnd, QDateTime());
@@ -173,8 +210,14 @@ void CWhoisLookupArray::applyTldSettings(CWhoisLookup *lookup)
 
 bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &server, bool isAvailabilityCheck)
 {
+    return TryStartWhoisLookup(domain, server, isAvailabilityCheck) == Start::Started;
+}
+
+CWhoisLookupArray::Start CWhoisLookupArray::TryStartWhoisLookup(const QString &domain, const QString &server,
+                                                                bool isAvailabilityCheck, QString *serverUsed)
+{
     if (FindWhoisLookup(domain) >= 0)
-        return false;
+        return Start::Wait;
     QString chosen = server;
     const bool whoisOnly = server.compare(kWhoisOnlyServer, Qt::CaseInsensitive) == 0;
     const bool fromTldList =
@@ -188,11 +231,25 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     const QString whoisServer = chosen;
     if (!rdap.url.isEmpty())
         chosen = rdap.host;
+    if (serverUsed)
+        *serverUsed = chosen;
+    if (!isDns(chosen)) {
+        // From its first try on, the name waits on the server: the server's failures to answer
+        // count for it from here.
+        Waiting &w = m_waiting[chosen.toLower()];
+        const QString name = domain.toLower();
+        if (!w.since.contains(name))
+            w.since.insert(name, w.noAnswers);
+        if (IsGivenUp(chosen, domain)) {
+            w.since.remove(name);
+            return Start::GivenUp;
+        }
+    }
     if (!CanStartWhoisLookup(chosen)) {
         const QDateTime end = IntervalEnd(chosen);
         if (end.isValid() && (!m_earliestIntervalEnd.isValid() || end < m_earliestIntervalEnd))
             m_earliestIntervalEnd = end;
-        return false;
+        return Start::Wait;
     }
 
     auto lookup = std::make_unique<CWhoisLookup>(domain);
@@ -227,7 +284,7 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
         m_lookups.push_back(std::move(lookup));
     }
     raw->m_thread = std::thread([this, raw] { run(raw); });
-    return true;
+    return Start::Started;
 }
 
 void CWhoisLookupArray::run(CWhoisLookup *lookup)
@@ -323,6 +380,8 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
         lookup->record.evidence = lookup->failure;
     if (!answered)
         lookup->record.outcome = WhoisRecord::Outcome::Failed;
+    lookup->noAnswer = !lookup->m_cancel.isCancelled() &&
+                       (lookup->record.kind == WhoisAnswerKind::NoAnswer || (!ok && stats.bytesReceived == 0));
     report(answered ? WhoisAnswerReady : WhoisQueryFailed);
 }
 
@@ -407,6 +466,9 @@ bool CWhoisLookupArray::RemoveWhoisLookup(CWhoisLookup *lookup)
     }
     if (!owned)
         return false;
+    // Whatever else became of it, the server did not fail to answer: its names stop counting.
+    if (!owned->noAnswer)
+        m_waiting.remove(owned->server.toLower());
     if (!owned->server.isEmpty())
         throttle.RecordHostAccess(owned->server);
     if (!owned->rdapHost.isEmpty()) {

@@ -87,6 +87,10 @@ public:
     WhoisRecord record;
     // The wait an RDAP server asked for (Retry-After), in seconds; -1 when none.
     int retryAfterSecs = -1;
+    // Nothing came from the server at all: the connection was refused or failed, or the server
+    // kept silent (until the receive time-out or the deadline), closed or reset it without a
+    // word. A failure of the server rather than of the name (CWhoisLookupArray::RecordNoAnswer).
+    bool noAnswer = false;
 
 private:
     friend class CWhoisLookupArray;
@@ -109,6 +113,15 @@ public:
 
     // server: a host, "auto" or empty (the TLD's server), or "DNS" (pre-check first).
     bool StartWhoisLookup(const QString &domain, const QString &server, bool isAvailabilityCheck);
+    // The same, telling a start that must wait from a name given up on its server (see
+    // RecordNoAnswer); serverUsed, when given, is set to the server the lookup would go to.
+    enum class Start {
+        Started,
+        Wait,    // the name runs already, or the server's limit or interval holds it back
+        GivenUp, // no connection made: the server failed to answer while the name waited
+    };
+    Start TryStartWhoisLookup(const QString &domain, const QString &server, bool isAvailabilityCheck,
+                              QString *serverUsed = nullptr);
     bool CanStartWhoisLookup(const QString &server) const;
     // The moment the server's interval after its last lookup ends, by the program's clock;
     // invalid when it is not waiting out an interval now.
@@ -119,6 +132,21 @@ public:
     static constexpr int kMaxBackOffSecs = 600;
     void RecordServerAnswer(const QString &server, bool refused);
     int BackOffSecs(const QString &server) const; // 0 when the server is not backed off
+    // A lookup of domain on server got no answer at all (CWhoisLookup::noAnswer): the server
+    // backs off as for a refusal, and the failure counts for every name waiting on the server,
+    // not only for the one asked. Once the server has failed kNoAnswerLimit times in a row, a
+    // name that waited through one of those failures is given up (IsGivenUp) instead of opening
+    // a connection of its own; a name that comes later waits for the server's next try. While
+    // the server has failed to answer it takes one lookup at a time. Any other end of a lookup
+    // on it ends all this.
+    static constexpr int kNoAnswerLimit = 2;
+    void RecordNoAnswer(const QString &server, const QString &domain, const WhoisRecord &failure);
+    int NoAnswerCount(const QString &server) const; // failures to answer in a row
+    bool IsGivenUp(const QString &server, const QString &domain) const;
+    // The failure of the server's last lookup without an answer, to store for the names given up.
+    WhoisRecord NoAnswerRecord(const QString &server) const;
+    // domain no longer waits on server (its failure stands, or it was given up).
+    void EndWaiting(const QString &server, const QString &domain);
     // The earliest interval end among the servers that refused a start for their interval
     // since the last call (invalid when none did), so that the owner can try again then.
     QDateTime takeEarliestIntervalEnd();
@@ -153,6 +181,15 @@ private:
     std::vector<std::unique_ptr<CWhoisLookup>> m_lookups;
     QDateTime m_earliestIntervalEnd;
     QHash<QString, int> m_backOffSecs; // by folded server name
+    // A server's failures to answer in a row, the last one's record, and the names waiting on
+    // it (started or held back) with the count of failures when each began to wait.
+    struct Waiting
+    {
+        int noAnswers = 0;
+        WhoisRecord failure;
+        QHash<QString, int> since; // by folded domain
+    };
+    QHash<QString, Waiting> m_waiting; // by folded server name
 };
 
 // The answer of a DNS pre-check that found an address.

@@ -263,6 +263,51 @@ private slots:
         QCOMPARE(alpha.maxConcurrent(), 2);
     }
 
+    // Ten names on a whois server that accepts and never answers, with the server's own limit
+    // and interval as they come: one time-out, then one more try once the server's back-off is
+    // over, and every name ends as "No Answer". The server counts the connections it was opened.
+    void checkOnASilentServerEndsEveryNameTogether()
+    {
+        quintor::test::DnsmasqServer dns;
+        dns.addHostRecord(QStringLiteral("whois.alpha.test"), QStringLiteral("127.0.0.1"));
+        QUINTOR_REQUIRE_DNSMASQ(dns);
+        WhoisTestServer alpha;
+        QVERIFY(alpha.start());
+        alpha.setBehaviour(WhoisTestServer::Behaviour::Silent);
+        Cli cli(dns.hostPort());
+        QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set-tld"), QStringLiteral("alpha"),
+                          QStringLiteral("whois.alpha.test")}),
+                 0);
+        const QList<QStringList> settings{{QStringLiteral("Port"), QString::number(alpha.port())},
+                                          {QStringLiteral("Search Token"), QStringLiteral("No match for")},
+                                          {QStringLiteral("Interval (secs)"), QStringLiteral("1")}};
+        for (const QStringList &s : settings)
+            QCOMPARE(cli.run({QStringLiteral("whois-config"), QStringLiteral("set"), QStringLiteral("whois.alpha.test"),
+                              s.at(0), s.at(1)}),
+                     0);
+        // A short query deadline stands in for the receive time-out of a real silent server.
+        QCOMPARE(cli.run({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("Whois Settings"),
+                          QStringLiteral("Whois Query Deadline (secs)"), QStringLiteral("1")}),
+                 0);
+        QStringList args{QStringLiteral("check")};
+        for (int i = 1; i <= 10; ++i)
+            args << QStringLiteral("n%1").arg(i);
+        args << QStringLiteral("--tld") << QStringLiteral("alpha") << QStringLiteral("--json");
+        QString out, err;
+        QCOMPARE(cli.run(args, &out, &err), 0);
+        const QList<QJsonObject> rows = jsonLines(out);
+        QCOMPARE(rows.size(), 10);
+        for (const QJsonObject &o : rows)
+            QCOMPARE(o.value(QStringLiteral("Status")).toString(), QStringLiteral("Lookup Failed [No Answer]"));
+        const auto log = alpha.connections();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(alpha.maxConcurrent(), 1);
+        // Twice the server's interval after the first closed (the silent server sees the close
+        // on its next poll, up to 50 ms late).
+        QVERIFY2(log[1].acceptedMs - log[0].closedMs >= 2000 - 100,
+                 qPrintable(QStringLiteral("gap %1 ms").arg(log[1].acceptedMs - log[0].closedMs)));
+    }
+
     // Names the input rules refuse are named on stderr; nothing is looked up for them.
     // A host typed as a name is asked as its registrable name, and its sub-domains never reach
     // the registry, which would read them "Available".

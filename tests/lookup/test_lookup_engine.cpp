@@ -10,6 +10,7 @@
 #include "net/rdap_bootstrap.h"
 #include "platform/clock.h"
 #include "platform/dns_resolver.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "rdap_test_server.h"
 #include "scripted_prompt.h"
@@ -21,6 +22,7 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -884,6 +886,151 @@ private slots:
         QCOMPARE(lookups.BackOffSecs(kAlpha), 0);
         const int own = globalSecs > 0 ? globalSecs : intervalSecs;
         QCOMPARE(lookups.IntervalEnd(kAlpha), own > 0 ? start.addSecs(own) : QDateTime());
+    }
+
+    // A server that accepts and never answers costs the names queued for it one time-out and one
+    // more try after its back-off, however many they are: a failure of one lookup is a failure of
+    // the server for every name waiting on it, and the names end as "No Answer" together. By the
+    // server's own clock: never more connections at once than its limit, none while it is held
+    // back. Its next answer ends the back-off.
+    void silentServerEndsItsWaitingNamesTogether_data()
+    {
+        QTest::addColumn<bool>("preCheck");
+        QTest::addColumn<int>("maxConnections");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("pre-check, one at a time") << true << 1 << 2;
+        QTest::newRow("full whois, one at a time") << false << 1 << 2;
+        QTest::newRow("full whois, four at a time") << false << 4 << 4;
+    }
+    void silentServerEndsItsWaitingNamesTogether()
+    {
+        QFETCH(bool, preCheck);
+        QFETCH(int, maxConnections);
+        QFETCH(int, connections);
+        SET_UP_WORLD(w);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), preCheck ? 1 : 0);
+        Setting::WhoisQueryDeadlineSecs.set(1);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, maxConnections);
+        w.alpha.setBehaviour(WhoisTestServer::Behaviour::Silent);
+        QStringList names;
+        for (int i = 1; i <= 10; ++i)
+            names << QStringLiteral("n%1.alpha").arg(i);
+        w.addFinderNames(names);
+        QSignalSpy failed(w.engine.get(), &CLookupEngine::lookupFailed);
+        for (const QString &n : names)
+            QVERIFY(w.engine->QueueFinderLookup(n, false));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 90000);
+
+        const auto log = w.alpha.connections();
+        QCOMPARE(log.size(), connections);
+        QCOMPARE(w.alpha.maxConcurrent(), maxConnections);
+        if (maxConnections == 1) {
+            // The silent server sees the client's close on its next poll, up to 50 ms late.
+            QVERIFY2(log[1].acceptedMs - log[0].closedMs >= 1000 - 100,
+                     qPrintable(QStringLiteral("gap %1 ms").arg(log[1].acceptedMs - log[0].closedMs)));
+        }
+        // Each name is told failed once, when its retries are spent.
+        QStringList told;
+        for (const auto &args : failed)
+            told << args.at(0).toString();
+        told.sort();
+        QStringList expected = names;
+        expected.sort();
+        QCOMPARE(told, expected);
+        for (const QString &n : names) {
+            QCOMPARE(w.field(n, QStringLiteral("Status")), QStringLiteral("Lookup Failed [No Answer]"));
+            QVERIFY(!w.doc->lookupFailure(n).isEmpty());
+        }
+        QVERIFY(w.engine->whoisLookups().BackOffSecs(kAlpha) > 0);
+
+        w.alpha.setBehaviour(WhoisTestServer::Behaviour::Answer);
+        QVERIFY(w.engine->QueueFinderLookup(names.first(), false, {true, true}));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.idle() && w.field(names.first(), QStringLiteral("Status")) == QStringLiteral("Available"), 30000);
+        QCOMPARE(w.alpha.connectionCount(), connections + 1);
+        QCOMPARE(w.engine->whoisLookups().BackOffSecs(kAlpha), 0);
+        QVERIFY(w.doc->lookupFailure(names.first()).isEmpty());
+    }
+
+    // A server that refuses connections counts as dead the same way: the names asked keep the
+    // failed lookup they had, and the others, which waited through the second refusal, end with
+    // it without being asked.
+    void refusingServerEndsItsWaitingNamesTogether()
+    {
+        SET_UP_WORLD(w);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), 0);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        w.alpha.stop(); // its port refuses now
+        QStringList names;
+        for (int i = 1; i <= 6; ++i)
+            names << QStringLiteral("r%1.alpha").arg(i);
+        w.addFinderNames(names);
+        QSignalSpy failed(w.engine.get(), &CLookupEngine::lookupFailed);
+        for (const QString &n : names)
+            QVERIFY(w.engine->QueueFinderLookup(n, false));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle(), 60000);
+
+        QCOMPARE(failed.size(), names.size());
+        int notAsked = 0;
+        for (const auto &args : failed) {
+            const QString reason = args.at(1).toString();
+            QVERIFY2(reason.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(reason));
+            if (reason.startsWith(QStringLiteral("not asked")))
+                ++notAsked;
+        }
+        QCOMPARE(notAsked, int(names.size()) - CWhoisLookupArray::kNoAnswerLimit);
+        for (const QString &n : names)
+            QCOMPARE(w.field(n, QStringLiteral("Raw Whois")), QStringLiteral("Lookup Failed"));
+    }
+
+    // The monitor on a dead server: the rows it feeds wait out the server's back-off in the queue
+    // and end with the server's next failure, so the server sees one connection per back-off, each
+    // later than the last by the doubled back-off, and the dispatcher does not spin meanwhile.
+    void monitorWaitsOutADeadServer()
+    {
+        SET_UP_WORLD(w);
+        Setting::WhoisQueryDeadlineSecs.set(1);
+        WriteWhoisNumber(kAlpha, WhoisValue::MaxConnections, 1);
+        w.alpha.setBehaviour(WhoisTestServer::Behaviour::Silent);
+        const QStringList rows{QStringLiteral("a.alpha"), QStringLiteral("b.alpha"), QStringLiteral("c.alpha")};
+        w.doc->edit().domains().BeginAddDomains();
+        for (const QString &d : rows)
+            w.doc->edit().domains().AddDomain(d);
+        w.doc->edit().domains().EndAddDomains();
+        AutoLookupSettings automatic = w.engine->automatic();
+        automatic.mask = LOOKUP_WHOIS;
+        w.engine->setAutomatic(automatic);
+        int asked = 0;
+        w.engine->setStarter(LookupKind::Whois, [&](const QString &d, const QString &p) {
+            ++asked;
+            return w.engine->StartWhoisLookup(d, p, false);
+        });
+        QSignalSpy failed(w.engine.get(), &CLookupEngine::lookupFailed);
+        QSignalSpy ticks(w.engine.get(), &CLookupEngine::tickHandled);
+        const auto toldAll = [&] {
+            QSet<QString> told;
+            for (const auto &args : failed)
+                told.insert(args.at(0).toString());
+            return told.size() == rows.size();
+        };
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(toldAll(), 60000);
+        w.engine->stopTimer();
+
+        const auto log = w.alpha.connections();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(w.alpha.maxConcurrent(), 1);
+        qint64 backOff = 1000;
+        for (qsizetype i = 1; i < log.size(); ++i, backOff *= 2) {
+            QVERIFY2(log[i].acceptedMs - log[i - 1].closedMs >= backOff - 100,
+                     qPrintable(QStringLiteral("gap %1 ms").arg(log[i].acceptedMs - log[i - 1].closedMs)));
+        }
+        // Each pass hands out at most the tick's number of items; passes come from ticks, ended
+        // lookups and ended intervals, not from a loop that keeps asking.
+        const int passes = int(ticks.size()) + 4 * int(log.size()) + 4;
+        QVERIFY2(asked <= passes * w.engine->pollFrequency(), qPrintable(QStringLiteral("%1 starts asked").arg(asked)));
     }
 
     void exitAsksOnceWithTheStopChoice()
