@@ -552,8 +552,8 @@ bool hasLetter(QStringView s)
 
 // The host a name-server value or line names. Beyond normalizeNameServer: a "label: host"
 // line of a block under a header ("nserver......: ns1.example.net [OK]") gives its host, a
-// label glued to the host ("(DB):...ns1.example.net") comes off, and a contact's address
-// ("info@example.net") or a date ("2002.09.19") is no host.
+// label glued to the host ("(DB):...ns1.example.net") and the root's dot come off, and a
+// contact's address ("info@example.net") or a date ("2002.09.19") is no host.
 QStringView hostOfServerLine(QStringView line)
 {
     line = trimBoth(line, kHostTrim);
@@ -565,7 +565,8 @@ QStringView hostOfServerLine(QStringView line)
         host = normalizeNameServer(trimLeft(host.sliced(colon + 1), kValueTrim));
     if (host.contains(u'@') || !hasLetter(host))
         return {};
-    return host;
+    // The root's dot ("ns1.example.net.") names the same host.
+    return trimRight(host, u".");
 }
 
 } // namespace
