@@ -1,11 +1,15 @@
 #include "whois/whois_generic.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <vector>
 
 namespace quintor {
 
 namespace {
 
+// Each phrase begins with two characters of its own or with "*", and ends with a character.
 // clang-format off
 const char16_t *const kNotFound[] = {
     // The gTLD back-ends: Identity Digital (Donuts, Afilias), Google, Nominet's gTLD service.
@@ -75,19 +79,44 @@ struct Pattern
     std::vector<QString> parts; // the phrase split at "*"
 };
 
-const std::vector<Pattern> &patterns()
+// The phrases, and for each pair of characters that a phrase can begin with, the phrases that
+// do: a line is compared only with those, and one that no phrase can begin or end like is never
+// folded at all (most lines of a registered answer).
+struct PatternIndex
 {
-    static const std::vector<Pattern> list = [] {
-        std::vector<Pattern> out;
+    std::vector<Pattern> patterns;
+    QHash<quint32, std::vector<int>> byFirst; // by the first two characters
+    std::vector<int> starFirst;               // phrases that begin with "*"
+    QSet<char16_t> lastOfStarFirst;           // the last characters those end with
+};
+
+// The first two characters of a phrase's head.
+quint32 headKey(QStringView head)
+{
+    return quint32(head[0].unicode()) << 16 | head[1].unicode();
+}
+
+const PatternIndex &patternIndex()
+{
+    static const PatternIndex index = [] {
+        PatternIndex x;
         for (const char16_t *phrase : kNotFound) {
             Pattern p;
             for (const QStringView part : QStringView(phrase).split(u'*'))
                 p.parts.push_back(part.toString());
-            out.push_back(std::move(p));
+            const int id = static_cast<int>(x.patterns.size());
+            if (p.parts.front().isEmpty()) {
+                x.starFirst.push_back(id);
+                if (!p.parts.back().isEmpty())
+                    x.lastOfStarFirst.insert(p.parts.back().back().unicode());
+            } else {
+                x.byFirst[headKey(p.parts.front())].push_back(id);
+            }
+            x.patterns.push_back(std::move(p));
         }
-        return out;
+        return x;
     }();
-    return list;
+    return index;
 }
 
 bool matches(QStringView line, const Pattern &p)
@@ -115,30 +144,42 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-// The line as the phrases are written: without comment marks, closing punctuation and the
-// arrows around a notice, blanks folded, lower case.
-void normalizeLine(QStringView line, QString &out)
+bool isLeadingMark(QChar c)
 {
-    out.clear();
-    qsizetype b = 0;
-    qsizetype e = line.size();
-    while (b < e && (isBlank(line[b]) || line[b] == u'%' || line[b] == u'#' || line[b] == u'>' || line[b] == u'*' ||
-                     line[b] == u';'))
-        ++b;
-    while (e > b && (isBlank(line[e - 1]) || line[e - 1] == u'<' || line[e - 1] == u'.' || line[e - 1] == u'!'))
-        --e;
+    return isBlank(c) || c == u'%' || c == u'#' || c == u'>' || c == u'*' || c == u';';
+}
+
+bool isClosingMark(QChar c)
+{
+    return isBlank(c) || c == u'<' || c == u'.' || c == u'!';
+}
+
+char16_t folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + (u'a' - u'A')) : u;
+    return c.toLower().unicode();
+}
+
+// The line as the phrases are written, into out (room for kLongestStatement characters): the
+// part between the comment marks and the closing punctuation (and the arrows around a notice),
+// blanks folded, lower case. Returns its length.
+qsizetype foldLine(QStringView part, char16_t *out)
+{
+    qsizetype n = 0;
     bool blank = false;
-    for (qsizetype i = b; i < e; ++i) {
-        const QChar c = line[i];
+    for (const QChar c : part) {
         if (isBlank(c)) {
             blank = true;
             continue;
         }
         if (blank)
-            out += u' ';
+            out[n++] = u' ';
         blank = false;
-        out += c.toLower();
+        out[n++] = folded(c);
     }
+    return n;
 }
 
 // Labels of the shared back-ends and common ccTLD systems that the built-in lists lack, read
@@ -216,10 +257,6 @@ const char16_t *const kNameServersLast[] = {
     u"Server Hostname",
     u"Primary server.",
     u"Secondary server.",
-    u"NS 1",
-    u"NS 2",
-    u"NS 3",
-    u"NS 4",
 };
 // clang-format on
 
@@ -264,9 +301,8 @@ const QStringList &GenericNotFoundPhrases()
 
 QString GenericNotFoundLine(QStringView answer)
 {
-    const std::vector<Pattern> &list = patterns();
-    QString line;
-    line.reserve(kLongestStatement);
+    const PatternIndex &index = patternIndex();
+    char16_t buffer[kLongestStatement];
     qsizetype start = 0;
     while (start < answer.size()) {
         qsizetype end = start;
@@ -276,12 +312,32 @@ QString GenericNotFoundLine(QStringView answer)
         start = end + 1;
         if (raw.isEmpty() || raw.size() > kLongestStatement)
             continue;
-        normalizeLine(raw, line);
-        if (line.isEmpty())
+        qsizetype b = 0;
+        qsizetype e = raw.size();
+        while (b < e && isLeadingMark(raw[b]))
+            ++b;
+        while (e > b && isClosingMark(raw[e - 1]))
+            --e;
+        if (b == e)
             continue;
-        for (const Pattern &p : list) {
-            if (matches(line, p))
-                return raw.toString();
+        // The line's first two characters as the phrases would read them.
+        const char16_t second = b + 1 < e ? (isBlank(raw[b + 1]) ? u' ' : folded(raw[b + 1])) : u'\0';
+        const auto candidates = index.byFirst.constFind(quint32(folded(raw[b])) << 16 | second);
+        const bool starCandidates = index.lastOfStarFirst.contains(folded(raw[e - 1]));
+        if (candidates == index.byFirst.cend() && !starCandidates)
+            continue;
+        const QStringView line(buffer, foldLine(raw.sliced(b, e - b), buffer));
+        if (candidates != index.byFirst.cend()) {
+            for (const int id : *candidates) {
+                if (matches(line, index.patterns[id]))
+                    return raw.toString();
+            }
+        }
+        if (starCandidates) {
+            for (const int id : index.starFirst) {
+                if (matches(line, index.patterns[id]))
+                    return raw.toString();
+            }
         }
     }
     return {};

@@ -128,6 +128,11 @@ struct Token
     int lineNumber = 0; // 1..9: the value is that line after the anchor
 };
 
+// A token shorter than this is left out of the sweep below and searched on its own when the
+// list reaches it: the sweep can jump no further than its shortest token is long, and the few
+// short labels ("DNS:") stand late in their lists, behind labels that mostly match first.
+constexpr qsizetype kShortestSwept = 5;
+
 // Finds the first occurrence of every plain (anchor-less) token of a list in one sweep of
 // the text instead of one scan per token: a list holds up to a few dozen labels, most of
 // them absent from any given answer, and each absent one would otherwise cost a full scan.
@@ -145,7 +150,7 @@ public:
         m_window = 0;
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const QString &p = tokens[i].needle.pattern();
-            if (tokens[i].hasAnchor || p.size() < 2)
+            if (tokens[i].hasAnchor || p.size() < kShortestSwept)
                 continue;
             m_covered[i] = true;
             m_window = m_window ? std::min(m_window, p.size()) : p.size();
