@@ -99,6 +99,26 @@ bool isFormat(const QString &format, QLatin1String name)
     return format.size() == 4 && format.compare(name, Qt::CaseInsensitive) == 0;
 }
 
+// "4.7.2018", "10.03.2018 12:31:19": numbers joined by dots with the year last, which the
+// registries that write them (the European and Russian ones) write day first.
+bool isDottedDayMonthYear(QStringView text)
+{
+    text = trimBy(text, kOuterTrim);
+    int fields = 0;
+    qsizetype i = 0;
+    for (; fields < 3; ++fields) {
+        const qsizetype b = i;
+        while (i < text.size() && isAsciiDigit(text[i]))
+            ++i;
+        const qsizetype digits = i - b;
+        if (fields < 2 ? (digits < 1 || digits > 2 || i >= text.size() || text[i] != u'.') : digits != 4)
+            return false;
+        if (fields < 2)
+            ++i;
+    }
+    return i == text.size() || text[i] == u' ' || text[i] == u'\t';
+}
+
 } // namespace
 
 bool ParseWhoisDate(const QString &text, OleDateTime &date, QString &format)
@@ -252,16 +272,29 @@ int MonthFromName(const QString &text)
     return -1;
 }
 
+bool ParseWhoisDateGeneric(const QString &text, OleDateTime &date, QString &format)
+{
+    if (ParseWhoisDate(text, date, format))
+        return true;
+    if (!isDottedDayMonthYear(text))
+        return false;
+    QString dayFirst = QStringLiteral("ddmm");
+    return ParseWhoisDate(text, date, dayFirst);
+}
+
 bool ExtractWhoisDate(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList,
                       OleDateTime &date, QString &format)
 {
-    return ExtractWhoisDateByList(answer, GetExtractionTokens(server, tokenName, builtInList), date, format);
+    return ExtractWhoisDateByList(answer, GetExtractionTokens(server, tokenName, builtInList), date, format,
+                                  ReadsGenerically(server));
 }
 
-bool ExtractWhoisDateByList(const QString &answer, const QString &tokenList, OleDateTime &date, QString &format)
+bool ExtractWhoisDateByList(const QString &answer, const QString &tokenList, OleDateTime &date, QString &format,
+                            bool generic)
 {
+    const auto parse = generic ? ParseWhoisDateGeneric : ParseWhoisDate;
     const QString first = ExtractFieldByList(answer, tokenList);
-    if (ParseWhoisDate(first, date, format))
+    if (parse(first, date, format))
         return true;
     // No label at all (or one without a value): the other labels have nothing either.
     if (first.isEmpty())
@@ -270,7 +303,7 @@ bool ExtractWhoisDateByList(const QString &answer, const QString &tokenList, Ole
     for (const QString &token : tokens) {
         QString text = answer;
         const QString value = ExtractByTokens(text, token, true);
-        if (!value.isEmpty() && ParseWhoisDate(value, date, format))
+        if (!value.isEmpty() && parse(value, date, format))
             return true;
     }
     date = OleDateTime::null();

@@ -14,6 +14,11 @@ namespace quintor {
 // order, format is overwritten with "ddmm" or "mmdd". date is null when nothing is recognised.
 bool ParseWhoisDate(const QString &text, OleDateTime &date, QString &format);
 
+// ParseWhoisDate for a server read generically (whois_generic.h): an ambiguous date written
+// with dots and the year last ("4.7.2018") is read day first, as every registry that writes
+// dates so means it, without settling the order of the dates read after it.
+bool ParseWhoisDateGeneric(const QString &text, OleDateTime &date, QString &format);
+
 // Valid and in the years 1971 to 2049.
 bool IsPlausibleDate(const OleDateTime &date);
 
@@ -32,7 +37,9 @@ int MonthFromName(const QString &text);
 // when none yields a date.
 bool ExtractWhoisDate(const QString &answer, const QString &server, const QString &tokenName, BuiltInList builtInList,
                       OleDateTime &date, QString &format);
-// The same with the server's token list already read.
-bool ExtractWhoisDateByList(const QString &answer, const QString &tokenList, OleDateTime &date, QString &format);
+// The same with the server's token list already read; generic: the server reads generically
+// (the dates are parsed with ParseWhoisDateGeneric).
+bool ExtractWhoisDateByList(const QString &answer, const QString &tokenList, OleDateTime &date, QString &format,
+                            bool generic = false);
 
 } // namespace quintor

@@ -1,5 +1,7 @@
 #include "whois/whois_parser.h"
 
+#include "whois/whois_generic.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -126,6 +128,11 @@ struct Token
     int lineNumber = 0; // 1..9: the value is that line after the anchor
 };
 
+// A token shorter than this is left out of the sweep below and searched on its own when the
+// list reaches it: the sweep can jump no further than its shortest token is long, and the few
+// short labels ("DNS:") stand late in their lists, behind labels that mostly match first.
+constexpr qsizetype kShortestSwept = 5;
+
 // Finds the first occurrence of every plain (anchor-less) token of a list in one sweep of
 // the text instead of one scan per token: a list holds up to a few dozen labels, most of
 // them absent from any given answer, and each absent one would otherwise cost a full scan.
@@ -143,7 +150,7 @@ public:
         m_window = 0;
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const QString &p = tokens[i].needle.pattern();
-            if (tokens[i].hasAnchor || p.size() < 2)
+            if (tokens[i].hasAnchor || p.size() < kShortestSwept)
                 continue;
             m_covered[i] = true;
             m_window = m_window ? std::min(m_window, p.size()) : p.size();
@@ -527,6 +534,46 @@ QStringView normalizeNameServer(QStringView line)
     return {};
 }
 
+// The label of a "label: value" line under a name-server header ("nserver.........",
+// "Primary Server Hostname....", "Name.......").
+bool labelNamesAServer(QStringView label)
+{
+    label = trimBoth(label, kValueTrim);
+    for (const char16_t *word : {u"nserver", u"name server", u"nameserver", u"hostname", u"host name"}) {
+        if (label.contains(QStringView(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return label.compare(u"name", Qt::CaseInsensitive) == 0 || label.compare(u"host", Qt::CaseInsensitive) == 0;
+}
+
+bool hasLetter(QStringView s)
+{
+    for (const QChar c : s) {
+        if (c.isLetter())
+            return true;
+    }
+    return false;
+}
+
+// The host a name-server value or line names. Beyond normalizeNameServer: a "label: host"
+// line of a block under a header ("nserver......: ns1.example.net [OK]") gives its host, a
+// label glued to the host ("(DB):...ns1.example.net") and the root's dot come off, and a
+// contact's address ("info@example.net") or a date ("2002.09.19") is no host.
+QStringView hostOfServerLine(QStringView line)
+{
+    line = trimBoth(line, kHostTrim);
+    if (const qsizetype colon = line.indexOf(u':');
+        colon > 0 && colon + 1 < line.size() && isSpaceOrTab(line[colon + 1]) && labelNamesAServer(line.first(colon)))
+        return hostOfServerLine(line.sliced(colon + 1));
+    QStringView host = normalizeNameServer(line);
+    if (const qsizetype colon = host.lastIndexOf(u':'); colon >= 0)
+        host = normalizeNameServer(trimLeft(host.sliced(colon + 1), kValueTrim));
+    if (host.contains(u'@') || !hasLetter(host))
+        return {};
+    // The root's dot ("ns1.example.net.") names the same host.
+    return trimRight(host, u".");
+}
+
 } // namespace
 
 namespace {
@@ -556,7 +603,10 @@ bool isRegisteredWithToken(const QString &answer, const QString &searchToken)
 
 bool IsRegisteredAnswer(const QString &answer, const QString &server)
 {
-    return isRegisteredWithToken(answer, GetSearchToken(server));
+    const QString token = GetSearchToken(server);
+    if (token.isEmpty() && !server.isEmpty())
+        return GenericNotFoundLine(answer).isEmpty();
+    return isRegisteredWithToken(answer, token);
 }
 
 QString DecideAvailability(const QString &answer, const QString &server, QString &address)
@@ -564,27 +614,49 @@ QString DecideAvailability(const QString &answer, const QString &server, QString
     // The pre-check answer needs no server setting: the token is read only when it is not one.
     if (answer.contains(kResolvesPhrase))
         return DecideAvailabilityByToken(answer, QString(), address);
-    return DecideAvailabilityByToken(answer, GetSearchToken(server), address);
+    const QString token = GetSearchToken(server);
+    if (token.isEmpty() && !server.isEmpty())
+        return DecideAvailabilityGeneric(answer, address);
+    return DecideAvailabilityByToken(answer, token, address);
 }
+
+namespace {
+
+// The pre-check's answer: "NA [Resolves]" with its address. False for any other answer.
+bool readResolvesAnswer(const QString &answer, QString &address)
+{
+    if (!answer.contains(kResolvesPhrase))
+        return false;
+    address.clear();
+    const QString open = kResolvesPhrase + QLatin1String(" [");
+    const qsizetype at = answer.indexOf(open, 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        const qsizetype from = at + open.size();
+        const qsizetype close = answer.indexOf(u']', from);
+        if (close >= 0)
+            address = answer.sliced(from, close - from);
+    }
+    return true;
+}
+
+} // namespace
 
 QString DecideAvailabilityByToken(const QString &answer, const QString &searchToken, QString &address)
 {
     address = QStringLiteral("-");
-    if (answer.contains(kResolvesPhrase)) {
-        address.clear();
-        const QString open = kResolvesPhrase + QLatin1String(" [");
-        const qsizetype at = answer.indexOf(open, 0, Qt::CaseInsensitive);
-        if (at >= 0) {
-            const qsizetype from = at + open.size();
-            const qsizetype close = answer.indexOf(u']', from);
-            if (close >= 0)
-                address = answer.sliced(from, close - from);
-        }
+    if (readResolvesAnswer(answer, address))
         return kStatusResolves;
-    }
     if (searchToken.isEmpty())
         return kStatusSetupError;
     return isRegisteredWithToken(answer, searchToken) ? kStatusTaken : kStatusAvailable;
+}
+
+QString DecideAvailabilityGeneric(const QString &answer, QString &address)
+{
+    address = QStringLiteral("-");
+    if (readResolvesAnswer(answer, address))
+        return kStatusResolves;
+    return GenericNotFoundLine(answer).isEmpty() ? kStatusTaken : kStatusAvailable;
 }
 
 QString CleanupWhoisText(const QString &answer, const QString &server)
@@ -688,7 +760,7 @@ int ExtractNameServersByList(const QString &answer, const QString &tokenList, QS
             --lineStart;
         if (lineStart > 0 && (text[lineStart - 1] == u'\n' || text[lineStart - 1] == u'\r'))
             start = lineStart;
-        const QStringView host = normalizeNameServer(value);
+        const QStringView host = hostOfServerLine(value);
         if (!host.isEmpty()) {
             ++labelled;
             append(host);
@@ -717,7 +789,7 @@ int ExtractNameServersByList(const QString &answer, const QString &tokenList, QS
                     ++breaks;
             }
             trimCopy();
-            const QStringView host = normalizeNameServer(line);
+            const QStringView host = hostOfServerLine(line);
             if (!host.isEmpty()) {
                 append(host);
                 readHost = true;

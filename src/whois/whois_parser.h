@@ -18,13 +18,18 @@ inline const QString kStatusSetupError = QStringLiteral("Setup Error");
 inline const QString kResolvesPhrase = QStringLiteral("resolves to an IP Address");
 
 // False when the answer matches the server's not-found token (the domain is free); true
-// otherwise, also when the server has no such token. The token holds alternatives separated
-// by "|"; one that begins with "~" matches when the rest of it is absent from the answer.
+// otherwise. The token holds alternatives separated by "|"; one that begins with "~" matches
+// when the rest of it is absent from the answer. A server without a token of its own is read
+// with the generic not-found phrases (whois_generic.h).
 bool IsRegisteredAnswer(const QString &answer, const QString &server);
 
 // One of the four status texts above. address receives the address of a DNS pre-check
 // answer, otherwise "-".
 QString DecideAvailability(const QString &answer, const QString &server, QString &address);
+
+// The decision with the generic not-found phrases, for a server without a token of its own:
+// "Available" when the answer states the name is not registered in one of their forms.
+QString DecideAvailabilityGeneric(const QString &answer, QString &address);
 
 // The answer without the server's leading and trailing boilerplate, trimmed.
 QString CleanupWhoisText(const QString &answer, const QString &server);

@@ -2,7 +2,9 @@
 
 #include "net/net_text.h"
 #include "whois/whois_date.h"
+#include "whois/whois_generic.h"
 #include "whois/whois_parser.h"
+#include "whois/whois_registrar.h"
 #include "whois/whois_settings.h"
 
 namespace quintor {
@@ -12,6 +14,7 @@ WhoisParseSettings WhoisParseSettings::Read(const QString &server)
     WhoisParseSettings s;
     s.server = server;
     s.searchToken = GetSearchToken(server);
+    s.genericReading = !server.isEmpty() && s.searchToken.isEmpty();
     s.referralToken = GetReferralToken(server);
     s.cleanupLeading = GetCleanupToken(server, 0);
     s.cleanupTrailing = GetCleanupToken(server, 1);
@@ -29,8 +32,9 @@ namespace {
 
 // Refusals, silence, reservations and the deletion cycle override the not-found decision;
 // every decision keeps the line it was read from.
-void applyAnswerKind(WhoisRecord &r, const QString &searchToken)
+void applyAnswerKind(WhoisRecord &r, const WhoisParseSettings &settings)
 {
+    const QString &searchToken = settings.searchToken;
     const bool hasRecordData =
         r.expiry.isValid() || r.created.isValid() || !r.registrar.isEmpty() || !r.nameServers.isEmpty();
     const WhoisAnswerClass c = ClassifyWhoisAnswer(r.answer, r.availability == kStatusAvailable, hasRecordData);
@@ -62,7 +66,7 @@ void applyAnswerKind(WhoisRecord &r, const QString &searchToken)
         break;
     }
     if (r.availability == kStatusAvailable)
-        r.evidence = LineOfSearchToken(r.answer, searchToken);
+        r.evidence = settings.genericReading ? GenericNotFoundLine(r.answer) : LineOfSearchToken(r.answer, searchToken);
     else if (r.availability == kStatusSetupError)
         r.evidence = QStringLiteral("the server has no not-found phrase set");
     else if (!r.status.isEmpty())
@@ -114,16 +118,21 @@ WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &set
     r.fromRegistry = fromRegistry;
     if (answer.contains(kResolvesPhrase))
         r.outcome = WhoisRecord::Outcome::Resolved;
-    r.availability = DecideAvailabilityByToken(answer, settings.searchToken, r.address);
+    r.availability = settings.genericReading ? DecideAvailabilityGeneric(answer, r.address)
+                                             : DecideAvailabilityByToken(answer, settings.searchToken, r.address);
     const QStringView own = OwnRecordOf(answer);
     const QString record = own.size() == answer.size() ? answer : own.toString();
     r.status = ExtractFieldByList(record, settings.statusTokens);
-    r.registrar = ExtractFieldByList(record, settings.registrarTokens);
+    RegistrarName registrar = SplitRegistrarName(ExtractFieldByList(record, settings.registrarTokens));
+    r.registrar = std::move(registrar.name);
+    r.registrarIanaId = RegistrarIanaIdOf(record);
+    if (r.registrarIanaId.isEmpty())
+        r.registrarIanaId = std::move(registrar.id);
     // The order one date shows settles the ambiguous dates read after it.
     QString format = settings.dateFormat;
     auto date = [&](const QString &tokens) {
         OleDateTime d;
-        return ExtractWhoisDateByList(record, tokens, d, format) ? d : OleDateTime();
+        return ExtractWhoisDateByList(record, tokens, d, format, settings.genericReading) ? d : OleDateTime();
     };
     r.expiry = date(settings.expiryTokens);
     r.created = date(settings.createdTokens);
@@ -136,7 +145,7 @@ WhoisRecord ReadWhoisRecord(const QString &answer, const WhoisParseSettings &set
     if (r.outcome == WhoisRecord::Outcome::Resolved)
         r.evidence = LineOfSearchToken(answer, kResolvesPhrase);
     else if (answer != kLookupFailedText)
-        applyAnswerKind(r, settings.searchToken);
+        applyAnswerKind(r, settings);
     KeepFieldsPlain(r);
     return r;
 }

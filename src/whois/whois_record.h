@@ -18,6 +18,9 @@ struct WhoisParseSettings
 {
     QString server;
     QString searchToken;
+    // The server has no not-found phrase of its own: the generic phrases decide, and the token
+    // lists it has not set carry the generic labels (whois_generic.h).
+    bool genericReading = false;
     QString referralToken;
     QString cleanupLeading;  // "Cleanup Token-1"
     QString cleanupTrailing; // "Cleanup Token-2"
@@ -57,7 +60,9 @@ struct WhoisRecord
     QString status;       // the registry status field
     QString registrar;
     QString registrarAlias; // the registrar under its alias; empty when nobody looked it up
-    QString registrarIanaId; // the registrar's IANA number, where an RDAP answer gives it
+    // The registrar's IANA number ("Registrar IANA ID:", an RDAP answer), or else the id a
+    // registry writes beside the name: "(R151-LRMS)", "(292)", "[Tag = GODADDY]".
+    QString registrarIanaId;
     OleDateTime expiry;     // null when not found or not a date
     OleDateTime created;
     OleDateTime updated;

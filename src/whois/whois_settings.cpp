@@ -4,6 +4,7 @@
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "whois/whois_defaults.h"
+#include "whois/whois_generic.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -409,7 +410,12 @@ QString GetExtractionTokens(const QString &server, const QString &valueName, Bui
         return stored;
     if (builtIn == BuiltInList::None)
         return {};
-    return BuiltInListText(builtIn);
+    return ReadsGenerically(server) ? GenericListText(builtIn) : BuiltInListText(builtIn);
+}
+
+bool ReadsGenerically(const QString &server)
+{
+    return !server.isEmpty() && GetSearchToken(server).isEmpty();
 }
 
 void RestoreQueryDefaults(const QString &server)

@@ -108,8 +108,12 @@ enum class BuiltInList {
 const QString &BuiltInListText(BuiltInList list);
 // The built-in list that goes with an extraction token name (None when there is none).
 BuiltInList BuiltInListForTokenName(const QString &tokenName);
-// The server's stored list for valueName, or the built-in list when it is empty.
+// The server's stored list for valueName, or the built-in list when it is empty (with the
+// generic labels after it when the server reads generically).
 QString GetExtractionTokens(const QString &server, const QString &valueName, BuiltInList builtIn);
+// True when server has no not-found phrase of its own, neither stored nor from the built-in
+// rows: its answers are read with the generic phrases and labels (whois_generic.h).
+bool ReadsGenerically(const QString &server);
 
 // Default tables: each writes the rows whose host equals server; an empty server writes all.
 void RestoreQueryDefaults(const QString &server);      // T1: Port, Command Line, Search Token

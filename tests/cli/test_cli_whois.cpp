@@ -4,6 +4,7 @@
 #include "whois_test_server.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -433,6 +434,53 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("status")).toString(), QStringLiteral("Available"));
         QVERIFY(f.value(QStringLiteral("expiry")).isNull());
         QCOMPARE(f.value(QStringLiteral("nameservers")).toArray(), QJsonArray());
+    }
+
+    // A server without a tuned record is read with the generic phrases and labels, and stays
+    // out of the settings; the registrar's tag or number is shown apart from its name.
+    void parseReadsAServerWithoutATunedRecord()
+    {
+        QTemporaryDir config;
+        const QString server = QStringLiteral("whois.registry.example");
+        const QByteArray taken =
+            "    Domain name:\r\n        lanternfish-trading.example\r\n\r\n"
+            "    Registrar:\r\n        Lanternfish Names Ltd t/a Lanternfish [Tag = LANTERNFISH]\r\n"
+            "        URL: https://www.lanternfish-names.example\r\n\r\n"
+            "    Relevant dates:\r\n        Registered on: 12-May-2010\r\n"
+            "        Expiry date:  12-May-2026\r\n";
+        const Run r =
+            cli(config.path(), {QStringLiteral("parse"), QStringLiteral("--server"), server, QStringLiteral("--json")},
+                taken);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("status")).toString(), QStringLiteral("NA"));
+        QCOMPARE(o.value(QStringLiteral("registrar")).toString(),
+                 QStringLiteral("Lanternfish Names Ltd t/a Lanternfish"));
+        QCOMPARE(o.value(QStringLiteral("registrar_iana_id")).toString(), QStringLiteral("LANTERNFISH"));
+        QCOMPARE(o.value(QStringLiteral("expiry")).toString(), QStringLiteral("2026-05-12"));
+
+        const Run text = cli(config.path(), {QStringLiteral("parse"), QStringLiteral("--server"), server}, taken);
+        QCOMPARE(text.exitCode, 0);
+        QVERIFY2(text.out.contains(QStringLiteral("Registrar: Lanternfish Names Ltd t/a Lanternfish\n")),
+                 qPrintable(text.out));
+        QVERIFY2(text.out.contains(QStringLiteral("Registrar IANA id: LANTERNFISH\n")), qPrintable(text.out));
+
+        const Run free =
+            cli(config.path(), {QStringLiteral("parse"), QStringLiteral("--server"), server, QStringLiteral("--json")},
+                "\r\nThe queried object does not exist: DOMAIN NOT FOUND\r\n");
+        const QJsonObject f = QJsonDocument::fromJson(free.out.toUtf8()).object();
+        QCOMPARE(f.value(QStringLiteral("status")).toString(), QStringLiteral("Available"));
+        QCOMPARE(f.value(QStringLiteral("evidence")).toString(),
+                 QStringLiteral("The queried object does not exist: DOMAIN NOT FOUND"));
+
+        // Nothing of the server was written: the settings files do not name it.
+        int files = 0;
+        for (QDirIterator it(config.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); ++files) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains(server.toUtf8()), qPrintable(file.fileName()));
+        }
+        QVERIFY(files > 0);
     }
 
     // A batch line is the single answer's JSON object plus the file it came from; a folder

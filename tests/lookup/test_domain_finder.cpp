@@ -198,8 +198,9 @@ private slots:
                                          << QStringLiteral("-") << QStringLiteral("198.51.100.20")
                                          << QStringLiteral("-") << QStringLiteral("-") << QString() << qint64(0)
                                          << qint64(0) << qint64(0) << QStringLiteral("The domain");
+        // Read with the generic not-found phrases, none of which a registered answer carries.
         QTest::newRow("server without not-found token")
-            << registryAnswer() << kUnconfiguredServer << QStringLiteral("Setup Error") << kUnconfiguredServer
+            << registryAnswer() << kUnconfiguredServer << QStringLiteral("NA") << kUnconfiguredServer
             << QStringLiteral("-") << QStringLiteral("NS1.LANTERNFISH-HOSTING.EXAMPLE")
             << QStringLiteral("NS2.LANTERNFISH-HOSTING.EXAMPLE") << QStringLiteral("Lanternfish Names, LLC")
             << localMidnight(2031, 8, 13) << localMidnight(2012, 3, 5) << localMidnight(2024, 7, 8)

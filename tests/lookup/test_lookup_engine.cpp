@@ -168,7 +168,8 @@ private slots:
         QCOMPARE(w.field(QStringLiteral("resolving.alpha"), QStringLiteral("Status")), QStringLiteral("NA [Resolves]"));
         QCOMPARE(w.field(QStringLiteral("resolving.alpha"), QStringLiteral("IP")), QStringLiteral("127.0.0.5"));
         QCOMPARE(w.field(QStringLiteral("resolving.alpha"), QStringLiteral("Whois Server")), QStringLiteral("-"));
-        QCOMPARE(w.field(QStringLiteral("x.beta"), QStringLiteral("Status")), QStringLiteral("Setup Error"));
+        // beta has no not-found phrase of its own: the generic phrases find no not-found line.
+        QCOMPARE(w.field(QStringLiteral("x.beta"), QStringLiteral("Status")), QStringLiteral("NA"));
         QCOMPARE(w.field(QStringLiteral("down.delta"), QStringLiteral("Status")), QStringLiteral("NA"));
         QCOMPARE(w.field(QStringLiteral("down.delta"), QStringLiteral("Raw Whois")), QStringLiteral("Lookup Failed"));
         // The pre-check answered the resolving name: the whois server never heard of it.

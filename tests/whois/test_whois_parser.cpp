@@ -194,7 +194,10 @@ void WhoisParserTest::availability_data()
     QTest::newRow("{lf} inside the token")
         << QStringLiteral("Status:{lf}free") << QStringLiteral("Domain: lanternfish.test\nStatus:\nfree\n")
         << kStatusAvailable << QStringLiteral("-");
-    QTest::newRow("no token configured") << QString() << taken << kStatusSetupError << QStringLiteral("-");
+    // A server without a token of its own is read with the generic phrases.
+    QTest::newRow("no token configured") << QString() << taken << kStatusTaken << QStringLiteral("-");
+    QTest::newRow("no token configured, generic not-found line")
+        << QString() << QStringLiteral("Domain not found.\n") << kStatusAvailable << QStringLiteral("-");
     QTest::newRow("DNS pre-check answer")
         << QStringLiteral("No match for")
         << QStringLiteral("The domain lanternfish.test resolves to an IP Address [192.0.2.7].\n\nSo it is most likely "
@@ -489,7 +492,7 @@ void WhoisParserTest::fullParseOfRealisticAnswers_data()
             << QStringLiteral("whois.lanternfish-names.example") << QStringLiteral("Domain Name:")
             << QStringLiteral("GMT <<<");
         QTest::addRow("registrar%s", ends)
-            << QStringLiteral("icann_registrar.txt") << QString() << kStatusSetupError
+            << QStringLiteral("icann_registrar.txt") << QString() << kStatusTaken
             << QStringLiteral("Lanternfish Names, LLC") << QStringLiteral("2026-05-12") << QStringLiteral("2010-05-12")
             << QStringLiteral("2025-04-10")
             << QStringList{QStringLiteral("ns1.lanternfish-hosting.example"),

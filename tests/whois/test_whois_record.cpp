@@ -9,6 +9,7 @@
 #include "whois/whois_lookup.h"
 #include "whois/whois_parser.h"
 #include "whois/whois_record.h"
+#include "whois/whois_registrar.h"
 #include "whois/whois_settings.h"
 #include "whois_test_server.h"
 
@@ -53,7 +54,7 @@ void tuneServer()
 // The record as the single operations read it, one call after another.
 struct Sequence
 {
-    QString availability, address, status, registrar, format, referral, cleaned;
+    QString availability, address, status, registrar, registrarId, format, referral, cleaned;
     OleDateTime expiry, created, updated;
     QStringList nameServers;
 
@@ -61,7 +62,12 @@ struct Sequence
     {
         availability = DecideAvailability(answer, server, address);
         status = ExtractField(answer, server, WhoisValue::StatusToken, BuiltInList::Status);
-        registrar = ExtractField(answer, server, WhoisValue::RegistrarToken, BuiltInList::Registrar);
+        const RegistrarName name =
+            SplitRegistrarName(ExtractField(answer, server, WhoisValue::RegistrarToken, BuiltInList::Registrar));
+        registrar = name.name;
+        registrarId = RegistrarIanaIdOf(answer);
+        if (registrarId.isEmpty())
+            registrarId = name.id;
         format = GetDateFormat(server);
         ExtractWhoisDate(answer, server, WhoisValue::ExpiryDateToken, BuiltInList::Expiry, expiry, format);
         ExtractWhoisDate(answer, server, WhoisValue::CreatedDateToken, BuiltInList::Created, created, format);
@@ -108,11 +114,12 @@ void TestWhoisRecord::readsAnswersAsTheSingleOperations_data()
     QTest::newRow("com registry read as a registrar's")
         << "com_registry.txt" << com << false << kStatusTaken << "LANTERNFISH NAMES, LLC"
         << "2026-05-12" << 2 << QString();
-    QTest::newRow("icann registrar") << "icann_registrar.txt" << kRegistrarServer << false << kStatusSetupError
+    // The registrar's server has no not-found phrase of its own: the generic phrases read it.
+    QTest::newRow("icann registrar") << "icann_registrar.txt" << kRegistrarServer << false << kStatusTaken
                                      << "Lanternfish Names, LLC"
                                      << "2026-05-12" << 2 << QString();
     QTest::newRow("uk registry") << "uk_registry.txt" << QStringLiteral("uk") << true << kStatusTaken
-                                 << "Lanternfish Names Ltd t/a Lanternfish [Tag = LANTERNFISH]"
+                                 << "Lanternfish Names Ltd t/a Lanternfish"
                                  << "2026-05-12" << 2 << QString();
     QTest::newRow("jp registry") << "jp_registry.txt" << QStringLiteral("jp") << true << kStatusTaken << QString()
                                  << "2026-05-31" << 2 << QString();
@@ -163,6 +170,7 @@ void TestWhoisRecord::readsAnswersAsTheSingleOperations()
         QCOMPARE(r.address, s.address);
         QCOMPARE(r.status, s.status);
         QCOMPARE(r.registrar, s.registrar);
+        QCOMPARE(r.registrarIanaId, s.registrarId);
         QCOMPARE(r.registrarAlias, registrar.isEmpty() ? QString() : QStringLiteral("Alias of the registrar"));
         QCOMPARE(isoDate(r.expiry), isoDate(s.expiry));
         QCOMPARE(isoDate(r.created), isoDate(s.created));
