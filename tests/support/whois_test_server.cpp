@@ -213,10 +213,11 @@ void WhoisTestServer::serve(int fd, int index)
         sleepMs(50); // let the half arrive before the reset
         const linger reset{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        const qint64 ended = nowMs();
         ::close(fd);
         --m_concurrent;
         QMutexLocker lock(&m_mutex);
-        m_connections[index].closedMs = nowMs();
+        m_connections[index].closedMs = ended;
         return;
     }
     case Behaviour::Silent:
@@ -241,13 +242,15 @@ void WhoisTestServer::serve(int fd, int index)
         break;
     }
     }
-    // Counted out before the client can see the close: a client that starts its next query
-    // on the end of this one must not find it still counted.
+    // Counted out, and its end read off the clock, before the client can see the close: a client
+    // that starts its next query on the end of this one must not find it still counted, and a
+    // thread held up after the close must not make the gap to the next one look short.
     --m_concurrent;
+    const qint64 ended = nowMs();
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
     QMutexLocker lock(&m_mutex);
-    m_connections[index].closedMs = nowMs();
+    m_connections[index].closedMs = ended;
 }
 
 } // namespace quintor::test

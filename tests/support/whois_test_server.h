@@ -29,7 +29,7 @@ public:
     struct Connection
     {
         qint64 acceptedMs = 0; // since the epoch
-        qint64 closedMs = 0;
+        qint64 closedMs = 0;   // when the server ended it (0 while it is open)
         QByteArray received;
     };
 

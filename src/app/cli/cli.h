@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
 namespace quintor {
 class CVelmarDoc;
 class ProjectLock;
@@ -60,8 +65,24 @@ int runWhois(Args args);
 int runServer(Args args);
 int runParse(Args args);
 int runWhoisConfig(Args args);
-// Exit 0 when every TLD's settings read both probe answers right, QueryFailed otherwise.
-int runSelftest(QStringList tlds, bool json);
+// Ctrl+C and SIGTERM, while one of these lives, call stop on the event loop instead of ending
+// the program, so that a long command ends cleanly with what it finished.
+class StopOnSignals
+{
+public:
+    explicit StopOnSignals(std::function<void()> stop);
+    ~StopOnSignals();
+    StopOnSignals(const StopOnSignals &) = delete;
+    StopOnSignals &operator=(const StopOnSignals &) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// The TLDs given (none: those of the TLD list), or with all every TLD of the list and the TLD
+// table, or those of the TLD set named tldSet. Exit 0 when every TLD asked read both probe
+// answers right, QueryFailed otherwise, 130 when stopped by a signal.
+int runSelftest(QStringList tlds, bool all, const QString &tldSet, bool json);
 int runRdapBootstrap(Args args);
 int runProject(Args args);
 int runCheck(Args args);

@@ -4,9 +4,13 @@
 #include "net/net_text.h"
 
 #include <QJsonDocument>
+#include <QSocketNotifier>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace quintor::cli {
 
@@ -48,6 +52,40 @@ QString Args::unknownOption() const
 
 namespace {
 int g_standardOutputError = 0;
+
+int g_stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_stopPipe[1], &c, 1);
+}
+} // namespace
+
+StopOnSignals::StopOnSignals(std::function<void()> stop)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_stopPipe) != 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(g_stopPipe[0], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [stop = std::move(stop)] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(g_stopPipe[0], &c, 1);
+        stop();
+    });
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+}
+
+StopOnSignals::~StopOnSignals()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    m_notifier.reset();
+    for (int &fd : g_stopPipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
 }
 
 void printOut(const QString &text)

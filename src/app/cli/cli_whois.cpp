@@ -353,13 +353,17 @@ int runParse(Args args)
 int runWhoisConfig(Args args)
 {
     const bool json = args.takeFlag(QStringLiteral("--json"));
-    QString from, optionError;
-    if (!args.takeOption(QStringLiteral("--from"), from, optionError))
+    const bool all = args.takeFlag(QStringLiteral("--all"));
+    QString from, tldSet, optionError;
+    if (!args.takeOption(QStringLiteral("--from"), from, optionError) ||
+        !args.takeOption(QStringLiteral("--tld-set"), tldSet, optionError))
         return fail(BadInput, optionError);
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     const QStringList &p = args.positional();
     const QString sub = p.value(0);
+    if (sub != QStringLiteral("selftest") && (all || !tldSet.isEmpty()))
+        return fail(BadInput, QStringLiteral("--all and --tld-set go with selftest only"));
 
     if (sub == QStringLiteral("tlds") && p.size() == 1) {
         QStringList tlds, servers;
@@ -391,6 +395,8 @@ int runWhoisConfig(Args args)
     }
     if (!from.isEmpty())
         return fail(BadInput, QStringLiteral("--from goes with update-tlds only"));
+    if (sub == QStringLiteral("selftest"))
+        return runSelftest(p.mid(1), all, tldSet, json);
     if (sub == QStringLiteral("set-tld") && p.size() == 3) {
         const QString tld = p.at(1).trimmed();
         if (tld.isEmpty() || tld.startsWith(QLatin1Char('.')) || tld.contains(QLatin1Char(' ')))
@@ -428,8 +434,6 @@ int runWhoisConfig(Args args)
             return fail(FileFailed, QStringLiteral("the whois settings were not saved"));
         return Success;
     }
-    if (sub == QStringLiteral("selftest"))
-        return runSelftest(p.mid(1), json);
     if (sub == QStringLiteral("set-protocol") && p.size() == 3) {
         const WhoisValueResult result = SetTldProtocolText(p.at(1), p.at(2));
         if (!result.ok)
@@ -443,7 +447,8 @@ int runWhoisConfig(Args args)
     }
     return fail(BadInput, QStringLiteral("usage: whois-config tlds | set-tld TLD SERVER | set SERVER NAME VALUE | get "
                                          "SERVER NAME | set-protocol TLD auto|rdap|whois | get-protocol TLD | "
-                                         "set-selftest-name TLD NAME | selftest [TLD...] | update-tlds --from FILE"));
+                                         "set-selftest-name TLD NAME | selftest [TLD... | --all | --tld-set NAME] | "
+                                         "update-tlds --from FILE"));
 }
 
 int runRdapBootstrap(Args args)
