@@ -115,7 +115,7 @@ SelftestAnswer LookupSelftestSource::ask(const QString &domain)
     const HttpGetResult got = HttpGet(request);
     a.elapsedMs = timer.elapsed();
     m_lastRdapMs.insert(key, Clock::currentMSecsSinceEpoch());
-    RdapAnswer answer = ReadRdapAnswer(got, request.url);
+    RdapAnswer answer = ReadRdapAnswer(got, request.url, domain);
     switch (answer.kind) {
     case RdapAnswer::Kind::Registered:
     case RdapAnswer::Kind::NotFound:
@@ -134,11 +134,7 @@ SelftestAnswer LookupSelftestSource::ask(const QString &domain)
         }
         break;
     }
-    a.record = failedRecord(answer.failure);
-    if (answer.throttled) {
-        a.record.kind = WhoisAnswerKind::Throttled;
-        a.record.availability = kStatusThrottled;
-    }
+    a.record = std::move(answer.record);
     return a;
 }
 

@@ -311,8 +311,8 @@ void CWhoisLookupArray::fail(CWhoisLookup *lookup, const QString &why)
     lookup->record = ReadWhoisRecord(kLookupFailedText, lookup->parseSettings, lookup->isRegistryServer);
     lookup->record.failure = why;
     lookup->record.outcome = WhoisRecord::Outcome::Failed;
-    // A whois server's not-found token says nothing about an RDAP failure: an answer that was
-    // throttled, cut or garbled must never make the name look free.
+    // A whois server's not-found token says nothing about a lookup that could not be made
+    // (RDAP chosen and no service known): it must never make the name look free.
     lookup->record.availability = kStatusTaken;
 }
 
@@ -325,39 +325,22 @@ bool CWhoisLookupArray::runRdap(CWhoisLookup *lookup, const std::function<void(i
     const HttpGetResult got = HttpGet(request, &lookup->m_cancel);
     if (got.cancelled || lookup->m_cancel.isCancelled())
         return true; // nobody waits for the report
-    RdapAnswer a = ReadRdapAnswer(got, request.url);
+    RdapAnswer a = ReadRdapAnswer(got, request.url, lookup->domain);
     lookup->retryAfterSecs = a.retryAfterSecs;
-    switch (a.kind) {
-    case RdapAnswer::Kind::Registered:
-    case RdapAnswer::Kind::NotFound:
-        lookup->answer = a.record.answer;
-        lookup->record = std::move(a.record);
-        report(WhoisAnswerReady);
-        return true;
-    case RdapAnswer::Kind::Failed:
-        fail(lookup, a.failure);
-        if (a.throttled) {
-            // Read like a whois refusal: the server backs off and the name is asked again later.
-            lookup->record.kind = WhoisAnswerKind::Throttled;
-            lookup->record.availability = kStatusThrottled;
-            lookup->record.evidence = a.failure;
-            report(WhoisAnswerReady);
-            return true;
-        }
-        report(WhoisQueryFailed);
-        return true;
-    case RdapAnswer::Kind::Unreachable:
-        break;
-    }
-    if (!lookup->whoisFallback) {
-        fail(lookup, a.failure);
-        report(WhoisQueryFailed);
-        return true;
-    }
-    qCDebug(lcWhois).noquote() << a.failure << "- asking whois at" << lookup->whoisServer;
-    // The whois server has limits of its own: the owner starts that lookup as any other.
     lookup->failure = a.failure;
-    report(WhoisRdapFellThrough);
+    if (a.kind == RdapAnswer::Kind::Unreachable && lookup->whoisFallback) {
+        qCDebug(lcWhois).noquote() << a.failure << "- asking whois at" << lookup->whoisServer;
+        // The whois server has limits of its own: the owner starts that lookup as any other.
+        report(WhoisRdapFellThrough);
+        return true;
+    }
+    // Everything else is read in full. A failure (throttled, no answer, a bad answer) is read as
+    // a whois refusal is: the host backs off and the name is asked again later; it never makes
+    // the name look free or taken.
+    if (a.kind == RdapAnswer::Kind::Registered || a.kind == RdapAnswer::Kind::NotFound)
+        lookup->answer = a.record.answer;
+    lookup->record = std::move(a.record);
+    report(WhoisAnswerReady);
     return true;
 }
 

@@ -84,6 +84,12 @@ public:
     WhoisRecord record;
     // The wait an RDAP server asked for (Retry-After), in seconds; -1 when none.
     int retryAfterSecs = -1;
+    // The server asked for a wait past the query deadline: the lookup ends throttled now and
+    // is not tried again before its next turn; nothing waits that long for it.
+    bool asksToWaitPastDeadline() const
+    {
+        return retryAfterSecs > 0 && deadlineMs > 0 && qint64(retryAfterSecs) * 1000 > deadlineMs;
+    }
 
 private:
     friend class CWhoisLookupArray;

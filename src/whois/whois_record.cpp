@@ -58,6 +58,7 @@ void applyAnswerKind(WhoisRecord &r, const QString &searchToken)
         }
         r.kind = WhoisAnswerKind::Ordinary;
         break;
+    case WhoisAnswerKind::BadAnswer: // only the RDAP reader gives it
     case WhoisAnswerKind::Ordinary:
         break;
     }
