@@ -278,13 +278,17 @@ RdapAnswer badAnswer(const QString &url, const QString &why)
     return failedAnswer(WhoisAnswerKind::BadAnswer, whereOf(url) + QStringLiteral(": ") + why);
 }
 
-// The frame of a record read from an answer that settled the name.
-WhoisRecord answeredRecord(const QJsonDocument &doc)
+// The frame of a record read from an answer that settled the name. The answer is shown
+// indented; one of a size no registry sends (a hostile list of a great many name servers) is
+// shown as it came, which costs nothing more.
+WhoisRecord answeredRecord(const QJsonDocument &doc, const QByteArray &body)
 {
+    constexpr qsizetype kLargestIndentedAnswer = 256 * 1024;
     WhoisRecord r;
     r.fromRegistry = true;
     r.address = QStringLiteral("-");
-    r.answer = QString::fromUtf8(doc.toJson(QJsonDocument::Indented));
+    r.answer = QString::fromUtf8(body.size() <= kLargestIndentedAnswer ? doc.toJson(QJsonDocument::Indented)
+                                                                       : body.trimmed());
     r.cleaned = r.answer;
     return r;
 }
@@ -308,7 +312,7 @@ RdapAnswer readBody(const QByteArray &body, int status, const QString &url, cons
         return badAnswer(url, QStringLiteral("a 404 that carries a \"%1\" object").arg(objectClass.left(64)));
     if (status == 200 || !objectClass.isEmpty() || (status == 0 && !errorCodeGiven)) {
         RdapAnswer a;
-        a.record = answeredRecord(doc);
+        a.record = answeredRecord(doc, body);
         if (!readDomainObject(o, a.record, error, domain)) {
             if (errorCodeGiven && objectClass.isEmpty())
                 error += QStringLiteral(" (an error object, errorCode %1: %2)").arg(errorCode).arg(errorObjectText(o));
@@ -327,7 +331,7 @@ RdapAnswer readBody(const QByteArray &body, int status, const QString &url, cons
             return badAnswer(url, QStringLiteral("the service does not serve the TLD: '%1'").arg(text));
         RdapAnswer a;
         a.kind = RdapAnswer::Kind::NotFound;
-        a.record = answeredRecord(doc);
+        a.record = answeredRecord(doc, body);
         settleNotFound(a.record, url);
         return a;
     }
