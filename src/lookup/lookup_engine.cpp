@@ -468,7 +468,8 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
     bool retrying = false;
     if (status == WhoisAnswerReady && !isDns(server)) {
         const bool refused = record.isRetryableFailure();
-        m_whoisLookups.RecordServerAnswer(server, refused);
+        if (!lookup->askedNobody())
+            m_whoisLookups.RecordServerAnswer(server, refused);
         if (!refused || lookup->asksToWaitPastDeadline())
             m_whoisRetries.remove(retryKey(server, domain));
         else if ((retrying = retryLater(lookup, server)))

@@ -256,20 +256,9 @@ RdapAnswer failedAnswer(WhoisAnswerKind kind, const QString &why, RdapAnswer::Ki
 {
     RdapAnswer a;
     a.kind = answerKind;
-    a.failure = why;
     a.throttled = kind == WhoisAnswerKind::Throttled;
-    WhoisRecord &r = a.record;
-    r.outcome = WhoisRecord::Outcome::Failed;
-    r.kind = kind;
-    r.availability = kind == WhoisAnswerKind::Throttled ? kStatusThrottled
-                     : kind == WhoisAnswerKind::NoAnswer ? kStatusNoAnswer
-                                                         : kStatusBadAnswer;
-    r.evidence = why; // a server's own words may be in it
-    r.fromRegistry = true;
-    r.address = QStringLiteral("-");
-    r.answer = r.cleaned = kLookupFailedText;
-    KeepFieldsPlain(r);
-    r.failure = a.failure = r.evidence;
+    a.record = RdapFailureRecord(kind, why);
+    a.failure = a.record.failure;
     return a;
 }
 
@@ -413,6 +402,23 @@ RdapPlan PlanRdapLookup(const QString &domain)
     plan.url = base + QStringLiteral("domain/") + QString::fromLatin1(QUrl::toPercentEncoding(ascii, "."));
     plan.host = HostOfHttpUrl(plan.url);
     return plan;
+}
+
+WhoisRecord RdapFailureRecord(WhoisAnswerKind kind, const QString &why)
+{
+    WhoisRecord r;
+    r.outcome = WhoisRecord::Outcome::Failed;
+    r.kind = kind;
+    r.availability = kind == WhoisAnswerKind::Throttled ? kStatusThrottled
+                     : kind == WhoisAnswerKind::NoAnswer ? kStatusNoAnswer
+                                                         : kStatusBadAnswer;
+    r.evidence = why; // a server's own words may be in it
+    r.fromRegistry = true;
+    r.address = QStringLiteral("-");
+    r.answer = r.cleaned = kLookupFailedText;
+    KeepFieldsPlain(r);
+    r.failure = r.evidence;
+    return r;
 }
 
 bool ReadRdapDomainObject(const QByteArray &json, WhoisRecord &record, QString &error, const QString &domain)

@@ -61,6 +61,10 @@ struct RdapAnswer
     bool throttled = false; // Failed with 429 or a 5xx: the server asks to be asked later
 };
 
+// The record of an RDAP lookup that settled nothing: kind Throttled, NoAnswer or BadAnswer,
+// read "Lookup Failed [...]" with why as its evidence.
+WhoisRecord RdapFailureRecord(WhoisAnswerKind kind, const QString &why);
+
 // Reads a finished GET of an RDAP domain query for domain into the record the whois reader
 // would give. domain empty: the name the answer is for is not checked. Touches no settings.
 RdapAnswer ReadRdapAnswer(const HttpGetResult &got, const QString &url, const QString &domain);

@@ -187,7 +187,15 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
     const QString whoisServer = chosen;
     if (!rdap.url.isEmpty())
         chosen = rdap.host;
-    if (!CanStartWhoisLookup(chosen)) {
+    // An RDAP host that asked to be left alone past the query deadline is not waited for: its
+    // lookups end throttled at once, and are asked again in their next turn.
+    int heldSecs = 0;
+    if (!rdap.url.isEmpty()) {
+        const QDateTime until = m_retryAfterEnd.value(chosen.toLower());
+        if (until.isValid() && OleDateTime::now().toDateTime().secsTo(until) > WhoisQueryDeadlineSecs())
+            heldSecs = static_cast<int>(OleDateTime::now().toDateTime().secsTo(until));
+    }
+    if (heldSecs == 0 && !CanStartWhoisLookup(chosen)) {
         const QDateTime end = IntervalEnd(chosen);
         if (end.isValid() && (!m_earliestIntervalEnd.isValid() || end < m_earliestIntervalEnd))
             m_earliestIntervalEnd = end;
@@ -214,6 +222,7 @@ bool CWhoisLookupArray::StartWhoisLookup(const QString &domain, const QString &s
         lookup->rdapHost = rdap.host;
         lookup->rdapUrl = rdap.url;
         lookup->whoisFallback = rdap.protocol == LookupProtocol::Auto;
+        lookup->hostHeldSecs = heldSecs;
     }
     CWhoisLookup *raw = lookup.get();
     {
@@ -273,6 +282,17 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
     if (!lookup->planFailure.isEmpty()) {
         fail(lookup, lookup->planFailure);
         report(WhoisQueryFailed);
+        return;
+    }
+    if (lookup->askedNobody()) {
+        lookup->retryAfterSecs = lookup->hostHeldSecs;
+        lookup->record = RdapFailureRecord(WhoisAnswerKind::Throttled,
+                                           QStringLiteral("RDAP %1 asked not to be asked for another %2 s (Retry-After), "
+                                                          "past the query deadline")
+                                               .arg(lookup->rdapHost)
+                                               .arg(lookup->hostHeldSecs));
+        lookup->failure = lookup->record.failure;
+        report(WhoisAnswerReady);
         return;
     }
     if (!lookup->rdapUrl.isEmpty() && runRdap(lookup, report))
@@ -374,9 +394,11 @@ bool CWhoisLookupArray::RemoveWhoisLookup(CWhoisLookup *lookup)
     if (!owned->rdapHost.isEmpty()) {
         // Capped: a server asking for days would hold its TLD's lookups that long.
         const int wait = std::min(owned->retryAfterSecs, 3600);
-        if (wait > 0)
-            throttle.RecordHostAccessAt(owned->rdapHost,
-                                        OleDateTime::fromDateTime(OleDateTime::now().toDateTime().addSecs(wait)));
+        if (wait > 0) {
+            const QDateTime until = OleDateTime::now().toDateTime().addSecs(wait);
+            throttle.RecordHostAccessAt(owned->rdapHost, OleDateTime::fromDateTime(until));
+            m_retryAfterEnd.insert(owned->rdapHost.toLower(), until);
+        }
         else if (owned->rdapHost.compare(owned->server, Qt::CaseInsensitive) != 0)
             throttle.RecordHostAccess(owned->rdapHost);
     }

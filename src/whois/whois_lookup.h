@@ -72,6 +72,9 @@ public:
     bool whoisFallback = false;
     // Set when the lookup cannot be made at all (RDAP chosen, no service known).
     QString planFailure;
+    // Set when the RDAP host asked (Retry-After) not to be asked for longer than the query
+    // deadline: the lookup ends throttled without asking anybody.
+    int hostHeldSecs = 0;
 
     // Written by the worker before it reports; read by the handler.
     QString answer;
@@ -90,6 +93,8 @@ public:
     {
         return retryAfterSecs > 0 && deadlineMs > 0 && qint64(retryAfterSecs) * 1000 > deadlineMs;
     }
+    // Ended by its host's wait before anything was sent: says nothing of how the host answers.
+    bool askedNobody() const { return hostHeldSecs > 0; }
 
 private:
     friend class CWhoisLookupArray;
@@ -156,6 +161,7 @@ private:
     std::vector<std::unique_ptr<CWhoisLookup>> m_lookups;
     QDateTime m_earliestIntervalEnd;
     QHash<QString, int> m_backOffSecs; // by folded server name
+    QHash<QString, QDateTime> m_retryAfterEnd; // by folded RDAP host: until when it asked to be left alone
 };
 
 // The answer of a DNS pre-check that found an address.

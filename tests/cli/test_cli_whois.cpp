@@ -456,7 +456,7 @@ private slots:
             << quintor::test::RdapDomainJson(QStringLiteral("other.rtest")) << QStringLiteral("taken.rtest") << bad
             << QStringLiteral("for OTHER.RTEST, not for taken.rtest");
         QTest::newRow("a domain object with a stray errorCode")
-            << QByteArray(domain).replace("{\"objectClassName\"", "{\"errorCode\": 404, \"objectClassName\"")
+            << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ")
             << QStringLiteral("taken.rtest") << QStringLiteral("NA") << QStringLiteral("RDAP domain object");
     }
     void parseReadsSavedRdapAnswersAsTheLookupDoes()

@@ -382,10 +382,10 @@ private slots:
         QVERIFY(w.doc->domains().GetText(0, Col::Availability).isEmpty());
     }
 
-    // A Retry-After past the query deadline ends the lookup throttled at once: nothing waits
-    // for it now, and the host is left alone for at most an hour, after which the monitor
-    // asks again in its turn.
-    void rdapRetryAfterPastTheDeadlineEndsTheLookupThrottled()
+    // A Retry-After past the query deadline ends the lookup throttled at once, and the names
+    // queued behind it for the same RDAP host too, without asking it: nothing waits that long.
+    // The host is left alone for at most an hour; the monitor asks again in its turn.
+    void rdapRetryAfterPastTheDeadlineEndsTheLookupsThrottled()
     {
         SET_UP_WORLD(w);
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), 0);
@@ -394,20 +394,30 @@ private slots:
         QVERIFY(ReplaceUserRdapBootstrap(test::RdapBootstrapFor({QStringLiteral("alpha")}, rdap.baseUrl())).ok);
         const QString rdapHost = QStringLiteral("127.0.0.1");
         WriteWhoisNumber(rdapHost, WhoisValue::IntervalSecs, 0);
+        WriteWhoisNumber(rdapHost, WhoisValue::MaxConnections, 1);
         rdap.setAnswer("/rdap/domain/busy.alpha", {429, {}, "Retry-After: 999999999\r\n"});
-        w.addFinderNames({QStringLiteral("busy.alpha")});
+        rdap.setAnswer("/rdap/domain/next.alpha", {200, test::RdapDomainJson(QStringLiteral("next.alpha")), {}});
+        const QStringList names{QStringLiteral("busy.alpha"), QStringLiteral("next.alpha")};
+        w.addFinderNames(names);
         QSignalSpy failed(w.engine.get(), &CLookupEngine::lookupFailed);
-        QVERIFY(w.engine->QueueFinderLookup(QStringLiteral("busy.alpha"), false));
+        for (const QString &n : names)
+            QVERIFY(w.engine->QueueFinderLookup(n, false));
         w.engine->startTimer();
-        QTRY_VERIFY_WITH_TIMEOUT(failed.size() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.size() == 2, 30000);
 
         QVERIFY(w.idle());
         QCOMPARE(rdap.requests().size(), 1);
-        QCOMPARE(w.field(QStringLiteral("busy.alpha"), QStringLiteral("Status")), kStatusThrottled);
+        for (const QString &n : names)
+            QCOMPARE(w.field(n, QStringLiteral("Status")), kStatusThrottled);
+        QCOMPARE(failed.at(1).at(0).toString(), QStringLiteral("next.alpha"));
+        QVERIFY2(failed.at(1).at(1).toString().contains(QStringLiteral("(Retry-After), past the query deadline")),
+                 qPrintable(failed.at(1).at(1).toString()));
         const QDateTime end = w.engine->whoisLookups().IntervalEnd(rdapHost);
         QVERIFY(end.isValid());
         const qint64 wait = OleDateTime::now().toDateTime().secsTo(end);
         QVERIFY2(wait > 3500 && wait <= 3600, qPrintable(QString::number(wait)));
+        // Only the host's own refusal counts towards its back-off.
+        QCOMPARE(w.engine->whoisLookups().BackOffSecs(rdapHost), 1);
     }
 
     // A finished lookup frees its slot at once: with one connection allowed and no interval,

@@ -215,7 +215,7 @@ void TestRdap::savedAnswersReadAsTheLookupReadsThem_data()
 
     // A domain object decides; an error code beside it is stray.
     QTest::newRow("domain object with a stray errorCode 404")
-        << QByteArray(domain).replace("{\"objectClassName\"", "{\"errorCode\": 404, \"objectClassName\"") << taken
+        << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ") << taken
         << true << kStatusTaken << lantern << QString() << QString();
     QTest::newRow("white space before the object") << QByteArray(" \r\n\t" + domain) << taken << true << kStatusTaken
                                                    << lantern << QString() << QString();
@@ -410,7 +410,7 @@ void TestRdap::lookupReadsRdapAnswers_data()
                                   << int(WhoisAnswerReady) << kStatusBadAnswer << QString()
                                   << QStringLiteral("HTTP 400");
     QTest::newRow("domain object with a stray errorCode")
-        << 200 << QByteArray(domain).replace("{\"objectClassName\"", "{\"errorCode\": 404, \"objectClassName\"")
+        << 200 << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ")
         << QByteArray() << int(WhoisAnswerReady) << kStatusTaken << QStringLiteral("Lantern Registrar, LLC")
         << QString();
     // Not found is said by the service in RDAP's own terms, of the name asked.
