@@ -164,7 +164,8 @@ curl_socket_t onOpenSocket(void *user, curlsocktype purpose, curl_sockaddr *addr
                     allowed = true;
             }
             if (!allowed) {
-                t->refusedAddress = QStringLiteral("%1, %2").arg(textOfSocketAddress(&address->addr), scopeName(*scope));
+                t->refusedAddress =
+                    QStringLiteral("%1, %2").arg(textOfSocketAddress(&address->addr), scopeName(*scope));
                 return CURL_SOCKET_BAD;
             }
         }
@@ -317,13 +318,13 @@ HttpGetResult HttpGet(const HttpGetRequest &request, CancelToken *cancel)
     // the addresses a proxy does not serve (the loopback ones) and address literals are
     // checked by the address itself. The service asked is placed by its own host where that
     // names its network, and counts as public otherwise.
-    const AddressScope askedScope =
-        ScopeOfHostName(QUrl(request.url).host()).value_or(AddressScope::Public);
+    const AddressScope askedScope = ScopeOfHostName(QUrl(request.url).host()).value_or(AddressScope::Public);
     QElapsedTimer elapsed;
     elapsed.start();
     QString url = request.url;
     CURLcode code = CURLE_OK;
     long status = 0;
+    QString loopError; // why the loop below ended a transfer that curl did not
     for (;;) {
         t.body.clear();
         t.tooLarge = false;
@@ -337,7 +338,7 @@ HttpGetResult HttpGet(const HttpGetRequest &request, CancelToken *cancel)
             if (left <= 0) {
                 code = CURLE_OPERATION_TIMEDOUT;
                 status = 0;
-                qstrncpy(errorText, "the deadline passed while following redirects", sizeof errorText);
+                loopError = QStringLiteral("the deadline passed while following redirects");
                 break;
             }
             curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
@@ -354,12 +355,7 @@ HttpGetResult HttpGet(const HttpGetRequest &request, CancelToken *cancel)
             break; // a redirect without a target is read as the answer it is
         if (result.redirects >= kMaxRdapRedirects) {
             code = CURLE_TOO_MANY_REDIRECTS;
-            qstrncpy(errorText, QStringLiteral("more than %1 redirects, the last to %2")
-                                    .arg(kMaxRdapRedirects)
-                                    .arg(location)
-                                    .toUtf8()
-                                    .constData(),
-                     sizeof errorText);
+            loopError = QStringLiteral("more than %1 redirects, the last to %2").arg(kMaxRdapRedirects).arg(location);
             break;
         }
         const QUrl next = QUrl(url).resolved(QUrl(location, QUrl::TolerantMode));
@@ -370,8 +366,8 @@ HttpGetResult HttpGet(const HttpGetRequest &request, CancelToken *cancel)
                           .arg(location);
         } else if (const std::optional<AddressScope> scope = ScopeOfHostName(next.host());
                    scope && !RedirectTargetAllowed(*scope, askedScope)) {
-            refusal = QStringLiteral("a redirect to %1 was refused: %2 is %3")
-                          .arg(location, next.host(), scopeName(*scope));
+            refusal =
+                QStringLiteral("a redirect to %1 was refused: %2 is %3").arg(location, next.host(), scopeName(*scope));
         }
         if (!refusal.isEmpty()) {
             result.failure = HttpGetFailure::BadAnswer;
@@ -403,12 +399,14 @@ HttpGetResult HttpGet(const HttpGetRequest &request, CancelToken *cancel)
         result.failure = HttpGetFailure::BadAnswer;
         result.error = QStringLiteral("a redirect to %1 was refused: it leads to %2").arg(url, t.refusedAddress);
     } else if (code != CURLE_OK) {
-        const QString detail =
-            errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
+        const QString detail = !loopError.isEmpty() ? loopError
+                               : errorText[0]       ? QString::fromUtf8(errorText)
+                                                    : QString::fromUtf8(curl_easy_strerror(code));
         result.failure = failureOf(code, status, result.body.size());
         result.error = code == CURLE_OPERATION_TIMEDOUT ? QStringLiteral("timed out: %1").arg(detail) : detail;
         if (result.failure == HttpGetFailure::Cut)
-            result.error = QStringLiteral("the answer broke off after %1 bytes: %2").arg(result.body.size()).arg(result.error);
+            result.error =
+                QStringLiteral("the answer broke off after %1 bytes: %2").arg(result.body.size()).arg(result.error);
     } else {
         result.transferred = true;
     }

@@ -120,9 +120,10 @@ bool readDomainObject(const QJsonObject &o, WhoisRecord &record, QString &error,
 {
     const QString objectClass = o.value(kObjectClass).toString();
     if (objectClass.compare(QStringLiteral("domain"), Qt::CaseInsensitive) != 0) {
-        error = objectClass.isEmpty()
-                    ? QStringLiteral("the RDAP answer is no domain object")
-                    : QStringLiteral("the RDAP answer is no domain object but a \"%1\" object").arg(objectClass.left(64));
+        error =
+            objectClass.isEmpty()
+                ? QStringLiteral("the RDAP answer is no domain object")
+                : QStringLiteral("the RDAP answer is no domain object but a \"%1\" object").arg(objectClass.left(64));
         return false;
     }
     error = otherNameOf(o, domain);
@@ -171,7 +172,9 @@ bool parseJson(const QByteArray &json, QJsonDocument &doc, QString &error)
     doc = QJsonDocument::fromJson(json, &jsonError);
     if (!doc.isNull())
         return true;
-    error = QStringLiteral("the RDAP answer is not JSON: %1 at offset %2").arg(jsonError.errorString()).arg(jsonError.offset);
+    error = QStringLiteral("the RDAP answer is not JSON: %1 at offset %2")
+                .arg(jsonError.errorString())
+                .arg(jsonError.offset);
     return false;
 }
 
@@ -207,9 +210,14 @@ QString errorObjectText(const QJsonObject &o)
 bool servesNoSuchTld(const QString &text)
 {
     static const QStringList phrases{
-        QStringLiteral("bootstrap"),         QStringLiteral("unknown tld"),     QStringLiteral("unsupported tld"),
-        QStringLiteral("tld not supported"), QStringLiteral("tld is not supported"),
-        QStringLiteral("tld not found"),     QStringLiteral("no rdap server"),  QStringLiteral("no rdap service"),
+        QStringLiteral("bootstrap"),
+        QStringLiteral("unknown tld"),
+        QStringLiteral("unsupported tld"),
+        QStringLiteral("tld not supported"),
+        QStringLiteral("tld is not supported"),
+        QStringLiteral("tld not found"),
+        QStringLiteral("no rdap server"),
+        QStringLiteral("no rdap service"),
         QStringLiteral("not authoritative"),
     };
     return std::any_of(phrases.cbegin(), phrases.cend(),
@@ -252,7 +260,8 @@ void settleNotFound(WhoisRecord &r, const QString &url)
         url.isEmpty() ? QStringLiteral("RDAP error object 404") : QStringLiteral("RDAP %1: 404 Not Found").arg(url);
 }
 
-RdapAnswer failedAnswer(WhoisAnswerKind kind, const QString &why, RdapAnswer::Kind answerKind = RdapAnswer::Kind::Failed)
+RdapAnswer failedAnswer(WhoisAnswerKind kind, const QString &why,
+                        RdapAnswer::Kind answerKind = RdapAnswer::Kind::Failed)
 {
     RdapAnswer a;
     a.kind = answerKind;
@@ -276,8 +285,8 @@ WhoisRecord answeredRecord(const QJsonDocument &doc, const QByteArray &body)
     WhoisRecord r;
     r.fromRegistry = true;
     r.address = QStringLiteral("-");
-    r.answer = QString::fromUtf8(body.size() <= kLargestIndentedAnswer ? doc.toJson(QJsonDocument::Indented)
-                                                                       : body.trimmed());
+    r.answer =
+        QString::fromUtf8(body.size() <= kLargestIndentedAnswer ? doc.toJson(QJsonDocument::Indented) : body.trimmed());
     r.cleaned = r.answer;
     return r;
 }
@@ -292,7 +301,8 @@ RdapAnswer readBody(const QByteArray &body, int status, const QString &url, cons
     if (!parseJson(body, doc, error))
         return badAnswer(url, error);
     if (!doc.isObject())
-        return badAnswer(url, QStringLiteral("the RDAP answer is no domain object but a JSON array"));
+        return badAnswer(url, doc.isArray() ? QStringLiteral("the RDAP answer is no domain object but a JSON array")
+                                            : QStringLiteral("the RDAP answer is no JSON object"));
     const QJsonObject o = doc.object();
     const QString objectClass = o.value(kObjectClass).toString();
     const bool errorCodeGiven = o.contains(kErrorCode);
@@ -409,7 +419,7 @@ WhoisRecord RdapFailureRecord(WhoisAnswerKind kind, const QString &why)
     WhoisRecord r;
     r.outcome = WhoisRecord::Outcome::Failed;
     r.kind = kind;
-    r.availability = kind == WhoisAnswerKind::Throttled ? kStatusThrottled
+    r.availability = kind == WhoisAnswerKind::Throttled  ? kStatusThrottled
                      : kind == WhoisAnswerKind::NoAnswer ? kStatusNoAnswer
                                                          : kStatusBadAnswer;
     r.evidence = why; // a server's own words may be in it
@@ -461,8 +471,9 @@ RdapAnswer ReadRdapAnswer(const HttpGetResult &got, const QString &url, const QS
         // nothing. A page from elsewhere (a redirect away, a web server's error page at a
         // wrong path) says nothing about the name.
         if (got.redirects > 0 && !SameHttpService(url, got.finalUrl))
-            a = badAnswer(url, QStringLiteral("a 404 from %1, where a redirect led away from the service asked")
-                                   .arg(got.finalUrl));
+            a = badAnswer(
+                url,
+                QStringLiteral("a 404 from %1, where a redirect led away from the service asked").arg(got.finalUrl));
         else if (got.body.trimmed().isEmpty()) {
             a.kind = RdapAnswer::Kind::NotFound;
             a.record.fromRegistry = true;

@@ -286,11 +286,11 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
     }
     if (lookup->askedNobody()) {
         lookup->retryAfterSecs = lookup->hostHeldSecs;
-        lookup->record = RdapFailureRecord(WhoisAnswerKind::Throttled,
-                                           QStringLiteral("RDAP %1 asked not to be asked for another %2 s (Retry-After), "
-                                                          "past the query deadline")
-                                               .arg(lookup->rdapHost)
-                                               .arg(lookup->hostHeldSecs));
+        const QString why = QStringLiteral("RDAP %1 asked not to be asked for another %2 s (Retry-After), past the "
+                                           "query deadline")
+                                .arg(lookup->rdapHost)
+                                .arg(lookup->hostHeldSecs);
+        lookup->record = RdapFailureRecord(WhoisAnswerKind::Throttled, why);
         lookup->failure = lookup->record.failure;
         report(WhoisAnswerReady);
         return;
@@ -398,9 +398,9 @@ bool CWhoisLookupArray::RemoveWhoisLookup(CWhoisLookup *lookup)
             const QDateTime until = OleDateTime::now().toDateTime().addSecs(wait);
             throttle.RecordHostAccessAt(owned->rdapHost, OleDateTime::fromDateTime(until));
             m_retryAfterEnd.insert(owned->rdapHost.toLower(), until);
-        }
-        else if (owned->rdapHost.compare(owned->server, Qt::CaseInsensitive) != 0)
+        } else if (owned->rdapHost.compare(owned->server, Qt::CaseInsensitive) != 0) {
             throttle.RecordHostAccess(owned->rdapHost);
+        }
     }
     // The worker posted its report as its last act: joining waits only for it to return.
     if (owned->m_thread.joinable())

@@ -160,7 +160,7 @@ private:
     mutable QMutex m_fields; // the list itself: workers' reports look up their lookup in it
     std::vector<std::unique_ptr<CWhoisLookup>> m_lookups;
     QDateTime m_earliestIntervalEnd;
-    QHash<QString, int> m_backOffSecs; // by folded server name
+    QHash<QString, int> m_backOffSecs;         // by folded server name
     QHash<QString, QDateTime> m_retryAfterEnd; // by folded RDAP host: until when it asked to be left alone
 };
 

@@ -449,15 +449,14 @@ private slots:
         const QString bad = QStringLiteral("Lookup Failed [Bad Answer]");
         QTest::newRow("cut in half") << domain.left(domain.size() / 2) << QString() << bad
                                      << QStringLiteral("not JSON");
-        QTest::newRow("nested 10,000 deep")
-            << QByteArray(10000, '[') + QByteArray(10000, ']') << QString() << bad
-            << QStringLiteral("too deeply nested");
+        QTest::newRow("nested 10,000 deep") << QByteArray(10000, '[') + QByteArray(10000, ']') << QString() << bad
+                                            << QStringLiteral("too deeply nested");
         QTest::newRow("another name's domain object")
             << quintor::test::RdapDomainJson(QStringLiteral("other.rtest")) << QStringLiteral("taken.rtest") << bad
             << QStringLiteral("for OTHER.RTEST, not for taken.rtest");
         QTest::newRow("a domain object with a stray errorCode")
-            << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ")
-            << QStringLiteral("taken.rtest") << QStringLiteral("NA") << QStringLiteral("RDAP domain object");
+            << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ") << QStringLiteral("taken.rtest")
+            << QStringLiteral("NA") << QStringLiteral("RDAP domain object");
     }
     void parseReadsSavedRdapAnswersAsTheLookupDoes()
     {

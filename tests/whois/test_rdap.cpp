@@ -205,8 +205,8 @@ void TestRdap::savedAnswersReadAsTheLookupReadsThem_data()
     QTest::newRow("pending delete") << withStatus(R"("pending delete")") << QString() << true << kStatusPendingDelete
                                     << QString() << QStringLiteral("2026-11-06") << QString();
     QTest::newRow("404 error object")
-        << QByteArray(R"({"errorCode": 404, "title": "Not Found", "description": ["no such domain"]})") << taken
-        << true << kStatusAvailable << QString() << QString() << QString();
+        << QByteArray(R"({"errorCode": 404, "title": "Not Found", "description": ["no such domain"]})") << taken << true
+        << kStatusAvailable << QString() << QString() << QString();
     QTest::newRow("whois text") << QByteArray("Domain Name: TAKEN.RTEST\r\n") << QString() << false << QString()
                                 << QString() << QString() << QString();
     QTest::newRow("whois text with a brace further on")
@@ -215,17 +215,16 @@ void TestRdap::savedAnswersReadAsTheLookupReadsThem_data()
 
     // A domain object decides; an error code beside it is stray.
     QTest::newRow("domain object with a stray errorCode 404")
-        << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ") << taken
-        << true << kStatusTaken << lantern << QString() << QString();
-    QTest::newRow("white space before the object") << QByteArray(" \r\n\t" + domain) << taken << true << kStatusTaken
-                                                   << lantern << QString() << QString();
+        << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ") << taken << true << kStatusTaken << lantern
+        << QString() << QString();
+    QTest::newRow("white space before the object")
+        << QByteArray(" \r\n\t" + domain) << taken << true << kStatusTaken << lantern << QString() << QString();
 
     // JSON that is no RDAP answer settles nothing, and is never read as whois text.
     QTest::newRow("cut JSON") << QByteArray(R"({"objectClassName": "domain", "ldhName": )") << QString() << true
                               << kStatusBadAnswer << QString() << QString() << QStringLiteral("not JSON");
-    QTest::newRow("domain object cut in half")
-        << domain.left(domain.size() / 2) << taken << true << kStatusBadAnswer << QString() << QString()
-        << QStringLiteral("not JSON");
+    QTest::newRow("domain object cut in half") << domain.left(domain.size() / 2) << taken << true << kStatusBadAnswer
+                                               << QString() << QString() << QStringLiteral("not JSON");
     QTest::newRow("objects nested 10,000 deep") << deepObjects << QString() << true << kStatusBadAnswer << QString()
                                                 << QString() << QStringLiteral("too deeply nested");
     QTest::newRow("arrays nested 10,000 deep")
@@ -234,26 +233,26 @@ void TestRdap::savedAnswersReadAsTheLookupReadsThem_data()
     QTest::newRow("a JSON array") << QByteArray(R"([{"objectClassName": "domain", "ldhName": "taken.rtest"}])")
                                   << QString() << true << kStatusBadAnswer << QString() << QString()
                                   << QStringLiteral("JSON array");
-    QTest::newRow("an object of no class") << QByteArray(R"({"ldhName": "taken.rtest"})") << QString() << true
-                                           << kStatusBadAnswer << QString() << QString()
-                                           << QStringLiteral("no domain object");
-    QTest::newRow("a nameserver object")
-        << QByteArray(R"({"objectClassName": "nameserver", "ldhName": "taken.rtest"})") << taken << true
-        << kStatusBadAnswer << QString() << QString() << QStringLiteral("\"nameserver\" object");
+    QTest::newRow("an object of no class")
+        << QByteArray(R"({"ldhName": "taken.rtest"})") << QString() << true << kStatusBadAnswer << QString()
+        << QString() << QStringLiteral("no domain object");
+    QTest::newRow("a nameserver object") << QByteArray(R"({"objectClassName": "nameserver", "ldhName": "taken.rtest"})")
+                                         << taken << true << kStatusBadAnswer << QString() << QString()
+                                         << QStringLiteral("\"nameserver\" object");
     QTest::newRow("error object of a server error")
         << QByteArray(R"({"errorCode": 503, "title": "Busy"})") << QString() << true << kStatusThrottled << QString()
         << QString() << QStringLiteral("errorCode 503: Busy");
-    QTest::newRow("error object of a bad query") << QByteArray(R"({"errorCode": 400})") << QString() << true
-                                                 << kStatusBadAnswer << QString() << QString()
-                                                 << QStringLiteral("errorCode 400");
+    QTest::newRow("error object of a bad query")
+        << QByteArray(R"({"errorCode": 400})") << QString() << true << kStatusBadAnswer << QString() << QString()
+        << QStringLiteral("errorCode 400");
     QTest::newRow("404 of a service that does not know the TLD")
         << QByteArray(R"({"errorCode": 404, "title": "Not Found", "description": ["TLD not found in IANA bootstrap"]})")
         << taken << true << kStatusBadAnswer << QString() << QString() << QStringLiteral("bootstrap");
 
     // The object must be the one of the name asked.
-    QTest::newRow("another name's domain object") << test::RdapDomainJson(QStringLiteral("other.rtest")) << taken
-                                                  << true << kStatusBadAnswer << QString() << QString()
-                                                  << QStringLiteral("for OTHER.RTEST, not for taken.rtest");
+    QTest::newRow("another name's domain object")
+        << test::RdapDomainJson(QStringLiteral("other.rtest")) << taken << true << kStatusBadAnswer << QString()
+        << QString() << QStringLiteral("for OTHER.RTEST, not for taken.rtest");
     QTest::newRow("another name's, no name asked") << test::RdapDomainJson(QStringLiteral("other.rtest")) << QString()
                                                    << true << kStatusTaken << lantern << QString() << QString();
     QTest::newRow("the name asked in another letter case, with a final dot")
@@ -264,17 +263,17 @@ void TestRdap::savedAnswersReadAsTheLookupReadsThem_data()
     QTest::newRow("IDN asked in ASCII, named only in Unicode")
         << QByteArray(R"({"objectClassName": "domain", "unicodeName": "BÜCHER.rtest"})")
         << QStringLiteral("xn--bcher-kva.rtest") << true << kStatusTaken << QString() << QString() << QString();
-    QTest::newRow("a domain object naming no domain") << QByteArray(R"({"objectClassName": "domain"})") << taken
-                                                      << true << kStatusBadAnswer << QString() << QString()
-                                                      << QStringLiteral("names no domain");
+    QTest::newRow("a domain object naming no domain")
+        << QByteArray(R"({"objectClassName": "domain"})") << taken << true << kStatusBadAnswer << QString() << QString()
+        << QStringLiteral("names no domain");
 
     // The registrar's vCard: its full name, else its organisation.
     QTest::newRow("registrar card with org only")
         << withRegistrarCard(R"(["org", {}, "text", "Org Only Registrar Ltd"])") << taken << true << kStatusTaken
         << QStringLiteral("Org Only Registrar Ltd") << QString() << QString();
     QTest::newRow("registrar card with an empty fn and a structured org")
-        << withRegistrarCard(R"(["fn", {}, "text", " "], ["org", {}, "text", ["Unit Registrar AG", "Sales"]])")
-        << taken << true << kStatusTaken << QStringLiteral("Unit Registrar AG") << QString() << QString();
+        << withRegistrarCard(R"(["fn", {}, "text", " "], ["org", {}, "text", ["Unit Registrar AG", "Sales"]])") << taken
+        << true << kStatusTaken << QStringLiteral("Unit Registrar AG") << QString() << QString();
 
     // Fields of the wrong type are passed over, not trusted.
     QTest::newRow("fields of the wrong type")
@@ -406,23 +405,22 @@ void TestRdap::lookupReadsRdapAnswers_data()
     QTest::newRow("huge body") << 200 << QByteArray(kMaxRdapAnswerBytes + 4096, ' ') << QByteArray()
                                << int(WhoisAnswerReady) << kStatusBadAnswer << QString()
                                << QStringLiteral("passed %1 bytes").arg(kMaxRdapAnswerBytes);
-    QTest::newRow("client error") << 400 << QByteArray(R"({"errorCode": 400})") << QByteArray()
-                                  << int(WhoisAnswerReady) << kStatusBadAnswer << QString()
-                                  << QStringLiteral("HTTP 400");
+    QTest::newRow("client error") << 400 << QByteArray(R"({"errorCode": 400})") << QByteArray() << int(WhoisAnswerReady)
+                                  << kStatusBadAnswer << QString() << QStringLiteral("HTTP 400");
     QTest::newRow("domain object with a stray errorCode")
-        << 200 << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ")
-        << QByteArray() << int(WhoisAnswerReady) << kStatusTaken << QStringLiteral("Lantern Registrar, LLC")
-        << QString();
+        << 200 << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ") << QByteArray() << int(WhoisAnswerReady)
+        << kStatusTaken << QStringLiteral("Lantern Registrar, LLC") << QString();
     // Not found is said by the service in RDAP's own terms, of the name asked.
     QTest::newRow("404 with an HTML page")
-        << 404 << QByteArray("<html><head><title>404 Not Found</title></head><body>nginx</body></html>")
-        << QByteArray() << int(WhoisAnswerReady) << kStatusBadAnswer << QString() << QStringLiteral("HTML page");
+        << 404 << QByteArray("<html><head><title>404 Not Found</title></head><body>nginx</body></html>") << QByteArray()
+        << int(WhoisAnswerReady) << kStatusBadAnswer << QString() << QStringLiteral("HTML page");
     QTest::newRow("404 with plain text") << 404 << QByteArray("File not found.\n") << QByteArray()
                                          << int(WhoisAnswerReady) << kStatusBadAnswer << QString()
                                          << QStringLiteral("no RDAP error object");
     QTest::newRow("404 of a redirector that does not know the TLD")
         << 404
-        << QByteArray(R"({"errorCode": 404, "title": "Not Found", "description": ["rtest not found in IANA bootstrap"]})")
+        << QByteArray(
+               R"({"errorCode": 404, "title": "Not Found", "description": ["rtest not found in IANA bootstrap"]})")
         << QByteArray() << int(WhoisAnswerReady) << kStatusBadAnswer << QString() << QStringLiteral("bootstrap");
     QTest::newRow("404 carrying a domain object")
         << 404 << domain << QByteArray() << int(WhoisAnswerReady) << kStatusBadAnswer << QString()
@@ -513,8 +511,8 @@ void TestRdap::hostileRdapServersFailTheLookup_data()
     row("endless body", Hostile::EndlessBody, kStatusBadAnswer, cut);
     row("100 MB body", Hostile::HundredMegabytes, kStatusBadAnswer, cut);
     row("an HTML page", Hostile::HtmlPage, kStatusBadAnswer, QStringLiteral("not JSON"));
-    QTest::newRow("an HTML page, auto")
-        << int(Hostile::HtmlPage) << QStringLiteral("auto") << ready << kStatusBadAnswer << QStringLiteral("not JSON");
+    QTest::newRow("an HTML page, auto") << int(Hostile::HtmlPage) << QStringLiteral("auto") << ready << kStatusBadAnswer
+                                        << QStringLiteral("not JSON");
     row("no HTTP at all", Hostile::NotHttp, kStatusBadAnswer, QStringLiteral("HTTP/0.9"));
     row("gzip bomb", Hostile::GzipBomb, kStatusBadAnswer, cut);
     row("redirect loop", Hostile::RedirectLoop, kStatusBadAnswer,
@@ -525,8 +523,8 @@ void TestRdap::hostileRdapServersFailTheLookup_data()
     row("redirect to gopher:", Hostile::RedirectToGopher, kStatusBadAnswer, onlyHttp);
     row("redirect to the cloud metadata address", Hostile::RedirectToMetadata, kStatusBadAnswer,
         QStringLiteral("169.254.169.254 is a link-local address"));
-    row("redirect to the metadata address written as a number", Hostile::RedirectToMetadataAsNumber,
-        kStatusBadAnswer, QStringLiteral("link-local"));
+    row("redirect to the metadata address written as a number", Hostile::RedirectToMetadataAsNumber, kStatusBadAnswer,
+        QStringLiteral("link-local"));
     const QString away = QStringLiteral("a redirect led away from the service asked");
     row("redirect to another port, 404 error object there", Hostile::RedirectAwayToErrorObject404, kStatusBadAnswer,
         away);
