@@ -512,8 +512,9 @@ void CLookupEngine::OnWhoisLookupDone(int status, CWhoisLookup *lookup)
         }
     } else if (status == WhoisAnswerReady && !isDns(server)) {
         const bool refused = record.isRetryableFailure();
-        m_whoisLookups.RecordServerAnswer(server, refused);
-        if (!refused)
+        if (!lookup->askedNobody())
+            m_whoisLookups.RecordServerAnswer(server, refused);
+        if (!refused || lookup->asksToWaitPastDeadline())
             m_whoisRetries.remove(retryKey(server, domain));
         else if ((retrying = retryLater(lookup, server)))
             qCDebug(lcWhois).noquote() << "whois" << domain << "at" << server << ":" << record.availability

@@ -239,7 +239,7 @@ SelftestAnswer GatedSelftestSource::ask(const SelftestQuery &query)
         a.record = failedRecord(stoppedText());
         return a;
     }
-    RdapAnswer answer = ReadRdapAnswer(got, request.url);
+    RdapAnswer answer = ReadRdapAnswer(got, request.url, query.domain);
     switch (answer.kind) {
     case RdapAnswer::Kind::Registered:
     case RdapAnswer::Kind::NotFound:
@@ -259,11 +259,7 @@ SelftestAnswer GatedSelftestSource::ask(const SelftestQuery &query)
         }
         break;
     }
-    a.record = failedRecord(answer.failure);
-    if (answer.throttled) {
-        a.record.kind = WhoisAnswerKind::Throttled;
-        a.record.availability = kStatusThrottled;
-    }
+    a.record = std::move(answer.record);
     return a;
 }
 

@@ -46,27 +46,39 @@ RdapPlan PlanRdapLookup(const QString &domain);
 struct RdapAnswer
 {
     enum class Kind {
-        Registered,  // a domain object: record holds it
-        NotFound,    // 404: the name is available
+        Registered,  // a domain object of the name asked: record holds it
+        NotFound,    // 404 from the service asked, with an RDAP error object or no body: available
         Failed,      // an answer that says nothing about the name (throttled, server error, malformed)
         Unreachable, // no HTTP answer at all: whois may be asked instead
     };
     Kind kind = Kind::Failed;
-    WhoisRecord record; // for Registered and NotFound
-    QString failure;    // for Failed and Unreachable
+    // Every kind has its record. A failure reads "Lookup Failed [Throttled]", "[No Answer]" or
+    // "[Bad Answer]" with its reason as the evidence: another try may do better, and it never
+    // makes a name look free or taken.
+    WhoisRecord record;
+    QString failure; // for Failed and Unreachable
     int retryAfterSecs = -1;
     bool throttled = false; // Failed with 429 or a 5xx: the server asks to be asked later
 };
 
-// Reads a finished GET of an RDAP domain query into the record the whois reader would give.
-// Touches no settings.
-RdapAnswer ReadRdapAnswer(const HttpGetResult &got, const QString &url);
+// The record of an RDAP lookup that settled nothing: kind Throttled, NoAnswer or BadAnswer,
+// read "Lookup Failed [...]" with why as its evidence.
+WhoisRecord RdapFailureRecord(WhoisAnswerKind kind, const QString &why);
 
-// A saved RDAP answer (a domain object, or the error object of a 404) read as the lookup reads
-// it; false when bytes are neither, so that the caller reads them as whois text.
-bool ReadSavedRdapAnswer(const QByteArray &bytes, WhoisRecord &record);
+// Reads a finished GET of an RDAP domain query for domain into the record the whois reader
+// would give. domain empty: the name the answer is for is not checked. Touches no settings.
+RdapAnswer ReadRdapAnswer(const HttpGetResult &got, const QString &url, const QString &domain);
 
-// The fields of a domain object (RFC 9083) as a record; false with the reason when json is not one.
-bool ReadRdapDomainObject(const QByteArray &json, WhoisRecord &record, QString &error);
+// A saved RDAP answer read as the lookup reads it (a saved error object's code stands for the
+// HTTP status). Bytes that begin like JSON ("{" or "[" after white space) are always taken
+// as RDAP: when they are no RDAP object the record is a failed lookup with the reason. False
+// only for bytes that do not begin like JSON, so that the caller reads them as whois text.
+// domain: the name the answer should be for; empty when unknown.
+bool ReadSavedRdapAnswer(const QByteArray &bytes, WhoisRecord &record, const QString &domain = QString());
+
+// The fields of a domain object (RFC 9083) as a record; false with the reason when json is not
+// one, or (domain given) names another domain.
+bool ReadRdapDomainObject(const QByteArray &json, WhoisRecord &record, QString &error,
+                          const QString &domain = QString());
 
 } // namespace quintor

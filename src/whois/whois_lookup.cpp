@@ -245,7 +245,15 @@ CWhoisLookupArray::Start CWhoisLookupArray::TryStartWhoisLookup(const QString &d
             return Start::GivenUp;
         }
     }
-    if (!CanStartWhoisLookup(chosen)) {
+    // An RDAP host that asked to be left alone past the query deadline is not waited for: its
+    // lookups end throttled at once, and are asked again in their next turn.
+    int heldSecs = 0;
+    if (!rdap.url.isEmpty()) {
+        const QDateTime until = m_retryAfterEnd.value(chosen.toLower());
+        if (until.isValid() && OleDateTime::now().toDateTime().secsTo(until) > WhoisQueryDeadlineSecs())
+            heldSecs = static_cast<int>(OleDateTime::now().toDateTime().secsTo(until));
+    }
+    if (heldSecs == 0 && !CanStartWhoisLookup(chosen)) {
         const QDateTime end = IntervalEnd(chosen);
         if (end.isValid() && (!m_earliestIntervalEnd.isValid() || end < m_earliestIntervalEnd))
             m_earliestIntervalEnd = end;
@@ -277,6 +285,7 @@ CWhoisLookupArray::Start CWhoisLookupArray::TryStartWhoisLookup(const QString &d
         lookup->rdapHost = rdap.host;
         lookup->rdapUrl = rdap.url;
         lookup->whoisFallback = rdap.protocol == LookupProtocol::Auto;
+        lookup->hostHeldSecs = heldSecs;
     }
     CWhoisLookup *raw = lookup.get();
     {
@@ -353,6 +362,17 @@ void CWhoisLookupArray::run(CWhoisLookup *lookup)
         report(WhoisQueryFailed);
         return;
     }
+    if (lookup->askedNobody()) {
+        lookup->retryAfterSecs = lookup->hostHeldSecs;
+        const QString why = QStringLiteral("RDAP %1 asked not to be asked for another %2 s (Retry-After), past the "
+                                           "query deadline")
+                                .arg(lookup->rdapHost)
+                                .arg(lookup->hostHeldSecs);
+        lookup->record = RdapFailureRecord(WhoisAnswerKind::Throttled, why);
+        lookup->failure = lookup->record.failure;
+        report(WhoisAnswerReady);
+        return;
+    }
     if (!lookup->rdapUrl.isEmpty() && runRdap(lookup, report))
         return;
     if (lookup->m_cancel.isCancelled())
@@ -391,8 +411,8 @@ void CWhoisLookupArray::fail(CWhoisLookup *lookup, const QString &why)
     lookup->record = ReadWhoisRecord(kLookupFailedText, lookup->parseSettings, lookup->isRegistryServer);
     lookup->record.failure = why;
     lookup->record.outcome = WhoisRecord::Outcome::Failed;
-    // A whois server's not-found token says nothing about an RDAP failure: an answer that was
-    // throttled, cut or garbled must never make the name look free.
+    // A whois server's not-found token says nothing about a lookup that could not be made
+    // (RDAP chosen and no service known): it must never make the name look free.
     lookup->record.availability = kStatusTaken;
 }
 
@@ -405,39 +425,22 @@ bool CWhoisLookupArray::runRdap(CWhoisLookup *lookup, const std::function<void(i
     const HttpGetResult got = HttpGet(request, &lookup->m_cancel);
     if (got.cancelled || lookup->m_cancel.isCancelled())
         return true; // nobody waits for the report
-    RdapAnswer a = ReadRdapAnswer(got, request.url);
+    RdapAnswer a = ReadRdapAnswer(got, request.url, lookup->domain);
     lookup->retryAfterSecs = a.retryAfterSecs;
-    switch (a.kind) {
-    case RdapAnswer::Kind::Registered:
-    case RdapAnswer::Kind::NotFound:
-        lookup->answer = a.record.answer;
-        lookup->record = std::move(a.record);
-        report(WhoisAnswerReady);
-        return true;
-    case RdapAnswer::Kind::Failed:
-        fail(lookup, a.failure);
-        if (a.throttled) {
-            // Read like a whois refusal: the server backs off and the name is asked again later.
-            lookup->record.kind = WhoisAnswerKind::Throttled;
-            lookup->record.availability = kStatusThrottled;
-            lookup->record.evidence = a.failure;
-            report(WhoisAnswerReady);
-            return true;
-        }
-        report(WhoisQueryFailed);
-        return true;
-    case RdapAnswer::Kind::Unreachable:
-        break;
-    }
-    if (!lookup->whoisFallback) {
-        fail(lookup, a.failure);
-        report(WhoisQueryFailed);
-        return true;
-    }
-    qCDebug(lcWhois).noquote() << a.failure << "- asking whois at" << lookup->whoisServer;
-    // The whois server has limits of its own: the owner starts that lookup as any other.
     lookup->failure = a.failure;
-    report(WhoisRdapFellThrough);
+    if (a.kind == RdapAnswer::Kind::Unreachable && lookup->whoisFallback) {
+        qCDebug(lcWhois).noquote() << a.failure << "- asking whois at" << lookup->whoisServer;
+        // The whois server has limits of its own: the owner starts that lookup as any other.
+        report(WhoisRdapFellThrough);
+        return true;
+    }
+    // Everything else is read in full. A failure (throttled, no answer, a bad answer) is read as
+    // a whois refusal is: the host backs off and the name is asked again later; it never makes
+    // the name look free or taken.
+    if (a.kind == RdapAnswer::Kind::Registered || a.kind == RdapAnswer::Kind::NotFound)
+        lookup->answer = a.record.answer;
+    lookup->record = std::move(a.record);
+    report(WhoisAnswerReady);
     return true;
 }
 
@@ -474,11 +477,13 @@ bool CWhoisLookupArray::RemoveWhoisLookup(CWhoisLookup *lookup)
     if (!owned->rdapHost.isEmpty()) {
         // Capped: a server asking for days would hold its TLD's lookups that long.
         const int wait = std::min(owned->retryAfterSecs, 3600);
-        if (wait > 0)
-            throttle.RecordHostAccessAt(owned->rdapHost,
-                                        OleDateTime::fromDateTime(OleDateTime::now().toDateTime().addSecs(wait)));
-        else if (owned->rdapHost.compare(owned->server, Qt::CaseInsensitive) != 0)
+        if (wait > 0) {
+            const QDateTime until = OleDateTime::now().toDateTime().addSecs(wait);
+            throttle.RecordHostAccessAt(owned->rdapHost, OleDateTime::fromDateTime(until));
+            m_retryAfterEnd.insert(owned->rdapHost.toLower(), until);
+        } else if (owned->rdapHost.compare(owned->server, Qt::CaseInsensitive) != 0) {
             throttle.RecordHostAccess(owned->rdapHost);
+        }
     }
     // The worker posted its report as its last act: joining waits only for it to return.
     if (owned->m_thread.joinable())

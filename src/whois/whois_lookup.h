@@ -75,6 +75,9 @@ public:
     // Set when the TLD has neither an RDAP service nor a whois server: nothing is asked and the
     // name reads "Setup Error" with this reason.
     QString noServiceReason;
+    // Set when the RDAP host asked (Retry-After) not to be asked for longer than the query
+    // deadline: the lookup ends throttled without asking anybody.
+    int hostHeldSecs = 0;
 
     // Written by the worker before it reports; read by the handler.
     QString answer;
@@ -91,6 +94,14 @@ public:
     // kept silent (until the receive time-out or the deadline), closed or reset it without a
     // word. A failure of the server rather than of the name (CWhoisLookupArray::RecordNoAnswer).
     bool noAnswer = false;
+    // The server asked for a wait past the query deadline: the lookup ends throttled now and
+    // is not tried again before its next turn; nothing waits that long for it.
+    bool asksToWaitPastDeadline() const
+    {
+        return retryAfterSecs > 0 && deadlineMs > 0 && qint64(retryAfterSecs) * 1000 > deadlineMs;
+    }
+    // Ended by its host's wait before anything was sent: says nothing of how the host answers.
+    bool askedNobody() const { return hostHeldSecs > 0; }
 
 private:
     friend class CWhoisLookupArray;
@@ -190,6 +201,7 @@ private:
         QHash<QString, int> since; // by folded domain
     };
     QHash<QString, Waiting> m_waiting; // by folded server name
+    QHash<QString, QDateTime> m_retryAfterEnd; // by folded RDAP host: until when it asked to be left alone
 };
 
 // The answer of a DNS pre-check that found an address.

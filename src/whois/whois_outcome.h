@@ -9,6 +9,7 @@ namespace quintor {
 // Status texts beyond the plain availability decision.
 inline const QString kStatusThrottled = QStringLiteral("Lookup Failed [Throttled]");
 inline const QString kStatusNoAnswer = QStringLiteral("Lookup Failed [No Answer]");
+inline const QString kStatusBadAnswer = QStringLiteral("Lookup Failed [Bad Answer]");
 inline const QString kStatusReserved = QStringLiteral("Reserved");
 inline const QString kStatusRedemption = QStringLiteral("NA [Redemption]");
 inline const QString kStatusPendingDelete = QStringLiteral("NA [Pending Delete]");
@@ -16,7 +17,8 @@ inline const QString kStatusPendingDelete = QStringLiteral("NA [Pending Delete]"
 // What an answer says beyond "found" or "not found".
 enum class WhoisAnswerKind {
     Ordinary,      // the not-found token decides
-    NoAnswer,      // nothing but white space arrived
+    NoAnswer,      // nothing but white space arrived, or the answer broke off
+    BadAnswer,     // an answer that cannot be read at all (an RDAP body that is no RDAP object)
     Throttled,     // the server refused the query for its rate or quota limits
     Reserved,      // the registry holds the name back (reserved, blocked, premium)
     Redemption,    // registered, in the registry's redemption period

@@ -62,6 +62,7 @@ void applyAnswerKind(WhoisRecord &r, const WhoisParseSettings &settings)
         }
         r.kind = WhoisAnswerKind::Ordinary;
         break;
+    case WhoisAnswerKind::BadAnswer: // only the RDAP reader gives it
     case WhoisAnswerKind::Ordinary:
         break;
     }

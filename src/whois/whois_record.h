@@ -74,10 +74,12 @@ struct WhoisRecord
     QString referral;          // the registrar's whois server named by a registry answer, or ""
     QString cleaned;  // the answer without the server's boilerplate
 
-    // A failure another try may cure: the server refused the query or sent nothing.
+    // A failure another try may cure: the server refused the query, sent nothing or sent
+    // what cannot be read.
     bool isRetryableFailure() const
     {
-        return kind == WhoisAnswerKind::Throttled || kind == WhoisAnswerKind::NoAnswer;
+        return kind == WhoisAnswerKind::Throttled || kind == WhoisAnswerKind::NoAnswer ||
+               kind == WhoisAnswerKind::BadAnswer;
     }
     // "Read as: <availability> — '<evidence>'", the first line of the text the views show.
     QString readAsLine() const { return ReadAsLine(availability, evidence, releaseDate); }

@@ -268,8 +268,9 @@ private slots:
                  0);
         std::tie(code, row) = selftest();
         QCOMPARE(code, 2);
+        // No answer is a failure of its own, never a taken (or free) name.
         QCOMPARE(row.value(QStringLiteral("registered")).toObject().value(QStringLiteral("read")).toString(),
-                 QStringLiteral("NA"));
+                 QStringLiteral("Lookup Failed [No Answer]"));
         QCOMPARE(row.value(QStringLiteral("passed")).toBool(), false);
         QCOMPARE(whois.connectionCount(), 2);
     }
@@ -481,6 +482,52 @@ private slots:
             QVERIFY2(!file.readAll().contains(server.toUtf8()), qPrintable(file.fileName()));
         }
         QVERIFY(files > 0);
+    }
+
+    // A saved answer that begins like JSON is read as the RDAP lookup reads it, whatever the
+    // server named: a broken one is a failed lookup with the reason, never whois text that a
+    // not-found phrase could read; --domain checks that it is the domain object of that name.
+    void parseReadsSavedRdapAnswersAsTheLookupDoes_data()
+    {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("evidence"); // a part of it
+        const QByteArray domain = quintor::test::RdapDomainJson(QStringLiteral("taken.rtest"));
+        const QString bad = QStringLiteral("Lookup Failed [Bad Answer]");
+        QTest::newRow("cut in half") << domain.left(domain.size() / 2) << QString() << bad
+                                     << QStringLiteral("not JSON");
+        QTest::newRow("nested 10,000 deep") << QByteArray(10000, '[') + QByteArray(10000, ']') << QString() << bad
+                                            << QStringLiteral("too deeply nested");
+        QTest::newRow("another name's domain object")
+            << quintor::test::RdapDomainJson(QStringLiteral("other.rtest")) << QStringLiteral("taken.rtest") << bad
+            << QStringLiteral("for OTHER.RTEST, not for taken.rtest");
+        QTest::newRow("a domain object with a stray errorCode")
+            << QByteArray(domain).replace(0, 1, "{\"errorCode\": 404, ") << QStringLiteral("taken.rtest")
+            << QStringLiteral("NA") << QStringLiteral("RDAP domain object");
+    }
+    void parseReadsSavedRdapAnswersAsTheLookupDoes()
+    {
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, domain);
+        QFETCH(QString, status);
+        QFETCH(QString, evidence);
+        QTemporaryDir config;
+        QStringList args{QStringLiteral("parse"), QStringLiteral("--server"), QStringLiteral("whois.internic.net")};
+        if (!domain.isEmpty())
+            args << QStringLiteral("--domain") << domain;
+        const Run json = cli(config.path(), args + QStringList{QStringLiteral("--json")}, saved);
+        QCOMPARE(json.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("status")).toString(), status);
+        QVERIFY2(o.value(QStringLiteral("evidence")).toString().contains(evidence),
+                 qPrintable(o.value(QStringLiteral("evidence")).toString()));
+        // The plain form says why, too.
+        const Run text = cli(config.path(), args, saved);
+        QCOMPARE(text.exitCode, 0);
+        QVERIFY2(text.out.startsWith(QStringLiteral("Status: ") + status + QLatin1Char('\n')), qPrintable(text.out));
+        if (status.startsWith(QStringLiteral("Lookup Failed")))
+            QVERIFY2(text.out.contains(QStringLiteral("\nFailure: saved RDAP answer: ")), qPrintable(text.out));
     }
 
     // A batch line is the single answer's JSON object plus the file it came from; a folder

@@ -17,6 +17,7 @@
 #include "temp_roots.h"
 #include "test_main.h"
 #include "whois/site_ips.h"
+#include "whois/whois_outcome.h"
 #include "whois/whois_settings.h"
 #include "whois_test_server.h"
 
@@ -351,6 +352,75 @@ private slots:
             QCOMPARE(w.field(n, QStringLiteral("Status")), QStringLiteral("Available"));
             QCOMPARE(w.field(n, QStringLiteral("Whois Server")), kAlpha);
         }
+    }
+
+    // An RDAP answer that cannot be read is a failure another try may cure: the RDAP host backs
+    // off, the name is asked again, and the failure is told with its reason once the retries
+    // are spent. Neither the finder nor the portfolio row is written free or taken.
+    void rdapBadAnswerIsRetriedWithBackOffThenTold()
+    {
+        SET_UP_WORLD(w);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), 0);
+        test::RdapTestServer rdap;
+        QVERIFY(rdap.start());
+        QVERIFY(ReplaceUserRdapBootstrap(test::RdapBootstrapFor({QStringLiteral("alpha")}, rdap.baseUrl())).ok);
+        const QString rdapHost = QStringLiteral("127.0.0.1");
+        WriteWhoisNumber(rdapHost, WhoisValue::IntervalSecs, 0);
+        rdap.setAnswer("/rdap/domain/maint.alpha", {200, "<html><body>Down for maintenance</body></html>", {}});
+        w.doc->edit().domains().AddDomain(QStringLiteral("maint.alpha"));
+        w.addFinderNames({QStringLiteral("maint.alpha")});
+        QSignalSpy failed(w.engine.get(), &CLookupEngine::lookupFailed);
+        QVERIFY(w.engine->QueueFinderLookup(QStringLiteral("maint.alpha"), false));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(w.idle() && failed.size() == 1, 60000);
+
+        QCOMPARE(rdap.requests().size(), 1 + CLookupEngine::kMaxWhoisRetries);
+        QCOMPARE(w.engine->whoisLookups().BackOffSecs(rdapHost), 8);
+        QCOMPARE(w.alpha.connectionCount(), 0);
+        QVERIFY2(failed.at(0).at(1).toString().contains(QStringLiteral("not JSON")),
+                 qPrintable(failed.at(0).at(1).toString()));
+        QCOMPARE(w.field(QStringLiteral("maint.alpha"), QStringLiteral("Status")), kStatusBadAnswer);
+        QVERIFY(w.field(QStringLiteral("maint.alpha"), QStringLiteral("Raw Whois"))
+                    .startsWith(QStringLiteral("Read as: Lookup Failed [Bad Answer] — 'RDAP http://")));
+        QVERIFY(w.doc->domains().GetText(0, Col::Availability).isEmpty());
+    }
+
+    // A Retry-After past the query deadline ends the lookup throttled at once, and the names
+    // queued behind it for the same RDAP host too, without asking it: nothing waits that long.
+    // The host is left alone for at most an hour; the monitor asks again in its turn.
+    void rdapRetryAfterPastTheDeadlineEndsTheLookupsThrottled()
+    {
+        SET_UP_WORLD(w);
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("Minimize Whois Lookups"), 0);
+        test::RdapTestServer rdap;
+        QVERIFY(rdap.start());
+        QVERIFY(ReplaceUserRdapBootstrap(test::RdapBootstrapFor({QStringLiteral("alpha")}, rdap.baseUrl())).ok);
+        const QString rdapHost = QStringLiteral("127.0.0.1");
+        WriteWhoisNumber(rdapHost, WhoisValue::IntervalSecs, 0);
+        WriteWhoisNumber(rdapHost, WhoisValue::MaxConnections, 1);
+        rdap.setAnswer("/rdap/domain/busy.alpha", {429, {}, "Retry-After: 999999999\r\n"});
+        rdap.setAnswer("/rdap/domain/next.alpha", {200, test::RdapDomainJson(QStringLiteral("next.alpha")), {}});
+        const QStringList names{QStringLiteral("busy.alpha"), QStringLiteral("next.alpha")};
+        w.addFinderNames(names);
+        QSignalSpy failed(w.engine.get(), &CLookupEngine::lookupFailed);
+        for (const QString &n : names)
+            QVERIFY(w.engine->QueueFinderLookup(n, false));
+        w.engine->startTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(failed.size() == 2, 30000);
+
+        QVERIFY(w.idle());
+        QCOMPARE(rdap.requests().size(), 1);
+        for (const QString &n : names)
+            QCOMPARE(w.field(n, QStringLiteral("Status")), kStatusThrottled);
+        QCOMPARE(failed.at(1).at(0).toString(), QStringLiteral("next.alpha"));
+        QVERIFY2(failed.at(1).at(1).toString().contains(QStringLiteral("(Retry-After), past the query deadline")),
+                 qPrintable(failed.at(1).at(1).toString()));
+        const QDateTime end = w.engine->whoisLookups().IntervalEnd(rdapHost);
+        QVERIFY(end.isValid());
+        const qint64 wait = OleDateTime::now().toDateTime().secsTo(end);
+        QVERIFY2(wait > 3500 && wait <= 3600, qPrintable(QString::number(wait)));
+        // Only the host's own refusal counts towards its back-off.
+        QCOMPARE(w.engine->whoisLookups().BackOffSecs(rdapHost), 1);
     }
 
     // A finished lookup frees its slot at once: with one connection allowed and no interval,

@@ -109,6 +109,11 @@ void HostileHttpServer::serve(int fd)
         ::close(fd); // with a zero linger time: RST instead of FIN
         return;
     }
+    case Mode::Drip:
+        ::send(fd, m_answer.constData(), static_cast<size_t>(m_answer.size()), MSG_NOSIGNAL);
+        while (!m_stopping && ::send(fd, " ", 1, MSG_NOSIGNAL) == 1)
+            ::poll(nullptr, 0, 100);
+        break;
     case Mode::Endless: {
         ::send(fd, m_answer.constData(), static_cast<size_t>(m_answer.size()), MSG_NOSIGNAL);
         const QByteArray block(16384, 'x');

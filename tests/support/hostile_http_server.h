@@ -21,6 +21,7 @@ public:
         Stalled, // sends answer() and then says nothing more, keeping the connection open
         Endless, // sends answer() as the head, then body bytes until the client goes
         Reset,   // sends answer(), lets the client read it, then resets the connection (RST)
+        Drip,    // sends answer() as the head, then one body byte every 100 ms until the client goes
     };
 
     explicit HostileHttpServer(Mode mode, QByteArray answer = {});

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -37,6 +38,10 @@ QByteArray reason(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     case 429:
@@ -190,6 +195,36 @@ QByteArray RdapDomainJson(const QString &name)
                     QJsonObject{{QStringLiteral("objectClassName"), QStringLiteral("nameserver")},
                                 {QStringLiteral("ldhName"), QStringLiteral("ns2.example.test")}}}}};
     return QJsonDocument(domain).toJson(QJsonDocument::Compact);
+}
+
+QByteArray GzipOf(const QByteArray &data)
+{
+    // qCompress gives a 4-byte length, then a zlib stream: a 2-byte header, the deflate data
+    // and an Adler-32. gzip wraps the same deflate data in its own header and a CRC-32.
+    const QByteArray zlib = qCompress(data, 9);
+    const QByteArray deflate = zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data)
+        crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
+    crc = ~crc;
+    auto littleEndian = [](quint32 v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10) + deflate + littleEndian(crc) +
+           littleEndian(static_cast<quint32>(data.size()));
 }
 
 } // namespace quintor::test

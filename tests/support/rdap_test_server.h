@@ -61,4 +61,7 @@ QByteArray RdapBootstrapFor(const QStringList &tlds, const QString &base);
 // A domain object as a registry sends it.
 QByteArray RdapDomainJson(const QString &name);
 
+// data in the gzip format (RFC 1952), as a body sent with "Content-Encoding: gzip".
+QByteArray GzipOf(const QByteArray &data);
+
 } // namespace quintor::test

@@ -251,13 +251,13 @@ QJsonObject recordJson(const WhoisRecord &record)
     return o;
 }
 
-// A saved answer: an RDAP answer (JSON) as the RDAP lookup reads it, anything else as the
-// server's whois answer. Any answer given here is read as the registry's: its referral is
-// shown too.
-WhoisRecord readSavedAnswer(const QString &answer, const QString &server)
+// A saved answer: an RDAP answer (anything that begins as JSON does) as the RDAP lookup reads
+// it, for domain when one is named, anything else as the server's whois answer. Any answer
+// given here is read as the registry's: its referral is shown too.
+WhoisRecord readSavedAnswer(const QString &answer, const QString &server, const QString &domain)
 {
     WhoisRecord record;
-    if (ReadSavedRdapAnswer(answer.toUtf8(), record))
+    if (ReadSavedRdapAnswer(answer.toUtf8(), record, domain))
         return record;
     return ReadWhoisRecord(answer, server, server);
 }
@@ -282,7 +282,7 @@ QStringList batchFiles(const QStringList &paths)
 
 // One JSON line per answer, with the file it came from; a file that cannot be read gets a
 // line with its error, and the run ends with status 1.
-int runParseBatch(const QString &server, const QStringList &paths)
+int runParseBatch(const QString &server, const QString &domain, const QStringList &paths)
 {
     bool allRead = true;
     for (const QString &path : batchFiles(paths)) {
@@ -293,7 +293,7 @@ int runParseBatch(const QString &server, const QStringList &paths)
             printErr(QStringLiteral("quintor-cli: %1").arg(error));
             continue;
         }
-        QJsonObject o = recordJson(readSavedAnswer(answer, server));
+        QJsonObject o = recordJson(readSavedAnswer(answer, server, domain));
         o.insert(QStringLiteral("file"), path);
         printOut(toJsonLine(o));
     }
@@ -306,25 +306,26 @@ int runParse(Args args)
 {
     const bool json = args.takeFlag(QStringLiteral("--json"));
     const bool batch = args.takeFlag(QStringLiteral("--batch"));
-    QString server, error;
-    if (!args.takeOption(QStringLiteral("--server"), server, error))
+    QString server, domain, error;
+    if (!args.takeOption(QStringLiteral("--server"), server, error) ||
+        !args.takeOption(QStringLiteral("--domain"), domain, error))
         return fail(BadInput, error);
     if (!args.unknownOption().isEmpty())
         return fail(BadInput, QStringLiteral("unknown option %1").arg(args.unknownOption()));
     if (batch) {
         if (server.isEmpty() || args.positional().isEmpty())
-            return fail(BadInput, QStringLiteral("usage: parse --server HOST --batch FILE|FOLDER..."));
-        return runParseBatch(server, args.positional());
+            return fail(BadInput, QStringLiteral("usage: parse --server HOST [--domain NAME] --batch FILE|FOLDER..."));
+        return runParseBatch(server, domain, args.positional());
     }
     if (server.isEmpty() || args.positional().size() > 1)
-        return fail(BadInput, QStringLiteral("usage: parse --server HOST [FILE|-] [--json]"));
+        return fail(BadInput, QStringLiteral("usage: parse --server HOST [--domain NAME] [FILE|-] [--json]"));
     const QString path = args.positional().isEmpty() ? QStringLiteral("-") : args.positional().first();
 
     QString answer;
     if (!readAnswer(path, answer, error))
         return fail(BadInput, error);
 
-    const WhoisRecord record = readSavedAnswer(answer, server);
+    const WhoisRecord record = readSavedAnswer(answer, server, domain);
     if (json) {
         printOut(toJsonLine(recordJson(record)));
         return Success;
@@ -333,6 +334,8 @@ int runParse(Args args)
     auto orDash = [](const QString &s) { return s.isEmpty() ? QStringLiteral("-") : s; };
     QString text;
     text += QStringLiteral("Status: %1\n").arg(record.availability);
+    if (!record.failure.isEmpty())
+        text += QStringLiteral("Failure: %1\n").arg(record.failure);
     if (address != QStringLiteral("-") && !address.isEmpty())
         text += QStringLiteral("Address: %1\n").arg(address);
     text += QStringLiteral("Registrar: %1\n").arg(orDash(record.registrar));
