@@ -116,7 +116,7 @@ public:
             const QString tld = QStringLiteral("b%1").arg(i);
             snapshot.insert(tld, record(tld, QStringLiteral("generic"), QStringLiteral("broken.test")));
         }
-        for (const QString tld : {QStringLiteral("s0"), QStringLiteral("s1")}) {
+        for (const QString &tld : {QStringLiteral("s0"), QStringLiteral("s1")}) {
             snapshot.insert(tld, record(tld, QStringLiteral("sponsored"), QStringLiteral("slow.test")));
             m_registries.back().server->setAnswerFor((QStringLiteral("nic.") + tld).toUtf8(), registered(tld));
         }
