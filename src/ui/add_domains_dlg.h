@@ -39,7 +39,6 @@ public slots:
     void OnEditTldList();
 
 private:
-
     QPlainTextEdit *m_names = nullptr;
     CTldPicker *m_tlds = nullptr;
     QCheckBox *m_checkAll = nullptr;

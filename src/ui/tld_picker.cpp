@@ -450,8 +450,8 @@ bool CTldPicker::saveSetAs(const QString &name)
 {
     const QString n = name.trimmed();
     const QStringList own = UserTldSetNames();
-    const bool exists = std::any_of(own.begin(), own.end(),
-                                    [&](const QString &o) { return o.compare(n, Qt::CaseInsensitive) == 0; });
+    const bool exists =
+        std::any_of(own.begin(), own.end(), [&](const QString &o) { return o.compare(n, Qt::CaseInsensitive) == 0; });
     if (exists && !IsBuiltInTldSet(n) &&
         askQuestion(QStringLiteral("There is a TLD set named \"%1\" already. Replace it with the ticked TLDs?").arg(n),
                     Prompt::YesNo) != Prompt::Yes)
@@ -514,10 +514,10 @@ void CTldPicker::updateSummary()
     const QString ticked = QStringLiteral("%1 of %2 ticked")
                                .arg(FormatCount(static_cast<quint64>(m_model->checkedCount())),
                                     FormatCount(static_cast<quint64>(m_model->rowCount())));
-    m_summary->setText(m_shown->filterText().isEmpty()
-                           ? ticked
-                           : QStringLiteral("%1 shown; %2").arg(FormatCount(static_cast<quint64>(m_shown->rowCount())),
-                                                                ticked));
+    m_summary->setText(
+        m_shown->filterText().isEmpty()
+            ? ticked
+            : QStringLiteral("%1 shown; %2").arg(FormatCount(static_cast<quint64>(m_shown->rowCount())), ticked));
 }
 
 bool CTldPicker::eventFilter(QObject *watched, QEvent *event)

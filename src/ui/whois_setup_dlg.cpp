@@ -1,7 +1,7 @@
 #include "ui/whois_setup_dlg.h"
 
-#include "platform/prompt.h"
 #include "net/tld_table.h"
+#include "platform/prompt.h"
 #include "ui/dialog_placement.h"
 #include "ui/tld_picker.h"
 #include "whois/rdap_record.h"

@@ -594,8 +594,8 @@ private slots:
     void oneTldEditorShowsOnlyTheGrid()
     {
         CWhoisSetupDlg dlg(CWhoisSetupDlg::OneTld, u"nl"_s);
-        for (QWidget *w :
-             std::initializer_list<QWidget *>{dlg.tldList(), dlg.addEdit(), dlg.addButton(), dlg.deleteButton()})
+        for (QWidget *w : std::initializer_list<QWidget *>{dlg.findEdit(), dlg.addFoundButton(), dlg.tldList(),
+                                                           dlg.addEdit(), dlg.addButton(), dlg.deleteButton()})
             QVERIFY(w->isHidden());
         QVERIFY(!dlg.grid()->isHidden());
         QCOMPARE(dlg.gridValue(u"TLD"_s), u"nl"_s);
