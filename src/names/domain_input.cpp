@@ -5,6 +5,7 @@
 #include "data/generic_data.h"
 #include "net/net_text.h"
 #include "net/public_suffix.h"
+#include "net/tld_table.h"
 #include "platform/code_page.h"
 #include "platform/file_set.h"
 #include "platform/prompt.h"
@@ -13,6 +14,7 @@
 #include "whois/whois_settings.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -613,11 +615,60 @@ QList<TldCheck> TldCheckStates()
     return states;
 }
 
+QStringList OfferedTlds(const QStringList &checkList)
+{
+    QSet<QString> listed;
+    listed.reserve(checkList.size());
+    for (const QString &tld : checkList)
+        listed.insert(tld.toLower());
+    const std::shared_ptr<const TldTable> table = CurrentTldTable();
+    QStringList tlds = checkList;
+    tlds.reserve(checkList.size() + table->size());
+    for (const TldEntry &e : table->entries()) {
+        if (!listed.contains(e.tld))
+            tlds.append(e.tld);
+    }
+    return tlds;
+}
+
+QList<TldCheck> AllTldCheckStates()
+{
+    QStringList listed;
+    LoadTldCheckList(listed);
+    QStringList tlds = OfferedTlds(listed);
+    // A ticked TLD that is neither on the check list nor in the table (a second-level one a set
+    // ticked, such as gov.uk) stays offered while it is ticked.
+    QSet<QString> offered;
+    offered.reserve(tlds.size());
+    for (const QString &tld : std::as_const(tlds))
+        offered.insert(tld.toLower());
+    QStringList extra;
+    for (const QString &name : profile().valueNames(InputProfile::Tlds)) {
+        if (!offered.contains(name.toLower()) && profileInt(InputProfile::Tlds, name, 0) != 0)
+            extra.append(name);
+    }
+    std::sort(extra.begin(), extra.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    tlds += extra;
+    QList<TldCheck> states;
+    states.reserve(tlds.size());
+    for (const QString &tld : tlds)
+        states.append({tld, profileInt(InputProfile::Tlds, tld, 0) != 0});
+    return states;
+}
+
 void SaveTldChecks(const QList<TldCheck> &states)
 {
+    QStringList listed;
+    LoadTldCheckList(listed);
+    QSet<QString> onList;
+    for (const QString &tld : std::as_const(listed))
+        onList.insert(tld.toLower());
     SettingsTree::Batch batch(profile());
-    for (const TldCheck &s : states)
-        writeProfileInt(InputProfile::Tlds, s.tld, s.checked ? 1 : 0);
+    for (const TldCheck &s : states) {
+        if (s.checked || onList.contains(s.tld.toLower()) || profile().hasValue(InputProfile::Tlds, s.tld))
+            writeProfileInt(InputProfile::Tlds, s.tld, s.checked ? 1 : 0);
+    }
 }
 
 QStringList GetCheckedTlds(const QList<TldCheck> &states)
@@ -634,7 +685,7 @@ QStringList GetCheckedTlds(const QList<TldCheck> &states)
 QStringList CheckedTlds()
 {
     QStringList checked;
-    for (const TldCheck &s : TldCheckStates()) {
+    for (const TldCheck &s : AllTldCheckStates()) {
         if (s.checked)
             checked.append(s.tld);
     }

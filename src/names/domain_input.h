@@ -150,11 +150,18 @@ struct TldCheck
     bool operator==(const TldCheck &o) const { return tld == o.tld && checked == o.checked; }
 };
 QList<TldCheck> TldCheckStates();
-// Writes every line's mark to the profile.
+// What the check lists offer: the TLDs of checkList in their order, then every other TLD of
+// the TLD table in use (letter case aside), in the table's order.
+QStringList OfferedTlds(const QStringList &checkList);
+// The offered TLDs of the saved check list with their marks (TldCheckStates, then the table's),
+// then any other TLD ticked (a set's second-level TLD), sorted.
+QList<TldCheck> AllTldCheckStates();
+// Writes the marks to the profile: every check-list line's, as always; of the table's other
+// TLDs only a tick or a mark stored before, so that a list of every TLD stays a short save.
 void SaveTldChecks(const QList<TldCheck> &states);
-// The checked TLDs of a check list in list order, after saving every line's mark.
+// The checked TLDs of a check list in list order, after saving the marks.
 QStringList GetCheckedTlds(const QList<TldCheck> &states);
-// The checked TLDs as saved.
+// The checked TLDs as saved, of the whole offered list.
 QStringList CheckedTlds();
 
 // The check of the Add Domains dialog's OK: the message to show and keep the dialog open,

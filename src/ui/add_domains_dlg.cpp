@@ -6,13 +6,12 @@
 #include "platform/settings_tree.h"
 #include "ui/dialog_placement.h"
 #include "ui/tld_list_dlg.h"
+#include "ui/tld_picker.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHash>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -29,9 +28,9 @@ CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
     m_names = new QPlainTextEdit(this);
     m_names->setObjectName(QStringLiteral("Names"));
     m_names->setPlaceholderText(QStringLiteral("One name per line; words without a dot get the ticked TLDs"));
-    m_tlds = new QListWidget(this);
-    m_tlds->setObjectName(QStringLiteral("TldCheckList"));
+    m_tlds = new CTldPicker(this);
     m_checkAll = new QCheckBox(QStringLiteral("Check / Uncheck All"), this);
+    m_checkAll->setToolTip(QStringLiteral("Ticks or clears every TLD the filter shows"));
     m_editTlds = new QPushButton(QStringLiteral("Edit TLD List..."), this);
     m_editTlds->setAutoDefault(false);
     m_idn = new QCheckBox(QStringLiteral("Enable IDN (International Domain Names)"), this);
@@ -47,14 +46,11 @@ CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
     grid->addWidget(buttons, 4, 0, 1, 2);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 1);
-    resize(640, 420);
+    grid->setColumnStretch(1, 2);
+    resize(760, 520);
 
-    fillTlds();
-    connect(m_checkAll, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < m_tlds->count(); ++i)
-            m_tlds->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    });
+    m_tlds->loadSavedChecks();
+    connect(m_checkAll, &QCheckBox::toggled, m_tlds, &CTldPicker::setShownChecked);
     connect(m_editTlds, &QPushButton::clicked, this, &CAddDomainsDlg::OnEditTldList);
     connect(buttons, &QDialogButtonBox::accepted, this, &CAddDomainsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAddDomainsDlg::reject);
@@ -66,34 +62,10 @@ CAddDomainsDlg::CAddDomainsDlg(QWidget *parent) : QDialog(parent)
     AcceptOnCtrlReturn(this, buttons);
 }
 
-void CAddDomainsDlg::fillTlds()
-{
-    m_tlds->clear();
-    for (const TldCheck &t : TldCheckStates()) {
-        auto *item = new QListWidgetItem(t.tld, m_tlds);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(t.checked ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
-void CAddDomainsDlg::rebuildTlds()
-{
-    QHash<QString, Qt::CheckState> marks;
-    for (int i = 0; i < m_tlds->count(); ++i)
-        marks.insert(m_tlds->item(i)->text(), m_tlds->item(i)->checkState());
-    fillTlds();
-    for (int i = 0; i < m_tlds->count(); ++i) {
-        QListWidgetItem *item = m_tlds->item(i);
-        const auto mark = marks.constFind(item->text());
-        if (mark != marks.cend())
-            item->setCheckState(*mark);
-    }
-}
-
 void CAddDomainsDlg::OnEditTldList()
 {
     if (EditTldCheckList(this))
-        rebuildTlds();
+        m_tlds->reloadKeepingChecks();
 }
 
 QString CAddDomainsDlg::text() const
@@ -104,10 +76,7 @@ QString CAddDomainsDlg::text() const
 void CAddDomainsDlg::accept()
 {
     Setting::EnableIdnSupport.set(m_idn->isChecked() ? 1 : 0);
-    QList<TldCheck> states;
-    for (int i = 0; i < m_tlds->count(); ++i)
-        states.append({m_tlds->item(i)->text(), m_tlds->item(i)->checkState() == Qt::Checked});
-    m_checked = GetCheckedTlds(states);
+    m_checked = m_tlds->saveChecks();
     const QString problem = CheckAddDomainsInput(text(), m_checked);
     if (!problem.isEmpty()) {
         showMessage(problem, Prompt::Warning);

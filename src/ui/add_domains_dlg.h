@@ -4,14 +4,16 @@
 #include <QStringList>
 
 class QCheckBox;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace quintor {
 
-// The "Add Domains" dialog: names typed or pasted, the TLD check list that crosses the
-// words without a dot, the IDN switch. It only collects; the caller adds the names.
+class CTldPicker;
+
+// The "Add Domains" dialog: names typed or pasted, the TLD check list (every TLD, with a filter
+// and TLD sets) that crosses the words without a dot, the IDN switch. It only collects; the
+// caller adds the names.
 class CAddDomainsDlg : public QDialog
 {
     Q_OBJECT
@@ -20,7 +22,7 @@ public:
     explicit CAddDomainsDlg(QWidget *parent = nullptr);
 
     QPlainTextEdit *namesEdit() const { return m_names; }
-    QListWidget *tldList() const { return m_tlds; }
+    CTldPicker *tldPicker() const { return m_tlds; }
     QCheckBox *checkAllBox() const { return m_checkAll; }
     QCheckBox *idnBox() const { return m_idn; }
     QPushButton *editTldListButton() const { return m_editTlds; }
@@ -32,17 +34,13 @@ public:
     void accept() override;
 
 public slots:
-    // "Edit TLD List...": after a change the check list is rebuilt, keeping the marks.
+    // "Edit TLD List...": after a change the check list is rebuilt, keeping the marks given
+    // here and not yet saved.
     void OnEditTldList();
 
 private:
-    void fillTlds();
-    // Refills the check list from the check-list text; marks set in this dialog but not yet
-    // saved are kept for the TLDs still listed.
-    void rebuildTlds();
-
     QPlainTextEdit *m_names = nullptr;
-    QListWidget *m_tlds = nullptr;
+    CTldPicker *m_tlds = nullptr;
     QCheckBox *m_checkAll = nullptr;
     QCheckBox *m_idn = nullptr;
     QPushButton *m_editTlds = nullptr;

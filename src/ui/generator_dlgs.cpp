@@ -3,6 +3,7 @@
 #include "platform/prompt.h"
 #include "platform/settings_keys.h"
 #include "ui/tld_list_dlg.h"
+#include "ui/tld_picker.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,25 +34,6 @@ QPushButton *plainButton(const QString &text, QWidget *parent)
     return b;
 }
 
-void checkAll(QListWidget *list, bool on)
-{
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-}
-
-// The check list with the marks given in this dialog kept across a change of the TLD list.
-void refillTldChecks(QListWidget *list)
-{
-    const QList<TldCheck> marks = TldChecksOf(list);
-    FillTldChecks(list);
-    for (int i = 0; i < list->count(); ++i) {
-        for (const TldCheck &m : marks) {
-            if (m.tld == list->item(i)->text())
-                list->item(i)->setCheckState(m.checked ? Qt::Checked : Qt::Unchecked);
-        }
-    }
-}
-
 } // namespace
 
 void GeneratorRun::start(std::function<void(const GeneratorControl &)> work)
@@ -73,24 +54,6 @@ void GeneratorRun::stop()
         return;
     m_abort = true;
     m_thread.join();
-}
-
-void FillTldChecks(QListWidget *list)
-{
-    list->clear();
-    for (const TldCheck &t : TldCheckStates()) {
-        auto *item = new QListWidgetItem(t.tld, list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(t.checked ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
-QList<TldCheck> TldChecksOf(const QListWidget *list)
-{
-    QList<TldCheck> states;
-    for (int i = 0; i < list->count(); ++i)
-        states.append({list->item(i)->text(), list->item(i)->checkState() == Qt::Checked});
-    return states;
 }
 
 // ---- Domain Names From Keywords ----
@@ -132,9 +95,8 @@ CKeywordGenDlg::CKeywordGenDlg(QWidget *parent) : QDialog(parent)
                 loadListFile(i, path);
         });
     }
-    m_tlds = new QListWidget(this);
-    m_tlds->setObjectName(QStringLiteral("TldCheckList"));
-    FillTldChecks(m_tlds);
+    m_tlds = new CTldPicker(this);
+    m_tlds->loadSavedChecks();
     m_selectAll = new QCheckBox(QStringLiteral("Select / Unselect"), this);
     auto *editTlds = plainButton(QStringLiteral("Edit TLD List..."), this);
     m_hyphens = new QCheckBox(QStringLiteral("Use Hyphens"), this);
@@ -154,15 +116,15 @@ CKeywordGenDlg::CKeywordGenDlg(QWidget *parent) : QDialog(parent)
     m_ok = box->button(QDialogButtonBox::Ok);
     grid->addWidget(box, 5, 0, 1, 4);
     grid->setRowStretch(2, 1);
-    resize(760, 480);
+    resize(820, 560);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kPollMs);
     connect(m_timer, &QTimer::timeout, this, &CKeywordGenDlg::poll);
-    connect(m_selectAll, &QCheckBox::toggled, this, [this](bool on) { checkAll(m_tlds, on); });
+    connect(m_selectAll, &QCheckBox::toggled, m_tlds, &CTldPicker::setShownChecked);
     connect(editTlds, &QPushButton::clicked, this, [this] {
         if (EditTldCheckList(this))
-            refillTldChecks(m_tlds);
+            m_tlds->reloadKeepingChecks();
     });
     connect(box, &QDialogButtonBox::accepted, this, &CKeywordGenDlg::accept);
     connect(box, &QDialogButtonBox::rejected, this, &CKeywordGenDlg::reject);
@@ -235,7 +197,7 @@ void CKeywordGenDlg::poll()
         QDialog::reject();
         return;
     }
-    m_checked = GetCheckedTlds(TldChecksOf(m_tlds));
+    m_checked = m_tlds->saveChecks();
     m_names = std::move(m_result.names);
     if (!m_result.message.isEmpty())
         showMessage(m_result.message);
@@ -256,9 +218,8 @@ CTemplateGenDlg::CTemplateGenDlg(QWidget *parent) : QDialog(parent)
     m_progress->setValue(0);
     m_status = new QLabel(QStringLiteral("Ready"), this);
     m_status->setWordWrap(true);
-    m_tlds = new QListWidget(this);
-    m_tlds->setObjectName(QStringLiteral("TldCheckList"));
-    FillTldChecks(m_tlds);
+    m_tlds = new CTldPicker(this);
+    m_tlds->loadSavedChecks();
     m_selectAll = new QCheckBox(QStringLiteral("Select / Unselect All"), this);
     auto *editTlds = plainButton(QStringLiteral("Edit TLD List..."), this);
     m_from = new QSpinBox(this);
@@ -291,7 +252,7 @@ CTemplateGenDlg::CTemplateGenDlg(QWidget *parent) : QDialog(parent)
     grid->addWidget(m_exportFile, 8, 0);
     grid->addWidget(m_exportList, 8, 1);
     grid->addWidget(close, 9, 1);
-    resize(460, 560);
+    resize(480, 680);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kPollMs);
@@ -300,10 +261,10 @@ CTemplateGenDlg::CTemplateGenDlg(QWidget *parent) : QDialog(parent)
     connect(m_exportFile, &QPushButton::clicked, this, &CTemplateGenDlg::OnExportFileClicked);
     connect(m_exportList, &QPushButton::clicked, this, &CTemplateGenDlg::OnExportToList);
     connect(close, &QPushButton::clicked, this, &CTemplateGenDlg::reject);
-    connect(m_selectAll, &QCheckBox::toggled, this, [this](bool on) { checkAll(m_tlds, on); });
+    connect(m_selectAll, &QCheckBox::toggled, m_tlds, &CTldPicker::setShownChecked);
     connect(editTlds, &QPushButton::clicked, this, [this] {
         if (EditTldCheckList(this))
-            refillTldChecks(m_tlds);
+            m_tlds->reloadKeepingChecks();
     });
 }
 
@@ -364,7 +325,7 @@ void CTemplateGenDlg::exportToFile(const QString &path)
     saveSettings();
     if (refuseWhileBusy())
         return;
-    const QStringList tlds = GetCheckedTlds(TldChecksOf(m_tlds));
+    const QStringList tlds = m_tlds->saveChecks();
     const QString pattern = m_template->text();
     m_generate->setText(QStringLiteral("&Abort"));
     m_exporting = true;
@@ -385,7 +346,7 @@ void CTemplateGenDlg::OnExportToList()
         showMessage(GeneratorText::NoWords, Prompt::Warning);
         return;
     }
-    m_checked = GetCheckedTlds(TldChecksOf(m_tlds));
+    m_checked = m_tlds->saveChecks();
     if (!m_checked.isEmpty())
         QDialog::accept();
 }

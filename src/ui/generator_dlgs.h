@@ -15,7 +15,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -23,6 +22,8 @@ class QSpinBox;
 class QTimer;
 
 namespace quintor {
+
+class CTldPicker;
 
 // A generator run on a thread of its own: the dialog polls it with a timer (progress, end)
 // and never blocks on it; the run is aborted and joined when the dialog goes.
@@ -47,10 +48,6 @@ private:
     std::atomic<int> m_percent{0};
 };
 
-// Fills a TLD check list from the saved marks; reads back the marks.
-void FillTldChecks(QListWidget *list);
-QList<TldCheck> TldChecksOf(const QListWidget *list);
-
 // "Domain Names From Keywords": three keyword lists merged into names. OK generates on a
 // worker (the button reads "Abort!" meanwhile); when it ends the dialog closes with the sorted
 // names in names() and the ticked TLDs in checkedTlds(), for AddGeneratedList. An abort closes
@@ -68,7 +65,7 @@ public:
     QPushButton *autoButton(int i) const { return m_auto[i]; }
     QPushButton *clearButton(int i) const { return m_clear[i]; }
     QCheckBox *hyphensBox() const { return m_hyphens; }
-    QListWidget *tldList() const { return m_tlds; }
+    CTldPicker *tldPicker() const { return m_tlds; }
     QPushButton *okButton() const { return m_ok; }
     QProgressBar *progressBar() const { return m_progress; }
 
@@ -93,7 +90,7 @@ private:
     QPushButton *m_clear[3] = {};
     QCheckBox *m_hyphens = nullptr;
     QCheckBox *m_selectAll = nullptr;
-    QListWidget *m_tlds = nullptr;
+    CTldPicker *m_tlds = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_ok = nullptr;
     QTimer *m_timer = nullptr;
@@ -120,7 +117,7 @@ public:
     QPushButton *generateButton() const { return m_generate; }
     QPushButton *exportFileButton() const { return m_exportFile; }
     QPushButton *exportListButton() const { return m_exportList; }
-    QListWidget *tldList() const { return m_tlds; }
+    CTldPicker *tldPicker() const { return m_tlds; }
     QLabel *statusLabel() const { return m_status; }
     QProgressBar *progressBar() const { return m_progress; }
     bool isGenerating() const { return m_run.running(); }
@@ -146,7 +143,7 @@ private:
     QPushButton *m_generate = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_status = nullptr;
-    QListWidget *m_tlds = nullptr;
+    CTldPicker *m_tlds = nullptr;
     QCheckBox *m_selectAll = nullptr;
     QSpinBox *m_from = nullptr;
     QSpinBox *m_to = nullptr;

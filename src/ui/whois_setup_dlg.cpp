@@ -1,7 +1,9 @@
 #include "ui/whois_setup_dlg.h"
 
+#include "net/tld_table.h"
 #include "platform/prompt.h"
 #include "ui/dialog_placement.h"
+#include "ui/tld_picker.h"
 #include "whois/rdap_record.h"
 #include "whois/whois_settings.h"
 
@@ -273,15 +275,22 @@ CWhoisSetupDlg::CWhoisSetupDlg(Mode mode, const QString &tldOrServer, QWidget *p
     else if (mode == OneServer)
         m_server = tldOrServer;
 
+    m_findEdit = new QLineEdit(this);
+    m_findEdit->setObjectName(QStringLiteral("FindTld"));
+    m_findEdit->setPlaceholderText(QStringLiteral("Find a TLD"));
+    m_findEdit->setClearButtonEnabled(true);
     m_list = new QListWidget(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_addFoundButton = new QPushButton(this);
+    m_addFoundButton->setObjectName(QStringLiteral("AddFoundTld"));
+    m_addFoundButton->hide();
     m_addEdit = new QLineEdit(this);
     m_addEdit->setMaxLength(kMaxStoredValueLength);
     m_addButton = new QPushButton(QStringLiteral("Add"), this);
     m_deleteButton = new QPushButton(QStringLiteral("Delete Selected"), this);
     m_closeButton = new QPushButton(QStringLiteral("Close"), this);
     // Return belongs to the add edit and to the grid's editors, never to Close.
-    for (QPushButton *button : {m_addButton, m_deleteButton, m_closeButton})
+    for (QPushButton *button : {m_addFoundButton, m_addButton, m_deleteButton, m_closeButton})
         button->setAutoDefault(false);
 
     m_grid = new PropertyGrid(this);
@@ -302,7 +311,9 @@ CWhoisSetupDlg::CWhoisSetupDlg(Mode mode, const QString &tldOrServer, QWidget *p
     addRow->addWidget(m_addEdit, 1);
     addRow->addWidget(m_addButton);
     auto *left = new QVBoxLayout;
+    left->addWidget(m_findEdit);
     left->addWidget(m_list, 1);
+    left->addWidget(m_addFoundButton);
     left->addLayout(addRow);
     left->addWidget(m_deleteButton);
     auto *right = new QVBoxLayout;
@@ -319,7 +330,7 @@ CWhoisSetupDlg::CWhoisSetupDlg(Mode mode, const QString &tldOrServer, QWidget *p
     layout->addLayout(bottom);
 
     if (mode != AllTlds) {
-        for (QWidget *w : std::initializer_list<QWidget *>{m_list, m_addEdit, m_addButton, m_deleteButton})
+        for (QWidget *w : std::initializer_list<QWidget *>{m_findEdit, m_list, m_addEdit, m_addButton, m_deleteButton})
             w->hide();
     }
 
@@ -333,6 +344,15 @@ CWhoisSetupDlg::CWhoisSetupDlg(Mode mode, const QString &tldOrServer, QWidget *p
             m_grid->editItem(item, kValueColumn);
     });
     connect(m_list, &QListWidget::currentRowChanged, this, &CWhoisSetupDlg::OnTldSelected);
+    connect(m_findEdit, &QLineEdit::textChanged, this, &CWhoisSetupDlg::OnFindTld);
+    connect(m_findEdit, &QLineEdit::returnPressed, this, [this] {
+        if (!m_foundTld.isEmpty())
+            OnAddFoundTld();
+        else
+            m_list->setFocus(Qt::TabFocusReason);
+    });
+    m_findEdit->installEventFilter(this);
+    connect(m_addFoundButton, &QPushButton::clicked, this, &CWhoisSetupDlg::OnAddFoundTld);
     connect(m_addButton, &QPushButton::clicked, this, &CWhoisSetupDlg::OnAddTld);
     connect(m_addEdit, &QLineEdit::returnPressed, this, &CWhoisSetupDlg::OnAddTld);
     connect(m_deleteButton, &QPushButton::clicked, this, &CWhoisSetupDlg::OnDeleteTld);
@@ -578,7 +598,11 @@ void CWhoisSetupDlg::LoadList(int selectRow)
 
 void CWhoisSetupDlg::OnAddTld()
 {
-    const QString tld = m_addEdit->text().trimmed();
+    AddTld(m_addEdit->text().trimmed(), QString());
+}
+
+void CWhoisSetupDlg::AddTld(const QString &tld, const QString &server)
+{
     if (tld.isEmpty())
         return;
     {
@@ -588,13 +612,69 @@ void CWhoisSetupDlg::OnAddTld()
         const QList<QListWidgetItem *> listed = m_list->findItems(tld, Qt::MatchFixedString);
         if (!listed.isEmpty()) {
             m_list->setCurrentItem(listed.first());
-        } else if (SetTldWhoisServer(tld, QString())) {
+        } else if (SetTldWhoisServer(tld, server)) {
             m_list->addItem(tld);
             m_list->setCurrentRow(m_list->count() - 1);
         }
         m_list->scrollToItem(m_list->currentItem());
     }
     FillGrid();
+}
+
+void CWhoisSetupDlg::OnFindTld(const QString &text)
+{
+    QString typed = text.trimmed().toLower();
+    while (typed.startsWith(u'.'))
+        typed.remove(0, 1);
+    m_foundTld.clear();
+    m_foundServer.clear();
+    m_addFoundButton->hide();
+    if (typed.isEmpty())
+        return;
+    int exact = -1;
+    int first = -1;
+    for (int row = 0; row < m_list->count() && exact < 0; ++row) {
+        const QString tld = m_list->item(row)->text();
+        if (tld.compare(typed, Qt::CaseInsensitive) == 0)
+            exact = row;
+        else if (first < 0 && TldMatchesFilter(tld, typed))
+            first = row;
+    }
+    if (const int row = exact >= 0 ? exact : first; row >= 0) {
+        m_list->setCurrentRow(row);
+        m_list->scrollToItem(m_list->currentItem());
+    }
+    if (exact >= 0)
+        return;
+    const std::shared_ptr<const TldTable> table = CurrentTldTable();
+    const TldEntry *entry = table->find(typed);
+    if (!entry)
+        return;
+    m_foundTld = entry->tld;
+    m_foundServer = entry->whoisHost;
+    m_addFoundButton->setText(m_foundServer.isEmpty()
+                                  ? QStringLiteral("Add \"%1\" (no public whois host is known)").arg(m_foundTld)
+                                  : QStringLiteral("Add \"%1\" with whois host %2").arg(m_foundTld, m_foundServer));
+    m_addFoundButton->show();
+}
+
+void CWhoisSetupDlg::OnAddFoundTld()
+{
+    if (m_foundTld.isEmpty())
+        return;
+    AddTld(m_foundTld, m_foundServer);
+    OnFindTld(m_findEdit->text());
+}
+
+bool CWhoisSetupDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    // Down goes from the find box into the list, where the match is selected.
+    if (watched == m_findEdit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
+        m_list->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CWhoisSetupDlg::OnDeleteTld()

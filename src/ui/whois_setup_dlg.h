@@ -60,8 +60,16 @@ public:
 
     void OnAddTld();
     void OnDeleteTld();
+    // The find box: selects the first listed TLD the text asks for (the TLD itself first, then
+    // TldMatchesFilter's order); a TLD of the TLD table that is not listed is offered for adding
+    // with the table's whois host.
+    void OnFindTld(const QString &text);
+    // Adds the TLD offered by the find box.
+    void OnAddFoundTld();
 
     QListWidget *tldList() const { return m_list; }
+    QLineEdit *findEdit() const { return m_findEdit; }
+    QPushButton *addFoundButton() const { return m_addFoundButton; }
     QLineEdit *addEdit() const { return m_addEdit; }
     QPushButton *addButton() const { return m_addButton; }
     QPushButton *deleteButton() const { return m_deleteButton; }
@@ -71,7 +79,12 @@ public:
 
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Selects a listed TLD (letter case aside), or lists it anew with server.
+    void AddTld(const QString &tld, const QString &server);
     void BuildGrid();
     QTreeWidgetItem *AddCategory(const QString &caption);
     void AddItem(QTreeWidgetItem *category, const QString &caption, ItemKind kind, const QString &description,
@@ -86,6 +99,10 @@ private:
     QString m_tld;    // OneTld mode
     QString m_server; // OneServer mode
     QListWidget *m_list = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    QPushButton *m_addFoundButton = nullptr;
+    QString m_foundTld;    // the table's TLD the find box offers
+    QString m_foundServer; // and its whois host
     QLineEdit *m_addEdit = nullptr;
     QPushButton *m_addButton = nullptr;
     QPushButton *m_deleteButton = nullptr;

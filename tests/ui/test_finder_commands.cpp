@@ -6,11 +6,11 @@
 #include "test_main.h"
 #include "ui/add_domains_dlg.h"
 #include "ui/main_window.h"
+#include "ui/tld_picker.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QItemSelectionModel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableView>
 
@@ -26,23 +26,23 @@ private slots:
         test::TempRoots roots;
         test::ScriptedPrompt prompt;
         CAddDomainsDlg dlg;
-        QVERIFY(dlg.tldList()->count() > 5);
-        QCOMPARE(dlg.tldList()->item(0)->text(), QStringLiteral("com"));
+        QVERIFY(dlg.tldPicker()->count() > 5);
+        QCOMPARE(dlg.tldPicker()->tldAt(0), QStringLiteral("com"));
         dlg.namesEdit()->setPlainText(QStringLiteral("shop"));
         dlg.accept();
         QCOMPARE(dlg.result(), int(QDialog::Rejected)); // still open
         QCOMPARE(prompt.messages, QStringList{QStringLiteral("Please select some TLDs in the check list.")});
-        dlg.tldList()->item(0)->setCheckState(Qt::Checked);
-        dlg.tldList()->item(1)->setCheckState(Qt::Checked);
+        dlg.tldPicker()->setChecked(0, true);
+        dlg.tldPicker()->setChecked(1, true);
         dlg.accept();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(dlg.checkedTlds(), (QStringList{QStringLiteral("com"), QStringLiteral("net")}));
         // The marks are kept for the next time.
         CAddDomainsDlg again;
-        QCOMPARE(again.tldList()->item(1)->checkState(), Qt::Checked);
+        QVERIFY(again.tldPicker()->model()->isChecked(1));
         again.checkAllBox()->setChecked(true);
         again.checkAllBox()->setChecked(false);
-        QCOMPARE(again.tldList()->item(0)->checkState(), Qt::Unchecked);
+        QVERIFY(!again.tldPicker()->model()->isChecked(0));
     }
 
     void addThenCheckAllFillsTheQueue()

@@ -6,12 +6,12 @@
 #include "platform/settings_keys.h"
 #include "platform/settings_tree.h"
 #include "ui/generator_dlgs.h"
+#include "ui/tld_picker.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -22,12 +22,10 @@ using namespace quintor;
 
 namespace {
 
-void tick(QListWidget *list, const QStringList &tlds)
+void tick(CTldPicker *picker, const QStringList &tlds)
 {
-    for (int i = 0; i < list->count(); ++i) {
-        if (tlds.contains(list->item(i)->text()))
-            list->item(i)->setCheckState(Qt::Checked);
-    }
+    for (const QString &tld : tlds)
+        QVERIFY2(picker->setChecked(tld, true), qPrintable(tld));
 }
 
 } // namespace
@@ -51,7 +49,7 @@ private slots:
             dlg.listEdit(2)->setPlainText(QStringLiteral("zone"));
             dlg.dontUseBox(2)->setChecked(true);
             QVERIFY(!dlg.listEdit(2)->isEnabled());
-            tick(dlg.tldList(), {QStringLiteral("net")});
+            tick(dlg.tldPicker(), {QStringLiteral("net")});
             QSignalSpy accepted(&dlg, &QDialog::accepted);
             dlg.okButton()->click();
             QTRY_COMPARE(accepted.count(), 1);
@@ -103,7 +101,7 @@ private slots:
         QCOMPARE(dlg.words().first(), QStringLiteral("x0"));
         QCOMPARE(Setting::NameGenTemplate.get(), QStringLiteral("x#"));
 
-        tick(dlg.tldList(), {QStringLiteral("com")});
+        tick(dlg.tldPicker(), {QStringLiteral("com")});
         const QString path = dir.filePath(QStringLiteral("names.txt"));
         dlg.exportToFile(path);
         QTRY_COMPARE(dlg.statusLabel()->text(), GeneratorText::Exported.arg(QStringLiteral("10"), path));

@@ -63,9 +63,12 @@ private slots:
                                               InputText::NeedsIdn.arg(QStringLiteral("\"\u00e9\""))});
 
         QCOMPARE(frame.AddNamesToFinder(QStringLiteral("http://www.example-site.test/page"), {}), 1);
-        QCOMPARE(frame.document()->finder().records(), QStringList{QStringLiteral("www.example-site.test")});
-        QCOMPARE(prompt.summaries.last(), QStringLiteral("1 added, 0 already in the list, 0 refused"));
-        QCOMPARE(prompt.details_.last(), QString());
+        QCOMPARE(frame.document()->finder().records(), QStringList{QStringLiteral("example-site.test")});
+        // The window's report says the host was kept as its registrable name.
+        QCOMPARE(prompt.summaries.last(),
+                 QStringLiteral("1 added, 0 already in the list, 0 refused; 1 reduced to its registrable name"));
+        QCOMPARE(prompt.details_.last(),
+                 QStringLiteral("www.example-site.test: reduced to its registrable name example-site.test"));
         frame.document()->setModified(false);
     }
 

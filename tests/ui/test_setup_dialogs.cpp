@@ -11,6 +11,7 @@
 #include "ui/pop_whois_dlg.h"
 #include "ui/text_entry_dlg.h"
 #include "ui/tld_list_dlg.h"
+#include "ui/tld_picker.h"
 #include "whois/whois_settings.h"
 
 #include <QApplication>
@@ -421,8 +422,8 @@ private slots:
         writeProfileInt(InputProfile::Tlds, QStringLiteral("net"), 1);
         CAddDomainsDlg dlg;
         QCOMPARE(dlg.editTldListButton()->text(), QStringLiteral("Edit TLD List..."));
-        QCOMPARE(listTexts(dlg.tldList()), (QStringList{u"com"_s, u"net"_s, u"org"_s}));
-        dlg.tldList()->item(2)->setCheckState(Qt::Checked); // ticked here, not saved yet
+        QCOMPARE(dlg.tldPicker()->tlds().mid(0, 3), (QStringList{u"com"_s, u"net"_s, u"org"_s}));
+        dlg.tldPicker()->setChecked(2, true); // ticked here, not saved yet
 
         QString shownText;
         QString caption;
@@ -444,8 +445,8 @@ private slots:
         QCOMPARE(prompt, QStringLiteral("Please type in all the TLDs that should appear as check boxes. Separate each "
                                         "entry with a space, comma, line-feed or semicolon."));
         QCOMPARE(shownText, QStringLiteral("org net com"));
-        QCOMPARE(listTexts(dlg.tldList()), (QStringList{u"com"_s, u"net"_s, u"org"_s, u"ac"_s, u"io"_s}));
-        QCOMPARE(checkedTexts(dlg.tldList()), (QStringList{u"net"_s, u"org"_s}));
+        QCOMPARE(dlg.tldPicker()->tlds().mid(0, 5), (QStringList{u"com"_s, u"net"_s, u"org"_s, u"ac"_s, u"io"_s}));
+        QCOMPARE(dlg.tldPicker()->checkedTlds(), (QStringList{u"net"_s, u"org"_s}));
         QCOMPARE(TldCheckListText(), QStringLiteral("org net com\nio;ac"));
     }
 

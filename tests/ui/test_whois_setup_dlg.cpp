@@ -4,6 +4,7 @@
 #include "scripted_prompt.h"
 #include "temp_roots.h"
 
+#include "net/tld_table.h"
 #include "platform/settings_tree.h"
 #include "ui/whois_setup_dlg.h"
 #include "whois/rdap_record.h"
@@ -382,6 +383,73 @@ private slots:
             QCOMPARE(GetWhoisServerForDomain(u"example.xyz"_s), QString());
     }
 
+    void findsATldByTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("offered");
+
+        QTest::newRow("first listed TLD the text begins") << u"n"_s << u"net"_s << false;
+        QTest::newRow("the TLD itself before a longer one") << u"co"_s << u"co"_s << false;
+        QTest::newRow("capitals and a leading dot") << u".NL"_s << u"nl"_s << false;
+        QTest::newRow("a label after the dot") << u"uk"_s << u"uk"_s << false;
+        // .gov itself is a TLD of the table that the list lacks.
+        QTest::newRow("a listed second-level TLD, and the table's") << u"gov"_s << u"gov.uk"_s << true;
+        // "i" found "in"; "io" finds no listed TLD and leaves the selection.
+        QTest::newRow("a TLD of the table, not listed: offered") << u"io"_s << u"in"_s << true;
+        QTest::newRow("no TLD at all") << u"qqzz"_s << u"com"_s << false;
+    }
+
+    void findsATldByTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        QFETCH(bool, offered);
+
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        QVERIFY(!dlg.findEdit()->isHidden());
+        QTest::keyClicks(dlg.findEdit(), typed);
+        QCOMPARE(dlg.currentTld(), selected);
+        QCOMPARE(dlg.gridValue(u"TLD"_s), selected);
+        QCOMPARE(listTexts(dlg.tldList()), DefaultTlds());
+        QCOMPARE(!dlg.addFoundButton()->isHidden(), offered);
+        if (offered) {
+            const TldEntry *entry = CurrentTldTable()->find(typed);
+            QVERIFY(entry && !entry->whoisHost.isEmpty());
+            QCOMPARE(dlg.addFoundButton()->text(), u"Add \"%1\" with whois host %2"_s.arg(typed, entry->whoisHost));
+        }
+        // Nothing was written by looking.
+        QStringList stored;
+        LoadTldList(stored);
+        QCOMPARE(stored, DefaultTlds());
+    }
+
+    // Return on an offered TLD lists it with the table's whois host, the way Add lists a TLD.
+    void addsATableTldFoundByTypingWithItsWhoisHost()
+    {
+        const QString host = CurrentTldTable()->find(u"io"_s)->whoisHost;
+        QVERIFY(!host.isEmpty());
+        CWhoisSetupDlg dlg(CWhoisSetupDlg::AllTlds);
+        QTest::keyClicks(dlg.findEdit(), u"IO"_s);
+        QTest::keyClick(dlg.findEdit(), Qt::Key_Return);
+
+        QCOMPARE(listTexts(dlg.tldList()), DefaultTlds() + QStringList{u"io"_s});
+        QCOMPARE(dlg.currentTld(), u"io"_s);
+        QCOMPARE(dlg.gridValue(u"Whois Server"_s), host);
+        QVERIFY(dlg.addFoundButton()->isHidden());
+        QStringList stored;
+        LoadTldList(stored);
+        QCOMPARE(stored.last(), u"io"_s);
+        QCOMPARE(GetWhoisServerForDomain(u"example.io"_s), host);
+        QVERIFY(!dlg.gridItem(u"Search Token"_s)->isDisabled());
+
+        // Found again, it is only selected.
+        dlg.findEdit()->clear();
+        QTest::keyClicks(dlg.findEdit(), u"io"_s);
+        QVERIFY(dlg.addFoundButton()->isHidden());
+        QCOMPARE(dlg.currentTld(), u"io"_s);
+    }
+
     void newTldWithoutServerLeavesOtherServersSettingsAlone()
     {
         const QString nlServer = DefaultServerForTld(u"nl"_s);
@@ -526,8 +594,8 @@ private slots:
     void oneTldEditorShowsOnlyTheGrid()
     {
         CWhoisSetupDlg dlg(CWhoisSetupDlg::OneTld, u"nl"_s);
-        for (QWidget *w :
-             std::initializer_list<QWidget *>{dlg.tldList(), dlg.addEdit(), dlg.addButton(), dlg.deleteButton()})
+        for (QWidget *w : std::initializer_list<QWidget *>{dlg.findEdit(), dlg.addFoundButton(), dlg.tldList(),
+                                                           dlg.addEdit(), dlg.addButton(), dlg.deleteButton()})
             QVERIFY(w->isHidden());
         QVERIFY(!dlg.grid()->isHidden());
         QCOMPARE(dlg.gridValue(u"TLD"_s), u"nl"_s);
