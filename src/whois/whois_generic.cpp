@@ -242,7 +242,7 @@ const char16_t *const kRegistrarLast[] = {
     // Sic: the .kz registry spells it so.
     u"Current Registar:",
     // A header in brackets with the name a few lines below it (.lv).
-    u"[Registrar]@@{lf}Name:",
+    u"[Registrar]@@Name:",
 };
 // Without "{lf}": the name-server reading takes one server after another and starts each
 // search at the next line's first character, after its line end.
