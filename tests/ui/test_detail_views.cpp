@@ -150,15 +150,17 @@ private slots:
             {finderRecord(kAlpha, QStringLiteral("NA"), QStringLiteral("Domain: alpha\nTaken")), kBeta});
         CRawWhoisDataView view;
         view.ShowFinderName(doc, kAlpha);
-        // The server has no not-found phrase today: the status shows without a line of evidence.
-        QCOMPARE(view.toPlainText(), QStringLiteral("Read as: NA\n\nDomain: alpha\nTaken"));
+        // The server has no tuned record: the generic reading finds no not-found phrase, and says so.
+        QCOMPARE(view.toPlainText(),
+                 QStringLiteral("Read as: NA \u2014 'no not-found phrase in the answer'\n\nDomain: alpha\nTaken"));
         QCOMPARE(view.shownDomain(), kAlpha);
 
         // Finder names match whatever the case of their letters.
         doc.edit().finder().setRecords(
             {finderRecord(kAlpha, QStringLiteral("NA"), QStringLiteral("Looked up again")), kBeta});
         view.OnDomainUpdated(doc, QStringLiteral("ALPHA.test"));
-        QCOMPARE(view.toPlainText(), QStringLiteral("Read as: NA\n\nLooked up again"));
+        QCOMPARE(view.toPlainText(),
+                 QStringLiteral("Read as: NA \u2014 'no not-found phrase in the answer'\n\nLooked up again"));
 
         view.ShowFinderName(doc, kBeta); // never looked up
         QCOMPARE(view.toPlainText(), QString());
